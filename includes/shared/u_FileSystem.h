@@ -1,0 +1,59 @@
+// The platform layer over POSIX: folder listing with Windows-style masks, the single file
+// query, the existence test and whole-file reading. No call here raises for a missing or
+// unreadable file or folder; listings end, queries say not found.
+#pragma once
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// What the single file query reports; times are file times (100 ns since 1601-01-01 UTC).
+struct TFileStatus {
+  int64_t Size = 0;
+  int64_t CreationTime = 0;   // birth time where the file system records it, else LastWriteTime
+  int64_t LastWriteTime = 0;  // modification time
+  bool IsFolder = false;
+  uint64_t Device = 0;  // with Inode, the identity of the file or folder
+  uint64_t Inode = 0;
+};
+
+// Returns whether APath names an existing file or folder (links followed) and fills AStatus.
+bool QueryFile(const std::string& APath, TFileStatus& AStatus);
+// Returns whether a file that is not a folder exists under APath (links followed).
+bool FileExists(const std::string& APath);
+// Returns whether the file could be read whole into ABytes; AErrno gets errno on failure.
+bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrno = nullptr);
+
+// Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
+// ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.
+bool MatchesMask(std::string_view AName, std::string_view AMask);
+
+// One entry of a folder listing.
+struct TFolderEntry {
+  std::string Name;
+  bool IsFolder = false;  // links are followed
+};
+
+// Lists the entries of one folder that match a mask, "." and ".." included, unsorted, in
+// the file system's order. A folder that cannot be opened lists nothing. Not copyable.
+class TFolderSearch {
+ public:
+  TFolderSearch() = default;
+  TFolderSearch(const TFolderSearch&) = delete;
+  TFolderSearch& operator=(const TFolderSearch&) = delete;
+  ~TFolderSearch() { Close(); }
+
+  // Starts a listing of AFolder (empty: the current folder; a trailing "/" is allowed) and
+  // returns whether its first matching entry is in AEntry.
+  bool First(const std::string& AFolder, const std::string& AMask, TFolderEntry& AEntry);
+  // Returns whether the next matching entry is in AEntry.
+  bool Next(TFolderEntry& AEntry);
+  void Close();
+
+ private:
+  DIR* FDir = nullptr;
+  std::string FFolder;
+  std::string FMask;
+};

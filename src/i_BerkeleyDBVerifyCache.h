@@ -1,0 +1,45 @@
+// IBerkeleyDBVerifyCache: per-tile-file verification records. The verify store keeps them
+// in SQLite; the verify cache front wraps a store with tracing and timing and never raises.
+// AFileName is always the full path of a tile file, in any letter case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "t_BerkeleyDB.h"
+#include "u_DateTime.h"
+
+// What Read reports about one tile file; times are local date-times.
+struct TBerkeleyDBFileInfoRec {
+  int64_t ID = 0;
+  int64_t Size = 0;
+  TDateTime CreationTime = 0;
+  TDateTime LastWriteTime = 0;
+  TBerkeleyDBVerifyStatus VerifyStatus = vsNone;
+  int32_t VerifyResult = 0;
+  TDateTime VerifyTime = 0;
+};
+
+class IBerkeleyDBVerifyCache {
+ public:
+  virtual ~IBerkeleyDBVerifyCache() = default;
+  // Returns the new record's id, 0 when no record was added.
+  virtual int64_t Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                      int32_t AVerifyResult) = 0;
+  // Returns whether a record was deleted.
+  virtual bool Delete(int64_t AID) = 0;
+  // Returns whether the file has a record; only then are AIsChanged (the file differs from
+  // what was recorded, or is gone) and AFileInfo written.
+  virtual bool Read(const std::string& AFileName, bool& AIsChanged,
+                    TBerkeleyDBFileInfoRec& AFileInfo) = 0;
+  // Returns whether a record was changed.
+  virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
+  // As Update, and also stores the file's current size and times.
+  virtual bool UpdateFull(int64_t AID, const std::string& AFileName,
+                          TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
+  // Returns whether the database is open.
+  virtual bool IsAvailable() = 0;
+};
+
+using IBerkeleyDBVerifyCachePtr = std::shared_ptr<IBerkeleyDBVerifyCache>;
