@@ -1,4 +1,7 @@
 # quill_scan: tile file naming, the file-size and info helpers and the cache scan.
-add_library(quill_scan INTERFACE)
-target_include_directories(quill_scan INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(quill_scan INTERFACE quill_foundation)
+add_library(quill_scan STATIC
+  u_Tools.cpp
+)
+target_compile_definitions(quill_scan PRIVATE QUILL_VERSION="${PROJECT_VERSION}")
+target_include_directories(quill_scan PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(quill_scan PUBLIC quill_foundation PRIVATE quill_warnings)

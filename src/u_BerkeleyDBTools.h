@@ -1,0 +1,29 @@
+// Tile file naming: the parser that takes a tile file's path apart into cache root,
+// zoom, block coordinates and file type, and the known-extension test.
+// Layout: <root>z<N>/<n>/<n>/<X>.<Y>.<ext>, zoom = N - 1; "\" and "/" both separate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "t_BerkeleyDB.h"
+
+// The known tile extensions, in the order IsBerkeleyDBFile tries them.
+inline constexpr const char* kBerkeleyDBFileExtensions[] = {".sdbv", ".sdb", ".tnev", ".tne"};
+
+struct TBerkeleyDBFileNameParser {
+  uint8_t FZoom = 0;
+  int64_t FFileX = 0;
+  int64_t FFileY = 0;
+  TBerkeleyDBFileType FFileType = ftUnk;
+  std::string FFileName;   // the path passed in, lower-cased
+  std::string FCachePath;  // FFileName without the matched tail: the cache root
+
+  // Returns whether AFileName has the tile file layout; then every field is set. Raises
+  // EAssertionFailed "Unknown file extension: <ext>" for an extension outside the four and
+  // EConvertError "'<digits>' is not a valid integer value" for a number past 32 bits.
+  bool DoParse(const std::string& AFileName);
+};
+
+// Returns whether the file's extension is a known tile extension and the file exists.
+bool IsBerkeleyDBFile(const std::string& AFileName);

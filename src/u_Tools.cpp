@@ -1,0 +1,51 @@
+#include "u_Tools.h"
+
+#include <cstdio>
+
+#include "u_FileSystem.h"
+
+#ifndef QUILL_VERSION
+#define QUILL_VERSION ""
+#endif
+
+int64_t GetFileSizeByName(const std::string& AFileName) {
+  TFileStatus st;
+  return QueryFile(AFileName, st) ? st.Size : -1;
+}
+
+bool GetFileInfo(const std::string& AFileName, int64_t& ASize, int64_t& ACreationTime,
+                 int64_t& ALastWriteTime) {
+  TFileStatus st;
+  if (!QueryFile(AFileName, st)) return false;
+  ASize = st.Size;
+  ACreationTime = st.CreationTime;
+  ALastWriteTime = st.LastWriteTime;
+  return true;
+}
+
+bool IsSameFileInfo(const std::string& AFileName, int64_t ASize, int64_t ACreationTime,
+                    int64_t ALastWriteTime) {
+  int64_t size, creation, lastWrite;
+  return GetFileInfo(AFileName, size, creation, lastWrite) && size == ASize &&
+         creation == ACreationTime && lastWrite == ALastWriteTime;
+}
+
+std::string SizeToText(int64_t ASize, char ADecimalSeparator) {
+  double value = static_cast<double>(ASize) / 1024;
+  const char* unit = " kB";
+  if (value > 1048576) {
+    value /= 1048576, unit = " GB";
+  } else if (value > 1024) {
+    value /= 1024, unit = " MB";
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", value);
+  std::string text = buf;
+  if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ADecimalSeparator;
+  return text + unit;
+}
+
+std::string GetVersionText() {
+  const std::string version = QUILL_VERSION;
+  return version.empty() ? std::string() : "v" + version;
+}

@@ -1,0 +1,19 @@
+// Small helpers of the inspector: file size and info queries, the size text and the
+// program's version text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Returns the file's size, -1 when it cannot be found.
+int64_t GetFileSizeByName(const std::string& AFileName);
+// Returns whether the file was found; then fills its size and file times.
+bool GetFileInfo(const std::string& AFileName, int64_t& ASize, int64_t& ACreationTime,
+                 int64_t& ALastWriteTime);
+// Returns whether the file is found with exactly this size and these file times.
+bool IsSameFileInfo(const std::string& AFileName, int64_t ASize, int64_t ACreationTime,
+                    int64_t ALastWriteTime);
+// Returns the byte count in kB, MB or GB with one decimal, e.g. "1.5 kB".
+std::string SizeToText(int64_t ASize, char ADecimalSeparator = '.');
+// Returns "v" and the four parts of the project version, e.g. "v0.1.0.0".
+std::string GetVersionText();
