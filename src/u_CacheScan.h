@@ -1,0 +1,36 @@
+// The cache scan: walks a cache root, classifies tile files and ".bad" files through a
+// verify cache, counts them into the totals and hands the rows that the show options let
+// through to its host. The window and quillscan are hosts; the scan knows no toolkit.
+#pragma once
+
+#include <string>
+
+#include "i_BerkeleyDBVerifyCache.h"
+#include "t_CacheScan.h"
+
+// What the scan needs from its caller.
+class ICacheScanHost {
+ public:
+  virtual ~ICacheScanHost() = default;
+  virtual std::string GetRootText() = 0;  // the root as typed, untrimmed
+  virtual bool GetShowOk() = 0;           // read anew for every file
+  virtual bool GetShowUnk() = 0;
+  virtual void ListClear() = 0;
+  virtual void ListSetEnabled(bool AEnabled) = 0;
+  virtual void ListBeginUpdate() = 0;
+  virtual void ListEndUpdate() = 0;
+  virtual void ListAddRow(TTreeNodeRec&& ARow) = 0;
+  virtual void ProgressStart() = 0;    // start the 250 ms refresh
+  virtual void ProgressStop() = 0;
+  virtual void ProgressRefresh() = 0;  // write the totals once
+  // Serves pending events once; returns false when the scan is to stop early.
+  virtual bool ProcessMessages() = 0;
+  virtual void ShowError(const std::string& AText) = 0;  // message with an OK button
+  // Asks Abort or Ignore; returns true for Ignore.
+  virtual bool AskAbortIgnore(const std::string& AText) = 0;
+  // Returns the verify cache for the database AFileName ("db_verify.db3").
+  virtual IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) = 0;
+};
+
+// Runs one scan with AHost, counting into AStat (zeroed first).
+void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat);
