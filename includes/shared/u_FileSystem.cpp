@@ -18,15 +18,16 @@ int64_t ToFileTime(int64_t ASeconds, int64_t ANanoseconds) {
 
 bool MatchAll(std::string_view AMask) { return AMask == "*" || AMask == "*.*"; }
 
-// Glob match on lower-cased texts, with backtracking over the last '*'.
-bool Glob(std::string_view AName, std::string_view AMask) {
-  size_t n = 0, m = 0, starM = std::string_view::npos, starN = 0;
+// Glob match on lower-cased UTF-16 texts ('?' is one code unit, as on Windows), with
+// backtracking over the last '*'.
+bool Glob(std::u16string_view AName, std::u16string_view AMask) {
+  size_t n = 0, m = 0, starM = std::u16string_view::npos, starN = 0;
   while (n < AName.size()) {
     if (m < AMask.size() && (AMask[m] == '?' || AMask[m] == AName[n])) {
       ++n, ++m;
     } else if (m < AMask.size() && AMask[m] == '*') {
       starM = m++, starN = n;
-    } else if (starM != std::string_view::npos) {
+    } else if (starM != std::u16string_view::npos) {
       m = starM + 1, n = ++starN;
     } else {
       return false;
@@ -79,11 +80,12 @@ bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrn
 
 bool MatchesMask(std::string_view AName, std::string_view AMask) {
   if (MatchAll(AMask)) return true;
-  const std::string name = LowerCase(AName), mask = LowerCase(AMask);
+  const std::u16string name = Utf8ToUtf16(LowerCase(AName));
+  const std::u16string mask = Utf8ToUtf16(LowerCase(AMask));
   if (Glob(name, mask)) return true;
-  const bool endsWithDotStar = mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0;
-  return endsWithDotStar && name.find('.') == std::string::npos &&
-         Glob(name, std::string_view(mask).substr(0, mask.size() - 2));
+  const bool endsWithDotStar = mask.size() >= 2 && mask.compare(mask.size() - 2, 2, u".*") == 0;
+  return endsWithDotStar && name.find(u'.') == std::u16string::npos &&
+         Glob(name, std::u16string_view(mask).substr(0, mask.size() - 2));
 }
 
 bool TFolderSearch::First(const std::string& AFolder, const std::string& AMask,

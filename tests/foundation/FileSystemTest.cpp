@@ -17,6 +17,7 @@ TEST(FileSystem, MasksMatchLikeWindowsSearches) {
       {"a.sdb", "*.*", true},     {"noext", "*.*", true},  {"A.SDB", "*.sdb", true},
       {"a.sdbv", "*.sdb", false}, {"ab", "a?", true},       {"abc", "a?", false},
       {"x.tne", "*.t*", true},    {"readme", "*.", false},  {"noext", "no*.*", true},
+      {"Ärger.sdb", "?rger.SDB", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesMask(c.Name, c.Mask), c.Expected) << c.Name << " ~ " << c.Mask;
