@@ -1,6 +1,7 @@
 # quill_scan: tile file naming, the file-size and info helpers and the cache scan.
 add_library(quill_scan STATIC
   u_Tools.cpp
+  u_BerkeleyDBTools.cpp
 )
 target_compile_definitions(quill_scan PRIVATE QUILL_VERSION="${PROJECT_VERSION}")
 target_include_directories(quill_scan PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -8,6 +8,12 @@
 #define QUILL_VERSION ""
 #endif
 
+std::string_view ExtractFileExt(std::string_view AFileName) {
+  const size_t pos = AFileName.find_last_of(".\\/:");
+  if (pos == std::string_view::npos || AFileName[pos] != '.') return {};
+  return AFileName.substr(pos);
+}
+
 int64_t GetFileSizeByName(const std::string& AFileName) {
   TFileStatus st;
   return QueryFile(AFileName, st) ? st.Size : -1;

@@ -1,10 +1,14 @@
-// Small helpers of the inspector: file size and info queries, the size text and the
-// program's version text.
+// Small helpers of the inspector: the file extension, file size and info queries, the
+// size text and the program's version text.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+// Returns the extension of the path with its dot, e.g. ".sdb"; "" without a dot or when a
+// "/", "\" or drive colon follows the last dot.
+std::string_view ExtractFileExt(std::string_view AFileName);
 // Returns the file's size, -1 when it cannot be found.
 int64_t GetFileSizeByName(const std::string& AFileName);
 // Returns whether the file was found; then fills its size and file times.

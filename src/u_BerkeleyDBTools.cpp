@@ -1,0 +1,109 @@
+#include "u_BerkeleyDBTools.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "u_Exceptions.h"
+#include "u_FileSystem.h"
+#include "u_StrUtils.h"
+#include "u_Tools.h"
+
+namespace {
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+bool IsWordChar(char C) {
+  return IsDigit(C) || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_';
+}
+bool IsSeparator(char C) { return C == '\\' || C == '/'; }
+
+// The groups of the tile layout "z<N>/<n>/<n>/<X>.<Y>.<ext>" at the end of a path.
+struct TTileTail {
+  size_t Start = 0;  // position of the letter z
+  std::string_view Zoom, FileX, FileY, Ext;
+};
+
+// Returns the start of the run of characters accepted by AAccept that ends at AEnd.
+template <typename TAccept>
+size_t RunStart(std::string_view AText, size_t AEnd, TAccept AAccept) {
+  size_t i = AEnd;
+  while (i > 0 && AAccept(AText[i - 1])) --i;
+  return i;
+}
+
+// Reads, backwards from AEnd, a non-empty run of characters accepted by AAccept that is
+// preceded by a character accepted by ABefore; moves AEnd to that character.
+template <typename TAccept, typename TBefore>
+bool TakeRun(std::string_view AText, size_t& AEnd, std::string_view& ARun, TAccept AAccept,
+             TBefore ABefore) {
+  const size_t start = RunStart(AText, AEnd, AAccept);
+  if (start == AEnd || start == 0 || !ABefore(AText[start - 1])) return false;
+  ARun = AText.substr(start, AEnd - start);
+  AEnd = start - 1;
+  return true;
+}
+
+// Matches the tile layout anchored at the end of AText. Every part of the layout is a
+// maximal run bounded by a character outside its class, so reading it backwards finds the
+// one position where a leftmost search would match.
+bool MatchTileTail(std::string_view AText, TTileTail& ATail) {
+  const auto isDot = [](char C) { return C == '.'; };
+  const auto isZ = [](char C) { return C == 'z'; };
+  std::string_view folder;
+  size_t end = AText.size();
+  if (!TakeRun(AText, end, ATail.Ext, IsWordChar, isDot)) return false;
+  if (!TakeRun(AText, end, ATail.FileY, IsDigit, isDot)) return false;
+  if (!TakeRun(AText, end, ATail.FileX, IsDigit, IsSeparator)) return false;
+  if (!TakeRun(AText, end, folder, IsDigit, IsSeparator)) return false;
+  if (!TakeRun(AText, end, folder, IsDigit, IsSeparator)) return false;
+  if (!TakeRun(AText, end, ATail.Zoom, IsDigit, isZ)) return false;
+  ATail.Start = end;
+  return true;
+}
+
+// Returns the decimal digits as a signed 32-bit number; raises EConvertError past its range.
+int32_t DigitsToInt32(std::string_view ADigits) {
+  int64_t value = 0;
+  for (const char c : ADigits) {
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) {
+      throw EConvertError("'" + std::string(ADigits) + "' is not a valid integer value");
+    }
+  }
+  return static_cast<int32_t>(value);
+}
+
+TBerkeleyDBFileType FileTypeByExt(std::string_view AExt) {
+  if (AExt == "sdb") return ftSDB;
+  if (AExt == "sdbv") return ftSDBv;
+  if (AExt == "tne") return ftTNE;
+  if (AExt == "tnev") return ftTNEv;
+  return ftUnk;
+}
+
+}  // namespace
+
+bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
+  FFileName = LowerCase(AFileName);
+  TTileTail tail;
+  if (!MatchTileTail(FFileName, tail)) return false;
+  const std::string_view matched = std::string_view(FFileName).substr(tail.Start);
+  FCachePath = FFileName;
+  FCachePath.erase(FCachePath.find(matched), matched.size());
+  FFileX = DigitsToInt32(tail.FileX);
+  FFileY = DigitsToInt32(tail.FileY);
+  FZoom = static_cast<uint8_t>(DigitsToInt32(tail.Zoom) - 1);
+  FFileType = FileTypeByExt(tail.Ext);
+  if (FFileType == ftUnk) {
+    Assert(false, "Unknown file extension: " + std::string(tail.Ext), "u_BerkeleyDBTools", 57);
+  }
+  return true;
+}
+
+bool IsBerkeleyDBFile(const std::string& AFileName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
+  if (ext.empty()) return false;
+  for (const char* known : kBerkeleyDBFileExtensions) {
+    if (ext == known) return FileExists(AFileName);
+  }
+  return false;
+}
