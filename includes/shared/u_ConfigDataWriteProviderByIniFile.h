@@ -1,0 +1,33 @@
+// TConfigDataWriteProviderByIniFile: the writable root of a settings tree over an ini
+// document that it owns. It writes the document to its file once, when it is destroyed
+// (that is, when the tree's last provider is released); a failed save is swallowed and
+// leaves the old file whole. Value operations on the root raise "Not expected".
+#pragma once
+
+#include <memory>
+
+#include "i_ConfigDataWriteProvider.h"
+#include "u_ConfigDataProviderByIniFile.h"
+
+class TConfigDataWriteProviderByIniFile : public TConfigDataProviderByIniFile,
+                                          public IConfigDataWriteProvider {
+ public:
+  using TConfigDataProviderByIniFile::TConfigDataProviderByIniFile;
+  ~TConfigDataWriteProviderByIniFile() override;
+
+  // Returns a writable provider over section AIdent, which need not exist yet.
+  IConfigDataWriteProviderPtr WriteSubItem(const std::string& AIdent) override;
+  // Erases section AIdent; sections AIdent_... stay.
+  void DeleteSubItem(const std::string& AIdent) override;
+  // The value operations raise Exception "Not expected" and change nothing.
+  void DeleteValue(const std::string& AIdent) override;
+  void DeleteValues() override;
+  void WriteBinary(const std::string& AIdent, const IBinaryDataPtr& AValue) override;
+  void WriteString(const std::string& AIdent, const std::string& AValue) override;
+  void WriteInteger(const std::string& AIdent, int32_t AValue) override;
+  void WriteBool(const std::string& AIdent, bool AValue) override;
+  void WriteDate(const std::string& AIdent, TDateTime AValue) override;
+  void WriteDateTime(const std::string& AIdent, TDateTime AValue) override;
+  void WriteFloat(const std::string& AIdent, double AValue) override;
+  void WriteTime(const std::string& AIdent, TDateTime AValue) override;
+};

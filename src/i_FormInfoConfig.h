@@ -1,0 +1,69 @@
+// IFormInfoConfig: the persistent settings of the inspector window (bounds, row colours,
+// column layout, show options and sort state, last cache path). The getters return copies;
+// the setters replace a whole record in memory and write nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// A rectangle in screen pixels.
+struct TRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  bool operator==(const TRect&) const = default;
+};
+
+// Row colours as Windows colour values (0x00BBGGRR: red in the low byte).
+struct TColorsRec {
+  int32_t ColorForOK = 0x00F2FFEC;       // pale green
+  int32_t ColorForErr = 0x00ECECFF;      // pale red
+  int32_t ColorForChanged = 0x00FFF2EC;  // pale blue
+  int32_t ColorForUnk = 0x00F2F2F2;      // light grey
+  bool operator==(const TColorsRec&) const = default;
+};
+
+inline constexpr size_t kTreeColumnCount = 5;
+
+// Captions, widths and display positions of the five list columns.
+struct TTreeColumnsState {
+  struct TColumnState {
+    int32_t Width = 0;     // pixels
+    int32_t Position = 0;  // display position
+    bool operator==(const TColumnState&) const = default;
+  };
+  std::array<std::string, kTreeColumnCount> Name = {"Num", "FileName", "Status", "Size",
+                                                    "Verified"};
+  std::array<TColumnState, kTreeColumnCount> State = {
+      {{50, 0}, {300, 1}, {80, 2}, {80, 3}, {150, 4}}};
+  bool operator==(const TTreeColumnsState&) const = default;
+};
+
+// Show options and sort state of the list.
+struct TTreeShowOptRec {
+  bool ShowWithOkStatus = true;
+  bool ShowWithUnkStatus = true;
+  int32_t SortColumn = -1;    // -1: not sorted
+  int32_t SortDirection = 0;  // 0 ascending, 1 descending
+  bool operator==(const TTreeShowOptRec&) const = default;
+};
+
+class IFormInfoConfig {
+ public:
+  virtual ~IFormInfoConfig() = default;
+  virtual TRect GetBoundsRect() const = 0;
+  virtual void SetBoundsRect(const TRect& AValue) = 0;
+  virtual TColorsRec GetTreeColors() const = 0;
+  virtual void SetTreeColors(const TColorsRec& AValue) = 0;
+  virtual TTreeColumnsState GetTreeColumnsState() const = 0;
+  virtual void SetTreeColumnsState(const TTreeColumnsState& AValue) = 0;
+  virtual TTreeShowOptRec GetTreeShowOpt() const = 0;
+  virtual void SetTreeShowOpt(const TTreeShowOptRec& AValue) = 0;
+  virtual std::string GetCachePath() const = 0;
+  virtual void SetCachePath(const std::string& AValue) = 0;
+};
+
+using IFormInfoConfigPtr = std::shared_ptr<IFormInfoConfig>;
