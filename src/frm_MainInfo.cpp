@@ -1,0 +1,410 @@
+#include "frm_MainInfo.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+
+#include "u_BerkeleyDBVerifyCache.h"
+#include "u_ConfigDataWriteProviderByIniFile.h"
+#include "u_Exceptions.h"
+#include "u_FileListModel.h"
+#include "u_FormInfoConfig.h"
+#include "u_MemIniFile.h"
+#include "u_StrUtils.h"
+#include "u_Tools.h"
+
+namespace {
+
+constexpr const char* kSettingsFileName = "quillmap.ini";
+constexpr const char* kSettingsSection = "MainInfo";
+constexpr int kClientWidth = 715;
+constexpr int kClientHeight = 480;
+constexpr int kProgressInterval = 250;
+constexpr int kFontPixelSize = 11;
+
+TColorsRec DefaultTreeColors() {
+  TColorsRec colors;
+  colors.ColorForOK = 0x00F2FFEC;
+  colors.ColorForErr = 0x00ECECFF;
+  colors.ColorForChanged = 0x00FFF2EC;
+  colors.ColorForUnk = 0x00F2F2F2;
+  return colors;
+}
+
+TTreeColumnsState DefaultTreeColumnsState() {
+  static const std::array<const char*, TFileListModel::ColumnCount> names = {
+      "Num", "FileName", "Status", "Size", "Verified"};
+  static const std::array<int, TFileListModel::ColumnCount> widths = {50, 300, 80, 80, 150};
+  TTreeColumnsState state;
+  for (size_t i = 0; i < names.size(); ++i) {
+    state.Name[i] = names[i];
+    state.State[i].Width = widths[i];
+    state.State[i].Position = static_cast<int>(i);
+  }
+  return state;
+}
+
+TTreeShowOptRec DefaultTreeShowOpt() {
+  TTreeShowOptRec opt;
+  opt.ShowWithOkStatus = true;
+  opt.ShowWithUnkStatus = true;
+  opt.SortColumn = -1;
+  opt.SortDirection = 0;
+  return opt;
+}
+
+TRect RectFromQRect(const QRect& ARect) {
+  TRect rect;
+  rect.Left = ARect.x();
+  rect.Top = ARect.y();
+  rect.Right = ARect.x() + ARect.width();
+  rect.Bottom = ARect.y() + ARect.height();
+  return rect;
+}
+
+QRect QRectFromRect(const TRect& ARect) {
+  return QRect(ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top);
+}
+
+// Returns the locale's decimal separator when it is one ASCII character, else '.'.
+char LocaleDecimalSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point[0].unicode() < 0x80) return static_cast<char>(point[0].unicode());
+  return '.';
+}
+
+// Shows a critical message box with plain text and the buttons; returns the one pressed.
+QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string& AText,
+                                            QMessageBox::StandardButtons AButtons,
+                                            QMessageBox::StandardButton ADefault) {
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(AText),
+                  AButtons, AParent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(ADefault);
+  box.setEscapeButton(ADefault);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
+    : QWidget(AParent), FTreeColors{}, FDbFileName(AOptions.DbFileName) {
+  CreateControls();
+  resize(kClientWidth, kClientHeight);
+  CenterOnScreen();
+  FormCreate(AOptions);
+}
+
+TfrmMainInfo::~TfrmMainInfo() { FormDestroy(); }
+
+void TfrmMainInfo::CreateControls() {
+  setWindowTitle(QStringLiteral("quillview"));
+  QFont windowFont = font();
+  windowFont.setPixelSize(kFontPixelSize);
+  setFont(windowFont);
+
+  pnlVT = new QWidget(this);
+  pnlVT->setObjectName(QStringLiteral("pnlVT"));
+  lblRootCachePath = new QLabel(QStringLiteral("Root Cache Path:"), this);
+  edtPath = new QLineEdit(this);
+  edtPath->setObjectName(QStringLiteral("edtPath"));
+  btnSelectCachePath = new QPushButton(QStringLiteral("..."), this);
+  btnSelectCachePath->setObjectName(QStringLiteral("btnSelectCachePath"));
+  btnSelectCachePath->setFixedWidth(28);
+  chkShowOk = new QCheckBox(QStringLiteral("Show files with OK status"), this);
+  chkShowOk->setObjectName(QStringLiteral("chkShowOk"));
+  chkShowOk->setChecked(true);
+  chkShowUnk = new QCheckBox(QStringLiteral("Show files with Unknown status"), this);
+  chkShowUnk->setObjectName(QStringLiteral("chkShowUnk"));
+  chkShowUnk->setChecked(true);
+  btnRun = new QPushButton(QStringLiteral("Scan"), this);
+  btnRun->setObjectName(QStringLiteral("btnRun"));
+  btnRun->setMinimumWidth(83);
+  btnExit = new QPushButton(QStringLiteral("Exit"), this);
+  btnExit->setObjectName(QStringLiteral("btnExit"));
+  btnExit->setMinimumWidth(75);
+
+  statBottom = new QStatusBar(this);
+  statBottom->setObjectName(QStringLiteral("statBottom"));
+  for (int i = 0; i < 2; ++i) {
+    statPanels[i] = new QLabel(statBottom);
+    statPanels[i]->setObjectName(QStringLiteral("statBottom%1").arg(i));
+  }
+  statPanels[0]->setMinimumWidth(120);
+  statPanels[1]->setMinimumWidth(50);
+  statBottom->addWidget(statPanels[0]);
+  statBottom->addWidget(statPanels[1], 1);
+
+  tmrProgressCheck = new QTimer(this);
+  tmrProgressCheck->setInterval(kProgressInterval);
+
+  auto* pathRow = new QHBoxLayout;
+  pathRow->addWidget(lblRootCachePath);
+  pathRow->addWidget(edtPath, 1);
+  pathRow->addWidget(btnSelectCachePath);
+  auto* buttonRow = new QHBoxLayout;
+  buttonRow->addWidget(chkShowOk);
+  buttonRow->addWidget(chkShowUnk);
+  buttonRow->addStretch(1);
+  buttonRow->addWidget(btnRun);
+  buttonRow->addWidget(btnExit);
+  auto* controls = new QVBoxLayout;
+  controls->setContentsMargins(8, 6, 8, 6);
+  controls->addLayout(pathRow);
+  controls->addLayout(buttonRow);
+  auto* window = new QVBoxLayout(this);
+  window->setContentsMargins(0, 0, 0, 0);
+  window->setSpacing(0);
+  window->addWidget(pnlVT, 1);
+  window->addLayout(controls);
+  window->addWidget(statBottom);
+}
+
+void TfrmMainInfo::CreateVirtualTree() {
+  FModel = new TFileListModel(LocaleDecimalSeparator(), this);
+  FVirtualTree = new QTreeView(pnlVT);
+  FVirtualTree->setObjectName(QStringLiteral("FVirtualTree"));
+  FVirtualTree->setModel(FModel);
+  FVirtualTree->setRootIsDecorated(false);
+  FVirtualTree->setItemsExpandable(false);
+  FVirtualTree->setUniformRowHeights(true);
+  FVirtualTree->setAllColumnsShowFocus(true);
+  FVirtualTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FVirtualTree->setSortingEnabled(false);  // the model sorts on header clicks
+  QHeaderView* header = FVirtualTree->header();
+  header->setStretchLastSection(false);
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setSectionsMovable(true);
+  header->setFirstSectionMovable(false);
+  header->setSectionsClickable(true);
+  header->setSortIndicatorShown(true);
+  auto* layout = new QVBoxLayout(pnlVT);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FVirtualTree);
+}
+
+void TfrmMainInfo::ConnectEvents() {
+  connect(btnRun, &QPushButton::clicked, this, &TfrmMainInfo::btnRunClick);
+  connect(btnExit, &QPushButton::clicked, this, &TfrmMainInfo::btnExitClick);
+  connect(btnSelectCachePath, &QPushButton::clicked, this,
+          &TfrmMainInfo::btnSelectCachePathClick);
+  connect(chkShowOk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
+  connect(chkShowUnk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
+  connect(edtPath, &QLineEdit::textChanged, this, &TfrmMainInfo::edtPathChange);
+  connect(tmrProgressCheck, &QTimer::timeout, this, &TfrmMainInfo::tmrProgressCheckTimer);
+  connect(FVirtualTree->header(), &QHeaderView::sectionClicked, this,
+          &TfrmMainInfo::OnHeaderClick);
+}
+
+void TfrmMainInfo::CenterOnScreen() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect bounds = geometry();
+    bounds.moveCenter(screen->availableGeometry().center());
+    move(bounds.topLeft());
+  }
+}
+
+void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
+  FConfigProvider = std::make_shared<TConfigDataWriteProviderByIniFile>(
+      std::make_unique<TMemIniFile>(kSettingsFileName));
+  FFormConfig = std::make_shared<TFormInfoConfig>(
+      FConfigProvider->WriteSubItem(kSettingsSection), RectFromQRect(geometry()),
+      DefaultTreeColors(), DefaultTreeColumnsState(), DefaultTreeShowOpt(), std::string());
+
+  CreateVirtualTree();
+  ConnectEvents();
+  RestoreColumns(FFormConfig->GetTreeColumnsState());
+  const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
+  ApplySortState(showOpt.SortColumn, showOpt.SortDirection);
+
+  FTreeColors = FFormConfig->GetTreeColors();
+  FModel->SetColors(FTreeColors);
+  edtPath->setText(QString::fromStdString(FFormConfig->GetCachePath()));
+  if (AOptions.CachePath) edtPath->setText(QString::fromStdString(*AOptions.CachePath));
+  chkShowOk->setChecked(showOpt.ShowWithOkStatus);
+  chkShowUnk->setChecked(showOpt.ShowWithUnkStatus);
+  setGeometry(QRectFromRect(FFormConfig->GetBoundsRect()));
+  FStat = TStatRec();
+  setWindowTitle(windowTitle() + ' ' + QString::fromStdString(GetVersionText()));
+}
+
+void TfrmMainInfo::FormDestroy() {
+  if (!FFormConfig) return;
+  const QHeaderView* header = FVirtualTree->header();
+  if (header->count() == TFileListModel::ColumnCount) {
+    TTreeColumnsState columns;
+    for (int i = 0; i < TFileListModel::ColumnCount; ++i) {
+      columns.State[static_cast<size_t>(i)].Width = header->sectionSize(i);
+      columns.State[static_cast<size_t>(i)].Position = header->visualIndex(i);
+    }
+    FFormConfig->SetTreeColumnsState(columns);
+  }
+  TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
+  const TFileListSortState sort = FModel->SortState();
+  showOpt.SortColumn = sort.Column;
+  showOpt.SortDirection = sort.Order == Qt::DescendingOrder ? 1 : 0;
+  FFormConfig->SetTreeShowOpt(showOpt);
+  FFormConfig->SetBoundsRect(RectFromQRect(geometry()));
+  FFormConfig.reset();
+  FConfigProvider.reset();
+}
+
+// Sets captions and widths, then puts the columns in their stored display order; ties and
+// out-of-range positions fall back to the creation order.
+void TfrmMainInfo::RestoreColumns(const TTreeColumnsState& AState) {
+  std::array<QString, TFileListModel::ColumnCount> names;
+  std::array<int, TFileListModel::ColumnCount> order;
+  for (size_t i = 0; i < names.size(); ++i) {
+    names[i] = QString::fromStdString(AState.Name[i]);
+    order[i] = static_cast<int>(i);
+  }
+  FModel->SetColumnNames(names);
+  QHeaderView* header = FVirtualTree->header();
+  for (int i = 0; i < TFileListModel::ColumnCount; ++i) {
+    header->resizeSection(i, AState.State[static_cast<size_t>(i)].Width);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return AState.State[static_cast<size_t>(a)].Position <
+           AState.State[static_cast<size_t>(b)].Position;
+  });
+  for (int visual = 0; visual < TFileListModel::ColumnCount; ++visual) {
+    header->moveSection(header->visualIndex(order[static_cast<size_t>(visual)]), visual);
+  }
+}
+
+// A stored column outside the list means no sorting; direction 1 is descending.
+void TfrmMainInfo::ApplySortState(int ASortColumn, int ASortDirection) {
+  TFileListSortState state;
+  state.Column = ASortColumn >= 0 && ASortColumn < TFileListModel::ColumnCount ? ASortColumn : -1;
+  state.Order = ASortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
+  FModel->SetSortState(state);
+  FVirtualTree->header()->setSortIndicator(state.Column, state.Order);
+}
+
+void TfrmMainInfo::OnHeaderClick(int AColumn) {
+  const TFileListSortState state = SortStateAfterHeaderClick(FModel->SortState(), AColumn);
+  ApplySortState(state.Column, state.Order == Qt::DescendingOrder ? 1 : 0);
+}
+
+void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
+  if (FScanning) {
+    FStopScan = true;
+    FCloseAfterScan = true;
+    AEvent->ignore();
+    return;
+  }
+  AEvent->accept();
+}
+
+// A click while a scan runs is ignored. A failure of the scan is reported in a message box,
+// as an uncaught error of an event handler would be.
+void TfrmMainInfo::btnRunClick() {
+  if (FScanning) return;
+  FScanning = true;
+  FStopScan = false;
+  try {
+    RunCacheScan(*this, FStat);
+  } catch (...) {
+    ShowError(DescribeCurrentException().Message);
+  }
+  FScanning = false;
+  if (FCloseAfterScan) close();
+}
+
+void TfrmMainInfo::btnExitClick() { close(); }
+
+void TfrmMainInfo::btnSelectCachePathClick() {
+  QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"),
+                                                     edtPath->text());
+  if (folder.isEmpty()) return;
+  if (!folder.endsWith('/')) folder += '/';
+  edtPath->setText(folder);
+}
+
+void TfrmMainInfo::OnShowOptClick() {
+  TTreeShowOptRec opt = FFormConfig->GetTreeShowOpt();
+  opt.ShowWithOkStatus = chkShowOk->isChecked();
+  opt.ShowWithUnkStatus = chkShowUnk->isChecked();
+  FFormConfig->SetTreeShowOpt(opt);
+}
+
+void TfrmMainInfo::edtPathChange(const QString& AText) {
+  FFormConfig->SetCachePath(Trim(AText.toStdString()));
+}
+
+void TfrmMainInfo::tmrProgressCheckTimer() {
+  statPanels[0]->setText(QStringLiteral("Size: ") + QString::fromStdString(SizeToText(
+                                                        FStat.FSize, LocaleDecimalSeparator())));
+  char totals[160];
+  std::snprintf(totals, sizeof totals,
+                "Total: %" PRId64 " Ok: %" PRId64 " Err: %" PRId64 " Bad: %" PRId64
+                " Unk: %" PRId64,
+                FStat.FCountTotal, FStat.FCountOk, FStat.FCountErr, FStat.FCountBad,
+                FStat.FCountUnk);
+  statPanels[1]->setText(QString::fromLatin1(totals));
+}
+
+std::string TfrmMainInfo::GetRootText() { return edtPath->text().toStdString(); }
+
+bool TfrmMainInfo::GetShowOk() { return chkShowOk->isChecked(); }
+
+bool TfrmMainInfo::GetShowUnk() { return chkShowUnk->isChecked(); }
+
+void TfrmMainInfo::ListClear() {
+  FPendingRows.clear();
+  FModel->Clear();
+}
+
+void TfrmMainInfo::ListSetEnabled(bool AEnabled) { FVirtualTree->setEnabled(AEnabled); }
+
+void TfrmMainInfo::ListBeginUpdate() { FPendingRows.clear(); }
+
+void TfrmMainInfo::ListEndUpdate() {
+  FModel->SetRows(std::move(FPendingRows));
+  FPendingRows.clear();
+}
+
+void TfrmMainInfo::ListAddRow(TTreeNodeRec&& ARow) { FPendingRows.push_back(std::move(ARow)); }
+
+void TfrmMainInfo::ProgressStart() { tmrProgressCheck->start(); }
+
+void TfrmMainInfo::ProgressStop() { tmrProgressCheck->stop(); }
+
+void TfrmMainInfo::ProgressRefresh() { tmrProgressCheckTimer(); }
+
+bool TfrmMainInfo::ProcessMessages() {
+  QCoreApplication::processEvents();
+  return !FStopScan;
+}
+
+void TfrmMainInfo::ShowError(const std::string& AText) {
+  ShowCriticalBox(this, AText, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool TfrmMainInfo::AskAbortIgnore(const std::string& AText) {
+  return ShowCriticalBox(this, AText, QMessageBox::Abort | QMessageBox::Ignore,
+                         QMessageBox::Abort) == QMessageBox::Ignore;
+}
+
+IBerkeleyDBVerifyCachePtr TfrmMainInfo::CreateVerifyCache(const std::string& AFileName) {
+  return std::make_shared<TBerkeleyDBVerifyCache>(FDbFileName.empty() ? AFileName : FDbFileName);
+}

@@ -1,0 +1,107 @@
+// TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
+// picker, the two show options, Scan and Exit, the file list and a two-panel status bar;
+// it runs the cache scan as the scan's host, and keeps its layout, sort state, show options
+// and cache path in "quillmap.ini" (section "MainInfo") of the current folder.
+// Everything runs on the GUI thread; the scan pumps events once per file.
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "i_ConfigDataWriteProvider.h"
+#include "i_FormInfoConfig.h"
+#include "t_CacheScan.h"
+#include "u_CacheScan.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QTreeView;
+class TFileListModel;
+
+// How the window starts besides its settings.
+struct TMainInfoStartOptions {
+  std::optional<std::string> CachePath;  // put into the path box in place of the stored one
+  std::string DbFileName;                // the verification database; empty: the scan's name
+};
+
+class TfrmMainInfo : public QWidget, private ICacheScanHost {
+  Q_OBJECT
+
+ public:
+  // Opens the settings and restores the window from them. Raises when the stored settings
+  // cannot be read (a colour that is not a number).
+  explicit TfrmMainInfo(const TMainInfoStartOptions& AOptions = {}, QWidget* AParent = nullptr);
+  // Stores the column layout, the sort state and the bounds, and writes the settings file.
+  ~TfrmMainInfo() override;
+
+ protected:
+  // During a scan the close is put off: the scan stops and the window closes after it.
+  void closeEvent(QCloseEvent* AEvent) override;
+
+ private:
+  void CreateControls();
+  void CreateVirtualTree();
+  void ConnectEvents();
+  void FormCreate(const TMainInfoStartOptions& AOptions);
+  void FormDestroy();
+  void RestoreColumns(const TTreeColumnsState& AState);
+  void ApplySortState(int ASortColumn, int ASortDirection);
+  void CenterOnScreen();
+
+  void btnRunClick();
+  void btnExitClick();
+  void btnSelectCachePathClick();
+  void OnShowOptClick();
+  void edtPathChange(const QString& AText);
+  void tmrProgressCheckTimer();
+  void OnHeaderClick(int AColumn);
+
+  // ICacheScanHost
+  std::string GetRootText() override;
+  bool GetShowOk() override;
+  bool GetShowUnk() override;
+  void ListClear() override;
+  void ListSetEnabled(bool AEnabled) override;
+  void ListBeginUpdate() override;
+  void ListEndUpdate() override;
+  void ListAddRow(TTreeNodeRec&& ARow) override;
+  void ProgressStart() override;
+  void ProgressStop() override;
+  void ProgressRefresh() override;
+  bool ProcessMessages() override;
+  void ShowError(const std::string& AText) override;
+  bool AskAbortIgnore(const std::string& AText) override;
+  IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
+
+  QWidget* pnlVT = nullptr;
+  QLabel* lblRootCachePath = nullptr;
+  QLineEdit* edtPath = nullptr;
+  QPushButton* btnSelectCachePath = nullptr;
+  QCheckBox* chkShowOk = nullptr;
+  QCheckBox* chkShowUnk = nullptr;
+  QPushButton* btnRun = nullptr;
+  QPushButton* btnExit = nullptr;
+  QStatusBar* statBottom = nullptr;
+  QLabel* statPanels[2] = {nullptr, nullptr};
+  QTimer* tmrProgressCheck = nullptr;
+
+  QTreeView* FVirtualTree = nullptr;
+  TFileListModel* FModel = nullptr;
+  TStatRec FStat;
+  TColorsRec FTreeColors;
+  IFormInfoConfigPtr FFormConfig;
+  IConfigDataWriteProviderPtr FConfigProvider;
+
+  std::string FDbFileName;
+  std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
+  bool FScanning = false;
+  bool FStopScan = false;
+  bool FCloseAfterScan = false;
+};

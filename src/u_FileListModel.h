@@ -1,0 +1,77 @@
+// TFileListModel: the rows of the inspector's file list, one TTreeNodeRec each, as a Qt
+// table model with the five columns Num, FileName, Status, Size and Verified. It renders
+// cell texts and row colours and keeps the rows sorted by its sort state; it knows no view.
+// Rows arrive in one reset (SetRows), never one insert per row.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+#include "i_FormInfoConfig.h"
+#include "t_CacheScan.h"
+
+// The list's sort state: a column index (-1 for none) and a direction.
+struct TFileListSortState {
+  int Column = -1;
+  Qt::SortOrder Order = Qt::AscendingOrder;
+
+  bool operator==(const TFileListSortState&) const = default;
+};
+
+// Returns the sort state after a click on the header of AClickedColumn: "Num" (0) switches
+// sorting off, the sort column toggles the direction, another column takes the sort and
+// keeps the direction.
+TFileListSortState SortStateAfterHeaderClick(TFileListSortState ACurrent, int AClickedColumn);
+
+// Returns the Windows colour value (0x00BBGGRR) as a QColor.
+QColor ColorFromWindowsColor(int32_t AColor);
+
+class TFileListModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int ColumnCount = 5;
+  static constexpr int ColumnSize = 3;
+
+  // ADecimalSeparator is the one of the sizes in the Size column.
+  explicit TFileListModel(char ADecimalSeparator = '.', QObject* AParent = nullptr);
+
+  void SetColumnNames(const std::array<QString, ColumnCount>& ANames);
+  void SetColors(const TColorsRec& AColors);
+
+  // Replaces all rows in one reset; they are put in the current sort order.
+  void SetRows(std::vector<TTreeNodeRec>&& ARows);
+  void Clear();
+  // Returns the row at position ARow of the current order. REQUIRES: 0 <= ARow < RowCount().
+  const TTreeNodeRec& Row(int ARow) const { return FRows[static_cast<size_t>(ARow)]; }
+  int RowCount() const { return static_cast<int>(FRows.size()); }
+
+  TFileListSortState SortState() const { return FSortState; }
+  // Sets the sort state and sorts the rows by it; equal rows keep their order, and with
+  // no sort column the order stays as it is.
+  void SetSortState(TFileListSortState AState);
+
+  int rowCount(const QModelIndex& AParent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& AParent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& AIndex, int ARole = Qt::DisplayRole) const override;
+  QVariant headerData(int ASection, Qt::Orientation AOrientation,
+                      int ARole = Qt::DisplayRole) const override;
+
+ private:
+  // Returns the new order of the rows as positions into FRows.
+  std::vector<int> SortedOrder() const;
+  // Moves the rows into AOrder; returns the new position of every old position.
+  std::vector<int> MoveRowsInto(const std::vector<int>& AOrder);
+  void ApplyOrder(const std::vector<int>& AOrder);
+  QColor RowColor(const TTreeNodeRec& ARow) const;
+
+  char FDecimalSeparator;
+  std::array<QString, ColumnCount> FColumnNames;
+  TColorsRec FColors;
+  std::vector<TTreeNodeRec> FRows;
+  TFileListSortState FSortState;
+};
