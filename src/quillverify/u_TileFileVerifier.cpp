@@ -1,0 +1,94 @@
+#include "u_TileFileVerifier.h"
+
+#include <db.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "u_RecordCheck.h"
+#include "u_StrUtils.h"
+
+namespace {
+
+void DropError(const DB_ENV*, const char*, const char*) {}
+void DropMessage(const DB_ENV*, const char*) {}
+
+// Makes a DB handle of its own (no environment) that prints nothing; returns libdb's code.
+int CreateQuietHandle(DB** ADb) {
+  *ADb = nullptr;
+  const int rc = db_create(ADb, nullptr, 0);
+  if (rc != 0) return rc;
+  (*ADb)->set_errcall(*ADb, DropError);
+  (*ADb)->set_msgcall(*ADb, DropMessage);
+  return 0;
+}
+
+// Returns DB->verify's code for the file; the handle is closed by the call.
+int VerifyStructure(const std::string& AFileName) {
+  DB* db = nullptr;
+  const int rc = CreateQuietHandle(&db);
+  if (rc != 0) return rc;
+  return db->verify(db, AFileName.c_str(), nullptr, nullptr, 0);
+}
+
+bool PassesRecordChecks(const DBT& AKey, const DBT& AValue) {
+  try {
+    CheckRecordData(static_cast<const uint8_t*>(AKey.data), static_cast<int32_t>(AKey.size),
+                    static_cast<const uint8_t*>(AValue.data), static_cast<int32_t>(AValue.size));
+    return true;
+  } catch (...) {
+    // Whatever the checks raise, an exhausted memory included, drops the record in
+    // quillscrub; here it counts the record as bad.
+    return false;
+  }
+}
+
+// Adds the records that fail the checks to ABad; returns libdb's code when a read fails.
+int CountBadRecordsOfCursor(DBC* ACursor, int64_t& ABad) {
+  DBT key = {};
+  DBT value = {};
+  int rc;
+  while ((rc = ACursor->get(ACursor, &key, &value, DB_NEXT)) == 0) {
+    if (!PassesRecordChecks(key, value)) ++ABad;
+  }
+  return rc == DB_NOTFOUND ? 0 : rc;
+}
+
+// Opens the file read-only and counts its bad records; returns libdb's code on failure.
+int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
+  DB* db = nullptr;
+  int rc = CreateQuietHandle(&db);
+  if (rc != 0) return rc;
+  rc = db->open(db, nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
+  DBC* cursor = nullptr;
+  if (rc == 0) rc = db->cursor(db, nullptr, &cursor, 0);
+  if (rc == 0) rc = CountBadRecordsOfCursor(cursor, ABad);
+  if (cursor != nullptr) {
+    const int closeRc = cursor->close(cursor);
+    if (rc == 0) rc = closeRc;
+  }
+  // A handle is closed also after a failed open.
+  const int closeRc = db->close(db, 0);
+  return rc != 0 ? rc : closeRc;
+}
+
+}  // namespace
+
+bool HasCheckedRecords(const std::string& AFileName) {
+  const size_t dot = AFileName.rfind('.');
+  if (dot == std::string::npos || AFileName.find('/', dot) != std::string::npos) return false;
+  const std::string ext = LowerCaseAscii(std::string_view(AFileName).substr(dot));
+  return ext == ".sdb" || ext == ".sdbv";
+}
+
+TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName) const {
+  const int rc = VerifyStructure(AFileName);
+  if (rc != 0) return {vsError, rc};
+  if (!FDeep || !HasCheckedRecords(AFileName)) return {vsOK, 0};
+  int64_t bad = 0;
+  const int readRc = CountBadRecords(AFileName, bad);
+  if (readRc != 0) return {vsError, readRc};
+  if (bad == 0) return {vsOK, 0};
+  return {vsError, static_cast<int32_t>(std::min<int64_t>(bad, std::numeric_limits<int32_t>::max()))};
+}

@@ -1,0 +1,37 @@
+// What a run verifies: the walk of the cache (the scan's iterator and tile-file test) and
+// the skip rule that passes over files whose recorded state is settled.
+// Thread rule: runs on the thread that owns the verify cache.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "i_BerkeleyDBVerifyCache.h"
+
+// One file to verify; ID is its record's id, 0 when it has no record yet.
+struct TVerifyJob {
+  std::string FileName;
+  int64_t ID = 0;
+};
+
+struct TVerifyPlan {
+  std::vector<TVerifyJob> Jobs;
+  int64_t Skipped = 0;  // settled files passed over, and files that cannot be recorded
+};
+
+// Returns whether a file needs verifying without --all: it has no record, changed since
+// its record, or is recorded with a state other than vsOK or vsError.
+bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
+
+// Returns ARoot with a trailing "/", the form the walk and the records use.
+std::string CacheRootWithSeparator(const std::string& ARoot);
+
+// Walks the cache under ARoot (with its trailing "/") and returns the files to verify in
+// walk order, every tile file when AAll is set. Files whose path does not have the cache
+// layout cannot be recorded: each is named on AErr and counted as skipped. The walk ends
+// early when AStop is set.
+TVerifyPlan MakeVerifyPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool AAll,
+                           const std::atomic<bool>& AStop, std::ostream& AErr);
