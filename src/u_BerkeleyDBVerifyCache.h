@@ -1,0 +1,61 @@
+// TBerkeleyDBVerifyCache, the verify cache front: owns one verify store and wraps every
+// call. It never lets an exception out (a failed call returns 0 or false), times each store
+// call with the high-resolution timer and, given a callback, writes a trace of requests,
+// answers, durations and exceptions. When the store cannot be made, the front stays
+// usable and reports itself unavailable. Single-threaded, like the store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "i_BerkeleyDBVerifyCache.h"
+#include "i_Timer.h"
+
+// The trace callback: one finished line per call; the front passes nullptr as AUserData
+// and ignores the result.
+using TOnOutputString = std::function<bool(const std::string& ABuffer, void* AUserData)>;
+
+class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
+ public:
+  // REQUIRES: AFileName not empty (else EAssertionFailed, the only failure that leaves).
+  explicit TBerkeleyDBVerifyCache(const std::string& AFileName,
+                                  TOnOutputString AOnOutputString = nullptr);
+  ~TBerkeleyDBVerifyCache() override;
+  TBerkeleyDBVerifyCache(const TBerkeleyDBVerifyCache&) = delete;
+  TBerkeleyDBVerifyCache& operator=(const TBerkeleyDBVerifyCache&) = delete;
+
+  int64_t Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+              int32_t AVerifyResult) override;
+  bool Delete(int64_t AID) override;
+  bool Read(const std::string& AFileName, bool& AIsChanged,
+            TBerkeleyDBFileInfoRec& AFileInfo) override;
+  bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
+  bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult) override;
+  // Returns whether the store was made and its database is open.
+  bool IsAvailable() override;
+
+ private:
+  void Output(const std::string& ALine) const;
+  void LogException() const;
+  std::string Duration() const;
+  void StartTiming();
+  void StopTiming();
+
+  IBerkeleyDBVerifyCachePtr FImpl;
+  TOnOutputString FOnOutputString;
+  std::string FLogPrefix;
+  ITimerPtr FTimer;
+  int64_t FDuration = 0;
+  bool FEnabled = false;
+};
+
+// Returns "<name> (<value>)" for a verify status, e.g. "OK (1)"; raises EAssertionFailed
+// "Unknown Verify Status value: <value>" for a value outside 0..4.
+std::string VerifyStatusToStr(int AValue);
+// Returns "0x%08X (%u)" of the result as unsigned, e.g. -1 gives "0xFFFFFFFF (4294967295)".
+std::string VerifyResultToStr(int32_t AValue);
+// Returns the duration of ADuration ticks at AFrequency ticks per second: "[500.0000 ms]"
+// under a second, "[12.34 sec]" under a minute, else "[1 min 16 sec]". Decimals use ".".
+std::string FormatDuration(int64_t ADuration, int64_t AFrequency);
