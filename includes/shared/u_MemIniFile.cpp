@@ -1,0 +1,248 @@
+#include "u_MemIniFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "u_ConfigValueConvert.h"
+#include "u_Exceptions.h"
+#include "u_FileSystem.h"
+#include "u_StrUtils.h"
+
+namespace {
+
+// Returns the key of a line: the text before its first '=', or nothing without one.
+bool LineKey(std::string_view ALine, std::string_view& AKey) {
+  const size_t eq = ALine.find('=');
+  if (eq == std::string_view::npos) return false;
+  AKey = ALine.substr(0, eq);
+  return true;
+}
+
+// Returns the index of the first line whose key is AIdent, or -1.
+ptrdiff_t FindKey(const std::vector<std::string>& ALines, std::string_view AIdent) {
+  for (size_t i = 0; i < ALines.size(); ++i) {
+    std::string_view key;
+    if (LineKey(ALines[i], key) && SameText(key, AIdent)) return static_cast<ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+std::string ErrorText(int AErrno) { return std::strerror(AErrno); }
+
+[[noreturn]] void RaiseCreateError(const std::string& AFileName, int AErrno) {
+  throw EWriteError("Cannot create file \"" + AFileName + "\". " + ErrorText(AErrno));
+}
+
+// Returns the file a save writes: the target of a link, so the link itself stays.
+std::string SaveTarget(const std::string& AFileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_symlink(AFileName, ec)) return AFileName;
+  const auto target = std::filesystem::weakly_canonical(AFileName, ec);
+  return ec ? AFileName : target.string();
+}
+
+// Creates a new, empty file beside APath under a name no one else uses; returns its
+// descriptor and sets ATempName.
+int CreateTempBeside(const std::string& APath, std::string& ATempName) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    ATempName = APath + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++);
+    const int fd = open(ATempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int AFd, std::string_view ABytes) {
+  while (!ABytes.empty()) {
+    const ssize_t n = write(AFd, ABytes.data(), ABytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    ABytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Writes ABytes to an open new file, with the old file's rights when there was one, and
+// flushes it to disk; returns errno on failure, else 0.
+int FillTempFile(int AFd, std::string_view ABytes, const struct stat* AOld) {
+  if (AOld && fchmod(AFd, AOld->st_mode & 07777) != 0) return errno;
+  if (!WriteAll(AFd, ABytes) || fsync(AFd) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+TMemIniFile::TMemIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
+  std::string bytes;
+  int err = 0;
+  if (!ReadWholeFile(FFileName, bytes, &err)) {
+    if (err == ENOENT || err == ENOTDIR) return;
+    throw EFOpenError("Cannot open file \"" + FFileName + "\". " + ErrorText(err));
+  }
+  Load(DecodeText(bytes, FEncoding));
+}
+
+void TMemIniFile::Load(std::string_view AText) {
+  for (const std::string& raw : SplitLines(AText)) {
+    const std::string_view line = TrimView(raw);
+    if (line.empty() || line.front() == ';') continue;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+      FSections.push_back({Trim(line.substr(1, line.size() - 2)), {}});
+    } else if (!FSections.empty()) {
+      const size_t eq = line.find('=');
+      FSections.back().Lines.push_back(
+          eq == std::string_view::npos
+              ? std::string(line)
+              : Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1)));
+    }
+  }
+}
+
+const TMemIniFile::TSection* TMemIniFile::FindSection(std::string_view ASection) const {
+  for (const TSection& section : FSections) {
+    if (SameText(section.Name, ASection)) return &section;
+  }
+  return nullptr;
+}
+
+TMemIniFile::TSection* TMemIniFile::FindSection(std::string_view ASection) {
+  return const_cast<TSection*>(std::as_const(*this).FindSection(ASection));
+}
+
+TMemIniFile::TSection& TMemIniFile::FindOrAddSection(std::string_view ASection) {
+  if (TSection* section = FindSection(ASection)) return *section;
+  FSections.push_back({std::string(ASection), {}});
+  return FSections.back();
+}
+
+std::string TMemIniFile::ReadString(std::string_view ASection, std::string_view AIdent,
+                                    const std::string& ADefault) const {
+  const TSection* section = FindSection(ASection);
+  if (!section) return ADefault;
+  const ptrdiff_t i = FindKey(section->Lines, AIdent);
+  if (i < 0) return ADefault;
+  const std::string& line = section->Lines[static_cast<size_t>(i)];
+  return line.substr(line.find('=') + 1);
+}
+
+void TMemIniFile::WriteString(std::string_view ASection, std::string_view AIdent,
+                              std::string_view AValue) {
+  TSection& section = FindOrAddSection(ASection);
+  std::string line = std::string(AIdent) + "=" + std::string(AValue);
+  const ptrdiff_t i = FindKey(section.Lines, AIdent);
+  if (i >= 0) {
+    section.Lines[static_cast<size_t>(i)] = std::move(line);
+  } else {
+    section.Lines.push_back(std::move(line));
+  }
+}
+
+int32_t TMemIniFile::ReadInteger(std::string_view ASection, std::string_view AIdent,
+                                 int32_t ADefault) const {
+  int32_t value = 0;
+  return TryStrToInt(ReadString(ASection, AIdent, ""), value) ? value : ADefault;
+}
+
+void TMemIniFile::WriteInteger(std::string_view ASection, std::string_view AIdent,
+                               int32_t AValue) {
+  WriteString(ASection, AIdent, IntToStr(AValue));
+}
+
+bool TMemIniFile::ReadBool(std::string_view ASection, std::string_view AIdent,
+                           bool ADefault) const {
+  return ReadInteger(ASection, AIdent, ADefault ? 1 : 0) != 0;
+}
+
+void TMemIniFile::WriteBool(std::string_view ASection, std::string_view AIdent, bool AValue) {
+  WriteString(ASection, AIdent, AValue ? "1" : "0");
+}
+
+int64_t TMemIniFile::ReadBinaryStream(std::string_view ASection, std::string_view AIdent,
+                                      TMemoryStream& AValue) const {
+  const std::string text = ReadString(ASection, AIdent, "");
+  std::vector<uint8_t> bytes(text.size() / 2);
+  HexToBin(text, bytes.data());
+  AValue.SetSize(0);
+  AValue.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  AValue.SetPosition(0);
+  return static_cast<int64_t>(bytes.size());
+}
+
+void TMemIniFile::WriteBinaryStream(std::string_view ASection, std::string_view AIdent,
+                                    TStream& AValue) {
+  std::vector<uint8_t> bytes(static_cast<size_t>(AValue.GetSize()));
+  AValue.SetPosition(0);
+  const int64_t got = AValue.Read(bytes.data(), static_cast<int64_t>(bytes.size()));
+  WriteString(ASection, AIdent, BinToHex(bytes.data(), static_cast<size_t>(got)));
+}
+
+void TMemIniFile::ReadSection(std::string_view ASection, TStringList& AKeys) const {
+  AKeys.Items.clear();
+  const TSection* section = FindSection(ASection);
+  if (!section) return;
+  for (const std::string& line : section->Lines) {
+    std::string_view key;
+    AKeys.Items.emplace_back(LineKey(line, key) ? key : std::string_view());
+  }
+}
+
+void TMemIniFile::ReadSections(TStringList& ASections) const {
+  ASections.Items.clear();
+  for (const TSection& section : FSections) ASections.Items.push_back(section.Name);
+}
+
+bool TMemIniFile::SectionExists(std::string_view ASection) const {
+  const TSection* section = FindSection(ASection);
+  return section && !section->Lines.empty();
+}
+
+void TMemIniFile::EraseSection(std::string_view ASection) {
+  if (const TSection* section = FindSection(ASection)) {
+    FSections.erase(FSections.begin() + (section - FSections.data()));
+  }
+}
+
+void TMemIniFile::DeleteKey(std::string_view ASection, std::string_view AIdent) {
+  TSection* section = FindSection(ASection);
+  if (!section) return;
+  const ptrdiff_t i = FindKey(section->Lines, AIdent);
+  if (i >= 0) section->Lines.erase(section->Lines.begin() + i);
+}
+
+std::string TMemIniFile::GetEncodedText() const {
+  std::string text;
+  for (const TSection& section : FSections) {
+    text += "[" + section.Name + "]\r\n";
+    for (const std::string& line : section.Lines) text += line + "\r\n";
+    text += "\r\n";
+  }
+  return EncodeText(text, FEncoding);
+}
+
+void TMemIniFile::UpdateFile() const {
+  const std::string bytes = GetEncodedText();
+  const std::string target = SaveTarget(FFileName);
+  struct stat old {};
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  // The rename below would replace a read-only file; such a file is kept as it is.
+  if (hadOld && access(target.c_str(), W_OK) != 0) RaiseCreateError(FFileName, errno);
+  std::string tempName;
+  const int fd = CreateTempBeside(target, tempName);
+  if (fd < 0) RaiseCreateError(FFileName, errno);
+  int err = FillTempFile(fd, bytes, hadOld ? &old : nullptr);
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(tempName.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(tempName.c_str());
+    throw EWriteError("Cannot write file \"" + FFileName + "\". " + ErrorText(err));
+  }
+}
