@@ -18,8 +18,10 @@ TEST(FileNameParser, ParsesTileLayouts) {
     const char* FileName;
     const char* CachePath;
   } cases[] = {
-      {"C:\\Cache\\Z1\\0\\0\\5.7.SDB", 0, 5, 7, ftSDB, "c:\\cache\\z1\\0\\0\\5.7.sdb", "c:\\cache\\"},
-      {"c:\\cache\\z0\\0\\0\\5.7.sdb", 255, 5, 7, ftSDB, "c:\\cache\\z0\\0\\0\\5.7.sdb", "c:\\cache\\"},
+      {"C:\\Cache\\Z1\\0\\0\\5.7.SDB", 0, 5, 7, ftSDB, "c:\\cache\\z1\\0\\0\\5.7.sdb",
+       "c:\\cache\\"},
+      {"c:\\cache\\z0\\0\\0\\5.7.sdb", 255, 5, 7, ftSDB, "c:\\cache\\z0\\0\\0\\5.7.sdb",
+       "c:\\cache\\"},
       {"c:\\cachez3\\0\\0\\5.7.tne", 2, 5, 7, ftTNE, "c:\\cachez3\\0\\0\\5.7.tne", "c:\\cache"},
       {"D:\\Maps\\Sat\\z13\\3\\2\\3001.2004.sdb", 12, 3001, 2004, ftSDB,
        "d:\\maps\\sat\\z13\\3\\2\\3001.2004.sdb", "d:\\maps\\sat\\"},

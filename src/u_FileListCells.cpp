@@ -1,0 +1,48 @@
+#include "u_FileListCells.h"
+
+#include "ExplorerSort.h"
+#include "u_Tools.h"
+
+namespace {
+
+const char* StatusText(const TTreeNodeRec& ANode) {
+  if (ANode.VerifyStatus == vsOK && ANode.IsChanged) return "Changed";
+  switch (ANode.VerifyStatus) {
+    case vsNone: return "None";
+    case vsOK: return "OK";
+    case vsError: return "Error";
+    case vsAborted: return "Aborted";
+    case vsBusy: return "Busy";
+  }
+  return "Unknown";
+}
+
+template <typename T>
+int Sign(T A, T B) {
+  return A < B ? -1 : (B < A ? 1 : 0);
+}
+
+}  // namespace
+
+std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t ARowIndex,
+                                char ADecimalSeparator) {
+  switch (AColumn) {
+    case flcNum: return std::to_string(ARowIndex + 1);
+    case flcFileName: return ANode.FileName;
+    case flcStatus: return StatusText(ANode);
+    case flcSize: return SizeToText(ANode.FileSize, ADecimalSeparator) + "  ";
+    case flcVerified:
+      return ANode.VerifyStatus == vsNone ? std::string() : FormatDateTimeIso(ANode.VerifyTime);
+    default: return std::string();
+  }
+}
+
+int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColumn) {
+  switch (AColumn) {
+    case flcFileName: return CompareNatural(A.FileName, B.FileName);
+    case flcStatus: return static_cast<int>(A.VerifyStatus) - static_cast<int>(B.VerifyStatus);
+    case flcSize: return Sign(A.FileSize, B.FileSize);
+    case flcVerified: return Sign(A.VerifyTime, B.VerifyTime);
+    default: return 0;
+  }
+}

@@ -1,0 +1,31 @@
+// The texts of the file list's cells and the comparison of two rows by a column, shared by
+// the window's list and quillscan.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "t_CacheScan.h"
+
+// The list's columns by index.
+enum TFileListColumn : int {
+  flcNum = 0,
+  flcFileName = 1,
+  flcStatus = 2,
+  flcSize = 3,
+  flcVerified = 4,
+};
+inline constexpr int kFileListColumnCount = 5;
+inline constexpr const char* kFileListColumnNames[kFileListColumnCount] = {
+    "Num", "FileName", "Status", "Size", "Verified"};
+
+// Returns the text of the cell of ANode in AColumn; ARowIndex is the row's position in the
+// current order (column "Num" shows it plus 1). Sizes use ADecimalSeparator. An unknown
+// column has no text.
+std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t ARowIndex,
+                                char ADecimalSeparator = '.');
+
+// Returns negative, 0 or positive, comparing two rows by AColumn in ascending order:
+// FileName naturally, Status by its number ("Changed" with "OK"), Size and Verified by
+// value. "Num" and unknown columns compare equal.
+int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColumn);
