@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "u_Exceptions.h"
 
@@ -278,7 +277,9 @@ std::string FloatToStr(double AValue, const TFormatSettings& AFormat) {
   for (const char c : sci.substr(negative ? 1 : 0, ePos - (negative ? 1 : 0))) {
     if (c != '.') digits += c;
   }
-  const int exponent = std::atoi(sci.data() + ePos + 1);
+  int exponent = 0;
+  const char* expText = sci.data() + ePos + 1;
+  std::from_chars(expText + (*expText == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
   std::string out = negative ? "-" : "";
   if (exponent < -4 || exponent >= 15) {
     out += digits[0];

@@ -1,0 +1,280 @@
+// The ini document: loading from real files in every encoding, lookups, in-place
+// replacement, the exact bytes of a save, and the file errors of loading and saving.
+#include "u_MemIniFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "TempDir.h"
+#include "u_Exceptions.h"
+
+namespace {
+
+class MemIniFileTest : public ::testing::Test {
+ protected:
+  // Writes ABytes as the settings file and loads it.
+  std::unique_ptr<TMemIniFile> Load(const std::string& ABytes) {
+    return std::make_unique<TMemIniFile>(FDir.Write("quillmap.ini", ABytes));
+  }
+  // Returns the document saved as plain text with "|" for every CR LF.
+  static std::string Saved(const TMemIniFile& AIni) {
+    std::string text = AIni.GetEncodedText(), out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text.compare(i, 2, "\r\n") == 0) {
+        out += '|';
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+  static std::vector<std::string> Sections(const TMemIniFile& AIni) {
+    TStringList list;
+    AIni.ReadSections(list);
+    return list.Items;
+  }
+  static std::vector<std::string> Keys(const TMemIniFile& AIni, const char* ASection) {
+    TStringList list;
+    AIni.ReadSection(ASection, list);
+    return list.Items;
+  }
+  static bool RunningAsRoot() { return geteuid() == 0; }
+
+  TempDir FDir;
+};
+
+struct TLoadCase {
+  const char* Name;
+  std::string Bytes;
+  std::string Saved;  // "|" stands for CR LF
+};
+
+TEST_F(MemIniFileTest, LoadingNormalisesTheDocument) {
+  const std::vector<TLoadCase> cases = {
+      {"empty file", "", ""},
+      {"lines before the first section are dropped", "a=1\n[S]\nb=2\n", "[S]|b=2||"},
+      {"blanks around keys, values and names go", "  [ S ]  \r\n Key = value \r\n",
+       "[S]|Key=value||"},
+      {"comments and empty lines go", "[S]\n; note\n\n  ;x=1\nk=v\n", "[S]|k=v||"},
+      {"a line without = is kept", "[S]\njust text\n", "[S]|just text||"},
+      {"only the first = splits", "[S]\na = b = c\n", "[S]|a=b = c||"},
+      {"all line ends", "[S]\ra=1\nb=2\r\nc=3", "[S]|a=1|b=2|c=3||"},
+      {"empty section is kept", "[A]\n[B]\nx=1\n", "[A]||[B]|x=1||"},
+      {"duplicate sections stay apart", "[A]\nx=1\n[a]\nx=2\n", "[A]|x=1||[a]|x=2||"},
+      {"a NUL ends the text", std::string("[S]\nx=1\n\0y=2\n", 13), "[S]|x=1||"},
+      {"unterminated header is a line", "[S]\n[T\n", "[S]|[T||"},
+      {"control characters are trimmed", "[S]\n\x01\tk=v\x1F\n", "[S]|k=v||"},
+      {"brackets alone name an empty section", "[]\nk=v\n", "[]|k=v||"},
+  };
+  for (const TLoadCase& c : cases) {
+    EXPECT_EQ(Saved(*Load(c.Bytes)), c.Saved) << c.Name;
+  }
+}
+
+struct TEncodingCase {
+  std::string Loaded;
+  std::string Value;  // of key k, as UTF-8
+  std::string SavedBytes;
+};
+
+TEST_F(MemIniFileTest, ByteOrderMarkPicksEncodingAndSaveKeepsIt) {
+  const std::vector<TEncodingCase> cases = {
+      {"[S]\nk=\xC3\xA9", "\xC3\xA9", "[S]\r\nk=\xC3\xA9\r\n\r\n"},
+      {"\xEF\xBB\xBF[S]\nk=\xC3\xA9", "\xC3\xA9", "\xEF\xBB\xBF[S]\r\nk=\xC3\xA9\r\n\r\n"},
+      {std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0\xE9\0", 16), "\xC3\xA9",
+       std::string("\xFF\xFE[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0\r\0\n\0", 26)},
+      {std::string("\xFE\xFF\0[\0S\0]\0\n\0k\0=\0\xE9", 16), "\xC3\xA9",
+       std::string("\xFE\xFF\0[\0S\0]\0\r\0\n\0k\0=\0\xE9\0\r\0\n\0\r\0\n", 26)},
+      // Not UTF-8 and no mark: read as Windows-1252, saved as UTF-8 without a mark.
+      {"[S]\nk=\xE9\x80", "\xC3\xA9\xE2\x82\xAC", "[S]\r\nk=\xC3\xA9\xE2\x82\xAC\r\n\r\n"},
+  };
+  for (const TEncodingCase& c : cases) {
+    const auto ini = Load(c.Loaded);
+    EXPECT_EQ(ini->ReadString("S", "k", "?"), c.Value) << c.SavedBytes;
+    EXPECT_EQ(ini->GetEncodedText(), c.SavedBytes);
+  }
+}
+
+TEST_F(MemIniFileTest, OddUtf16AndGarbageLoadWithoutFailing) {
+  EXPECT_EQ(Load(std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\x41", 17))->ReadString("S", "k", ""), "v");
+  EXPECT_EQ(Load(std::string("\xFE\xFF\xD8", 3))->GetEncodedText(), "\xFE\xFF");
+  std::string garbage;
+  for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
+  EXPECT_NO_THROW(Load(garbage));
+  const auto huge = Load("[S]\nk=" + std::string(4 << 20, 'x'));
+  EXPECT_EQ(huge->ReadString("S", "k", "").size(), size_t{4} << 20);
+}
+
+TEST_F(MemIniFileTest, LookupsIgnoreCaseAndFindTheFirst) {
+  const auto ini = Load("[Main]\nheight=1\nHeight=2\n[MAIN]\nWidth=3\n");
+  EXPECT_EQ(ini->ReadString("main", "HEIGHT", "?"), "1");
+  EXPECT_EQ(ini->ReadString("Main", "Width", "?"), "?");  // only the first [main] is seen
+  EXPECT_EQ(ini->ReadString("Other", "Height", "?"), "?");
+  EXPECT_EQ(ini->ReadString("Main", "Heigh", "?"), "?");
+  const auto unicode = Load("[ÄRGER]\nÖL=1\n");
+  EXPECT_EQ(unicode->ReadString("ärger", "öl", "?"), "1");
+}
+
+TEST_F(MemIniFileTest, WriteReplacesInPlaceOrAppends) {
+  const auto ini = Load("[Main]\nheight=1\nx=2\n[Other]\n");
+  ini->WriteInteger("MAIN", "HEIGHT", 5);
+  ini->WriteString("main", "y", " spaced ");
+  ini->WriteString("New", "k", "");
+  ini->WriteString("Other", "z", "3");
+  EXPECT_EQ(Saved(*ini), "[Main]|HEIGHT=5|x=2|y= spaced ||[Other]|z=3||[New]|k=||");
+  EXPECT_EQ(ini->ReadString("Main", "y", "?"), " spaced ");
+  EXPECT_EQ(ini->ReadString("New", "k", "?"), "");
+}
+
+TEST_F(MemIniFileTest, DeletingKeysAndSections) {
+  const auto ini = Load("[A]\nk=1\nk=2\nj=3\n[B]\nk=1\n[A]\nk=4\n");
+  ini->DeleteKey("a", "K");
+  ini->DeleteKey("A", "missing");
+  ini->DeleteKey("Missing", "k");
+  EXPECT_EQ(ini->ReadString("A", "k", "?"), "2");
+  ini->EraseSection("a");
+  EXPECT_EQ(Saved(*ini), "[B]|k=1||[A]|k=4||");
+  ini->EraseSection("none");
+  EXPECT_EQ(Sections(*ini), (std::vector<std::string>{"B", "A"}));
+}
+
+TEST_F(MemIniFileTest, SectionsAndKeysAreListedInFileOrder) {
+  const auto ini = Load("[Z]\n[A]\nb=1\nno equals\n=x\na=2\n[z]\nq=1\n");
+  EXPECT_EQ(Sections(*ini), (std::vector<std::string>{"Z", "A", "z"}));
+  EXPECT_EQ(Keys(*ini, "a"), (std::vector<std::string>{"b", "", "", "a"}));
+  EXPECT_TRUE(Keys(*ini, "missing").empty());
+  EXPECT_FALSE(ini->SectionExists("Z"));  // the first [Z] has no lines
+  EXPECT_TRUE(ini->SectionExists("A"));
+  EXPECT_FALSE(ini->SectionExists("missing"));
+}
+
+TEST_F(MemIniFileTest, IntegersAndBooleans) {
+  const auto ini = Load("[S]\nh=0x1F\nd=$1F\nbad=1F\ne=\nbig=99999999999\n"
+                        "t1=1\nt2=2\nt3=-1\nt4=$10\nf=0\nword=True\n");
+  const std::vector<std::pair<const char*, int32_t>> ints = {
+      {"h", 31}, {"d", 31}, {"bad", 480}, {"e", 480}, {"big", 480}, {"missing", 480}};
+  for (const auto& [key, value] : ints) EXPECT_EQ(ini->ReadInteger("S", key, 480), value) << key;
+  for (const char* key : {"t1", "t2", "t3", "t4"}) EXPECT_TRUE(ini->ReadBool("S", key, false)) << key;
+  EXPECT_FALSE(ini->ReadBool("S", "f", true));
+  for (const bool def : {false, true}) {
+    EXPECT_EQ(ini->ReadBool("S", "word", def), def);
+    EXPECT_EQ(ini->ReadBool("S", "e", def), def);
+  }
+  ini->WriteBool("S", "w1", true);
+  ini->WriteBool("S", "w0", false);
+  ini->WriteInteger("S", "neg", -5);
+  EXPECT_EQ(ini->ReadString("S", "w1", ""), "1");
+  EXPECT_EQ(ini->ReadString("S", "w0", ""), "0");
+  EXPECT_EQ(ini->ReadString("S", "neg", ""), "-5");
+}
+
+TEST_F(MemIniFileTest, BinaryValues) {
+  const auto ini = Load("[S]\nb=0a1B\nodd=0A1\n");
+  TMemoryStream stream;
+  EXPECT_EQ(ini->ReadBinaryStream("S", "b", stream), 2);
+  ASSERT_EQ(stream.GetSize(), 2);
+  EXPECT_EQ(stream.GetMemory()[0], 0x0A);
+  EXPECT_EQ(stream.GetMemory()[1], 0x1B);
+  EXPECT_EQ(ini->ReadBinaryStream("S", "odd", stream), 1);
+  EXPECT_EQ(ini->ReadBinaryStream("S", "missing", stream), 0);
+  EXPECT_EQ(stream.GetSize(), 0);
+  TMemoryStream source;
+  source.Write("\xFF\x00\x7F", 3);  // position at the end: the whole stream is written
+  ini->WriteBinaryStream("S", "w", source);
+  EXPECT_EQ(ini->ReadString("S", "w", ""), "FF007F");
+}
+
+TEST_F(MemIniFileTest, MissingFileStartsEmpty) {
+  for (const std::string& name : {FDir / "none.ini", FDir / "no/such/folder.ini"}) {
+    TMemIniFile ini(name);
+    EXPECT_TRUE(Sections(ini).empty());
+    EXPECT_EQ(ini.GetEncodedText(), "");
+  }
+}
+
+TEST_F(MemIniFileTest, UnreadableFileRaisesFileError) {
+  std::filesystem::create_directory(FDir / "quillmap.ini");  // a folder cannot be read as a file
+  CurrentDirGuard cwd(FDir.Path());
+  try {
+    TMemIniFile ini("quillmap.ini");
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file \"quillmap.ini\". Is a directory");
+  }
+}
+
+TEST_F(MemIniFileTest, FileWithoutReadRightRaisesFileError) {
+  const std::string path = FDir.Write("quillmap.ini", "[S]\n");
+  chmod(path.c_str(), 0200);
+  if (access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without rights";
+  CurrentDirGuard cwd(FDir.Path());
+  try {
+    TMemIniFile ini("quillmap.ini");
+    FAIL() << "no error";
+  } catch (const EFOpenError& e) {
+    EXPECT_STREQ(e.what(), "Cannot open file \"quillmap.ini\". Permission denied");
+  }
+}
+
+TEST_F(MemIniFileTest, SaveWritesTheDocumentAndKeepsRights) {
+  const std::string path = FDir.Write("quillmap.ini", "[S]\nk = v\n; gone\n");
+  chmod(path.c_str(), 0640);
+  TMemIniFile ini(path);
+  ini.WriteInteger("T", "n", 1);
+  ini.UpdateFile();
+  EXPECT_EQ(ReadFileText(path), "[S]\r\nk=v\r\n\r\n[T]\r\nn=1\r\n\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(MemIniFileTest, SaveThroughALinkKeepsTheLink) {
+  const std::string target = FDir.Write("real.ini", "[S]\nk=1\n");
+  const std::string link = FDir / "quillmap.ini";
+  std::filesystem::create_symlink(target, link);
+  TMemIniFile ini(link);
+  ini.WriteString("S", "k", "2");
+  ini.UpdateFile();
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileText(target), "[S]\r\nk=2\r\n\r\n");
+}
+
+TEST_F(MemIniFileTest, FailedSaveRaisesAndLeavesNoTemporaryFile) {
+  TMemIniFile ini(FDir / "quillmap.ini");
+  ini.WriteString("S", "k", "v");
+  // The file became a folder with content: the rename over it fails.
+  FDir.Write("quillmap.ini/inner", "x");
+  EXPECT_THROW(ini.UpdateFile(), EWriteError);
+  EXPECT_TRUE(std::filesystem::is_directory(FDir / "quillmap.ini"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  // A folder that cannot exist: its parent is a file.
+  TMemIniFile nowhere(FDir.Write("afile") + "/quillmap.ini");
+  EXPECT_THROW(nowhere.UpdateFile(), EWriteError);
+}
+
+TEST_F(MemIniFileTest, SaveRefusesReadOnlyFileAndFolder) {
+  if (RunningAsRoot()) GTEST_SKIP() << "root writes read-only files and folders";
+  const std::string path = FDir.Write("quillmap.ini", "[S]\nk=old\n");
+  TMemIniFile ini(path);
+  ini.WriteString("S", "k", "new");
+  chmod(path.c_str(), 0444);
+  EXPECT_THROW(ini.UpdateFile(), EWriteError);
+  EXPECT_EQ(ReadFileText(path), "[S]\nk=old\n");
+  chmod(path.c_str(), 0644);
+  chmod(FDir.Path().c_str(), 0555);
+  EXPECT_THROW(ini.UpdateFile(), EWriteError);
+  chmod(FDir.Path().c_str(), 0755);
+  EXPECT_EQ(ReadFileText(path), "[S]\nk=old\n");
+}
+
+}  // namespace
