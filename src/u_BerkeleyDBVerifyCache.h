@@ -40,6 +40,8 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   void Output(const std::string& ALine) const;
   void LogException() const;
   std::string Duration() const;
+  std::string UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
+                           int32_t AVerifyResult) const;
   void StartTiming();
   void StopTiming();
 

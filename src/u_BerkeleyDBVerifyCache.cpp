@@ -1,0 +1,195 @@
+#include "u_BerkeleyDBVerifyCache.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
+
+#include "u_BerkeleyDBVerifyCacheImplDirect.h"
+#include "u_DateTime.h"
+#include "u_Exceptions.h"
+#include "u_TimerByQueryPerformanceCounter.h"
+
+namespace {
+
+constexpr const char* kUnit = "u_BerkeleyDBVerifyCache";
+constexpr const char* kLineEnd = "\r\n\r\n";
+
+std::string BoolToStr(bool AValue) { return AValue ? "True" : "False"; }
+
+// Returns AValue with ADecimals decimals and "." whatever the process locale says.
+std::string FixedText(double AValue, int ADecimals) {
+  char buf[64];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, ADecimals);
+  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+void CheckFileName(const std::string& AFileName, int ALine) {
+  Assert(!AFileName.empty(), "FileName is empty!", kUnit, ALine);
+}
+
+void CheckID(int64_t AID, int ALine) {
+  Assert(AID != 0, "Invalid ID value: " + std::to_string(AID), kUnit, ALine);
+}
+
+}  // namespace
+
+std::string VerifyStatusToStr(int AValue) {
+  static constexpr const char* kNames[] = {"None", "OK", "Error", "Aborted", "Busy"};
+  const bool known = AValue >= 0 && AValue < static_cast<int>(std::size(kNames));
+  Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit, 91);
+  return std::string(kNames[AValue]) + " (" + std::to_string(AValue) + ")";
+}
+
+std::string VerifyResultToStr(int32_t AValue) {
+  const auto value = static_cast<uint32_t>(AValue);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "0x%08X (%u)", value, value);
+  return buf;
+}
+
+std::string FormatDuration(int64_t ADuration, int64_t AFrequency) {
+  const double seconds = static_cast<double>(ADuration) / static_cast<double>(AFrequency);
+  if (seconds < 1) return "[" + FixedText(seconds * 1000, 4) + " ms]";
+  if (seconds < 60) return "[" + FixedText(seconds, 2) + " sec]";
+  const double minutes = std::floor(seconds / 60);
+  const double rest = std::nearbyint(seconds - minutes * 60);  // halves to even
+  return "[" + std::to_string(static_cast<int64_t>(minutes)) + " min " +
+         std::to_string(static_cast<int64_t>(rest)) + " sec]";
+}
+
+TBerkeleyDBVerifyCache::TBerkeleyDBVerifyCache(const std::string& AFileName,
+                                               TOnOutputString AOnOutputString)
+    : FOnOutputString(std::move(AOnOutputString)), FLogPrefix("VerifyCache") {
+  Assert(!AFileName.empty(), kUnit, 110);
+  FTimer = CreatePerformanceCounterTimer();
+  try {
+    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName);
+    FEnabled = true;
+  } catch (...) {
+    LogException();
+  }
+}
+
+TBerkeleyDBVerifyCache::~TBerkeleyDBVerifyCache() {
+  FImpl.reset();
+  FTimer.reset();
+}
+
+void TBerkeleyDBVerifyCache::Output(const std::string& ALine) const {
+  if (FOnOutputString) FOnOutputString(ALine, nullptr);
+}
+
+void TBerkeleyDBVerifyCache::LogException() const {
+  if (!FOnOutputString) return;
+  Output("<< !!! EXCEPTION: " + DescribeCurrentException().Message + kLineEnd);
+}
+
+void TBerkeleyDBVerifyCache::StartTiming() { FDuration = FTimer ? FTimer->GetCounter() : 0; }
+
+void TBerkeleyDBVerifyCache::StopTiming() { FDuration = FTimer ? FTimer->GetCounter() - FDuration : 0; }
+
+std::string TBerkeleyDBVerifyCache::Duration() const {
+  return FormatDuration(FDuration, FTimer ? FTimer->GetFrequency() : 1);
+}
+
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                    int32_t AVerifyResult) {
+  if (!FEnabled) return 0;
+  try {
+    CheckFileName(AFileName, 171);
+    if (FOnOutputString) Output(">> " + FLogPrefix + ".Add: " + AFileName + kLineEnd);
+    StartTiming();
+    const int64_t id = FImpl->Add(AFileName, AVerifyStatus, AVerifyResult);
+    StopTiming();
+    if (FOnOutputString) {
+      Output("<< ID: " + std::to_string(id) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
+             "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd);
+    }
+    return id;
+  } catch (...) {
+    LogException();
+    return 0;
+  }
+}
+
+bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
+  if (!FEnabled) return false;
+  try {
+    if (FOnOutputString) Output(">> " + FLogPrefix + ".Delete: ID = " + std::to_string(AID) + kLineEnd);
+    CheckID(AID, 333);
+    StartTiming();
+    const bool deleted = FImpl->Delete(AID);
+    StopTiming();
+    if (FOnOutputString) Output("<< Deleted: " + BoolToStr(deleted) + " " + Duration() + kLineEnd);
+    return deleted;
+  } catch (...) {
+    LogException();
+    return false;
+  }
+}
+
+bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
+                                  TBerkeleyDBFileInfoRec& AFileInfo) {
+  if (!FEnabled) return false;
+  try {
+    if (FOnOutputString) Output(">> " + FLogPrefix + ".Read: " + AFileName + kLineEnd);
+    CheckFileName(AFileName, 214);
+    StartTiming();
+    const bool found = FImpl->Read(AFileName, AIsChanged, AFileInfo);
+    StopTiming();
+    if (FOnOutputString) {
+      Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
+                         "; Verified: " + FormatDateTimeIso(AFileInfo.VerifyTime, ':') + " " +
+                         Duration() + kLineEnd
+                   : "<< Exists: False " + Duration() + kLineEnd);
+    }
+    return found;
+  } catch (...) {
+    LogException();
+    return false;
+  }
+}
+
+bool TBerkeleyDBVerifyCache::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                    int32_t AVerifyResult) {
+  if (!FEnabled) return false;
+  try {
+    if (FOnOutputString) Output(">> " + FLogPrefix + ".Update: ID = " + std::to_string(AID) + kLineEnd);
+    CheckID(AID, 257);
+    StartTiming();
+    const bool updated = FImpl->Update(AID, AVerifyStatus, AVerifyResult);
+    StopTiming();
+    if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
+    return updated;
+  } catch (...) {
+    LogException();
+    return false;
+  }
+}
+
+bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const std::string& AFileName,
+                                        TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  if (!FEnabled) return false;
+  try {
+    if (FOnOutputString) Output(">> " + FLogPrefix + ".UpdateFull: ID = " + std::to_string(AID) + kLineEnd);
+    CheckFileName(AFileName, 297);
+    CheckID(AID, 298);
+    StartTiming();
+    const bool updated = FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult);
+    StopTiming();
+    if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
+    return updated;
+  } catch (...) {
+    LogException();
+    return false;
+  }
+}
+
+bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }
+
+std::string TBerkeleyDBVerifyCache::UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                                 int32_t AVerifyResult) const {
+  return "<< Updated: " + BoolToStr(AUpdated) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
+         "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd;
+}

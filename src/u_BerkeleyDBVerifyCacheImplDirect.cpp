@@ -1,0 +1,224 @@
+#include "u_BerkeleyDBVerifyCacheImplDirect.h"
+
+#include <sqlite3.h>
+
+#include <vector>
+
+#include "u_BerkeleyDBTools.h"
+#include "u_DateTime.h"
+#include "u_Exceptions.h"
+#include "u_FileSystem.h"
+#include "u_StringListStatic.h"
+#include "u_Tools.h"
+
+namespace {
+
+constexpr const char* kUnit = "u_BerkeleyDBVerifyCacheImplDirect";
+constexpr const char* kSessionFileName = "db_verify.sql";
+
+const std::vector<std::string> kBuiltInSession = {
+    "PRAGMA encoding=\"UTF-8\"",
+    "PRAGMA cache_size=2000",
+    "PRAGMA main.journal_mode=WAL",
+    "PRAGMA synchronous=FULL",
+};
+
+const std::vector<std::string> kSchema = {
+    "CREATE TABLE IF NOT EXISTS CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT COLLATE "
+    "SYSTEMNOCASE);",
+    "CREATE TABLE IF NOT EXISTS FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path        "
+    "  INTEGER,FileType      INTEGER,Zoom          INTEGER,X             INTEGER,Y             "
+    "INTEGER,Size          INTEGER,CreationTime  INTEGER,LastWriteTime INTEGER,VerifyStatus  "
+    "INTEGER,VerifyResult  INTEGER,VerifyTime    INTEGER);",
+    "CREATE INDEX IF NOT EXISTS IndexFileInfoPath ON FileInfo(Path);",
+    "CREATE UNIQUE INDEX IF NOT EXISTS IndexFileInfoPathFileTypeZoomXY ON "
+    "FileInfo(Path,FileType,Zoom,X,Y);",
+};
+
+// The statement texts, in the order of TStatement; every value is a bound parameter.
+constexpr const char* kStatementTexts[] = {
+    "SELECT ID FROM CachePath WHERE Path=? LIMIT 1;",
+    "INSERT INTO CachePath (Path) VALUES (?);",
+    "INSERT INTO FileInfo (Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,VerifyStatus,"
+    "VerifyResult,VerifyTime) VALUES (?,?,?,?,?,?,?,?,?,?,?);",
+    "SELECT ID,Size,CreationTime,LastWriteTime,VerifyStatus,VerifyResult,VerifyTime FROM FileInfo "
+    "WHERE Path=? AND FileType=? AND Zoom=? AND X=? AND Y=? LIMIT 1;",
+    "UPDATE FileInfo SET VerifyStatus=?,VerifyResult=?,VerifyTime=? WHERE ID=?",
+    "UPDATE FileInfo SET Size=?,CreationTime=?,LastWriteTime=?,VerifyStatus=?,VerifyResult=?,"
+    "VerifyTime=? WHERE ID=?;",
+    "DELETE FROM FileInfo WHERE ID=?",
+};
+
+// The seven columns of the read statement, as stored.
+struct TStoredFileInfo {
+  int64_t ID = 0, Size = 0, CreationTime = 0, LastWriteTime = 0;
+  int64_t VerifyStatus = 0, VerifyResult = 0, VerifyTime = 0;
+};
+
+// A row callback that keeps the first row's column 0 in *ACallbackPtr (an int64_t).
+void TakeFirstId(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  *static_cast<int64_t*>(ACallbackPtr) = AStmtData->ColumnInt64(0);
+  AStmtData->Cancelled = true;
+}
+
+// A row callback that keeps the first row of the read statement in *ACallbackPtr.
+void TakeFileInfo(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  auto& info = *static_cast<TStoredFileInfo*>(ACallbackPtr);
+  info.ID = AStmtData->ColumnInt64(0);
+  info.Size = AStmtData->ColumnInt64(1);
+  info.CreationTime = AStmtData->ColumnInt64(2);
+  info.LastWriteTime = AStmtData->ColumnInt64(3);
+  info.VerifyStatus = AStmtData->ColumnInt64(4);
+  info.VerifyResult = AStmtData->ColumnInt64(5);
+  info.VerifyTime = AStmtData->ColumnInt64(6);
+  AStmtData->Cancelled = true;
+}
+
+TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
+  TBerkeleyDBFileNameParser parser;
+  if (!parser.DoParse(AFileName)) throw Exception("Error parsing file name: " + AFileName);
+  return parser;
+}
+
+// The file's size and times, raising when the file cannot be found.
+struct TFileFacts {
+  int64_t Size = 0, CreationTime = 0, LastWriteTime = 0;
+};
+
+TFileFacts FileFacts(const std::string& AFileName) {
+  TFileFacts facts;
+  if (!GetFileInfo(AFileName, facts.Size, facts.CreationTime, facts.LastWriteTime))
+    throw Exception("Error GetFileInfo: " + AFileName);
+  return facts;
+}
+
+}  // namespace
+
+TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName) {
+  Assert(!AFileName.empty(), kUnit, 104);
+  if (!FSQLite3DbHandler.Init()) return;
+  try {
+    OpenDatabase(AFileName);
+  } catch (...) {
+    FSQLite3DbHandler.Close();
+    throw;
+  }
+}
+
+TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
+  CloseStatements();
+  FSQLite3DbHandler.Close();
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName) {
+  FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
+  FSQLMakeSession = FileExists(kSessionFileName) ? TStringListStatic::CreateFromFile(kSessionFileName)
+                                                 : TStringListStatic::CreateByStrings(kBuiltInSession);
+  FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
+  for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
+    for (int32_t i = 0; i < list->GetCount(); ++i) FSQLite3DbHandler.ExecSQL(list->GetItem(i));
+  }
+  FSQLite3DbHandler.SetBusyTryCount(3);
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
+  for (auto& stmt : FStatements) {
+    if (stmt.Stmt) FSQLite3DbHandler.ClosePrepared(&stmt);
+  }
+}
+
+TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Statement(TStatement AStatement) {
+  TSQLite3StmtData* stmt = &FStatements[AStatement];
+  if (!stmt->Stmt) {
+    FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(stmt, kStatementTexts[AStatement]));
+  }
+  return stmt;
+}
+
+TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Bind(TStatement AStatement,
+                                                         std::initializer_list<int64_t> AValues) {
+  TSQLite3StmtData* stmt = Statement(AStatement);
+  int32_t index = 1;
+  for (const int64_t value : AValues) FSQLite3DbHandler.BindInt64(stmt, index++, value);
+  return stmt;
+}
+
+int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {
+  int32_t rows = 0;
+  FSQLite3DbHandler.ExecPrepared(AStmt, nullptr, nullptr, &rows);
+  return rows;
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::GetCachePathID(const std::string& ACachePath,
+                                                         bool AAllowInsert) {
+  if (ACachePath == FLastCachePath && (FLastCachePathID != 0 || !AAllowInsert))
+    return FLastCachePathID;
+  int64_t id = 0;
+  TSQLite3StmtData* lookup = Statement(stRootLookup);
+  FSQLite3DbHandler.BindText(lookup, 1, ACachePath);
+  FSQLite3DbHandler.ExecPrepared(lookup, TakeFirstId, &id, nullptr);
+  if (id == 0 && AAllowInsert) {
+    TSQLite3StmtData* insert = Statement(stRootInsert);
+    FSQLite3DbHandler.BindText(insert, 1, ACachePath);
+    if (Change(insert) > 0) id = FSQLite3DbHandler.LastInsertedRowId();
+  }
+  FLastCachePath = ACachePath;
+  FLastCachePathID = id;
+  return id;
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
+                                              TBerkeleyDBVerifyStatus AVerifyStatus,
+                                              int32_t AVerifyResult) {
+  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  const int64_t pathId = GetCachePathID(parser.FCachePath, true);
+  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + parser.FCachePath);
+  const TFileFacts facts = FileFacts(AFileName);
+  TSQLite3StmtData* stmt =
+      Bind(stAdd, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY, facts.Size,
+                   facts.CreationTime, facts.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
+  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
+                                            TBerkeleyDBFileInfoRec& AFileInfo) {
+  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  const int64_t pathId = GetCachePathID(parser.FCachePath, false);
+  if (pathId <= 0) return false;
+  TStoredFileInfo stored;
+  TSQLite3StmtData* stmt =
+      Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
+  FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &stored, nullptr);
+  if (stored.ID == 0) return false;
+
+  TBerkeleyDBFileInfoRec info;
+  info.ID = stored.ID;
+  info.Size = stored.Size;
+  info.CreationTime = FileTimeToLocalDateTime(stored.CreationTime);
+  info.LastWriteTime = FileTimeToLocalDateTime(stored.LastWriteTime);
+  info.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(static_cast<uint8_t>(stored.VerifyStatus));
+  info.VerifyResult = static_cast<int32_t>(static_cast<uint32_t>(stored.VerifyResult));
+  info.VerifyTime = FileTimeToLocalDateTime(stored.VerifyTime);
+  AIsChanged = !IsSameFileInfo(AFileName, stored.Size, stored.CreationTime, stored.LastWriteTime);
+  AFileInfo = info;
+  return true;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                              int32_t AVerifyResult) {
+  return Change(Bind(stUpdate, {AVerifyStatus, AVerifyResult, NowAsFileTime(), AID})) > 0;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const std::string& AFileName,
+                                                  TBerkeleyDBVerifyStatus AVerifyStatus,
+                                                  int32_t AVerifyResult) {
+  const TFileFacts facts = FileFacts(AFileName);
+  return Change(Bind(stUpdateFull, {facts.Size, facts.CreationTime, facts.LastWriteTime, AVerifyStatus,
+                                    AVerifyResult, NowAsFileTime(), AID})) > 0;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::Delete(int64_t AID) {
+  return Change(Bind(stDelete, {AID})) > 0;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::IsAvailable() { return FSQLite3DbHandler.Opened(); }

@@ -1,0 +1,67 @@
+// TBerkeleyDBVerifyCacheImplDirect, the verify store: per-tile-file verification records
+// in one SQLite database (tables CachePath and FileInfo). It raises on every failure and
+// remembers the last cache root it looked up. Single-threaded; several processes may share
+// the database file, governed by SQLite's locking and a three-retry busy handler.
+//
+// Schema (made on every open when missing):
+//   CachePath(ID INTEGER PRIMARY KEY AUTOINCREMENT, Path TEXT COLLATE SYSTEMNOCASE)
+//     one row per cache root, lower-cased with its trailing separator; SYSTEMNOCASE is
+//     the logical comparison, so cache01 and cache1 are one root.
+//   FileInfo(ID, Path = CachePath.ID, FileType, Zoom, X, Y, Size, CreationTime,
+//            LastWriteTime, VerifyStatus, VerifyResult, VerifyTime), all INTEGER; the
+//     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique.
+// Session statements come from "db_verify.sql" in the current folder, one per line, when
+// that file exists; else the built-in pragmas (UTF-8, cache size, WAL, full sync).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "SQLite3Handler.h"
+#include "i_BerkeleyDBVerifyCache.h"
+#include "i_StringListStatic.h"
+
+class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
+ public:
+  // Opens (creating when missing) the database AFileName, resolved by SQLite against the
+  // current folder. Raises on a failed open. REQUIRES: AFileName not empty.
+  explicit TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName);
+  ~TBerkeleyDBVerifyCacheImplDirect() override;
+  TBerkeleyDBVerifyCacheImplDirect(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
+  TBerkeleyDBVerifyCacheImplDirect& operator=(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
+
+  int64_t Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+              int32_t AVerifyResult) override;
+  bool Delete(int64_t AID) override;
+  bool Read(const std::string& AFileName, bool& AIsChanged,
+            TBerkeleyDBFileInfoRec& AFileInfo) override;
+  bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
+  bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult) override;
+  bool IsAvailable() override;
+
+ private:
+  // The statements of the operations, kept prepared for the life of the connection.
+  enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
+                    stCount };
+
+  void OpenDatabase(const std::string& AFileName);
+  // Returns the statement, preparing it on first use; raises when it does not prepare.
+  TSQLite3StmtData* Statement(TStatement AStatement);
+  // Binds AValues to parameters 1.. of the statement.
+  TSQLite3StmtData* Bind(TStatement AStatement, std::initializer_list<int64_t> AValues);
+  // Runs a statement that changes rows; returns the count of changed rows.
+  int32_t Change(TSQLite3StmtData* AStmt);
+  // Returns the id of the cache root, 0 when it has no row (and AAllowInsert is false).
+  int64_t GetCachePathID(const std::string& ACachePath, bool AAllowInsert);
+  void CloseStatements();
+
+  std::string FLastCachePath;
+  int64_t FLastCachePathID = 0;
+  TSQLite3DbHandler FSQLite3DbHandler;
+  IStringListStaticPtr FSQLMakeSession;
+  IStringListStaticPtr FSQLForNewTable;
+  std::array<TSQLite3StmtData, stCount> FStatements{};
+};
