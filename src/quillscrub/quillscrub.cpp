@@ -1,0 +1,7 @@
+// quillscrub: cleans a Berkeley DB hex dump of a tile database.
+#include <string>
+#include <vector>
+
+#include "u_DumpCleaner.h"
+
+int main(int argc, char** argv) { return RunQuillScrub(std::vector<std::string>(argv + 1, argv + argc)); }

@@ -1,0 +1,65 @@
+// quillscrub's run: the command line, the main loop that copies the records of a hex dump
+// that pass the record checks, and the error lines on standard error. One thread.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "u_Exceptions.h"
+#include "u_HexText.h"
+#include "u_InOut.h"
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+
+class TDumpCleaner {
+ public:
+  // Error lines go to AErrors.
+  explicit TDumpCleaner(std::FILE* AErrors);
+
+  // Writes the fixed header, skips the input's header, copies every key/value record
+  // that passes CheckRecord, then writes "DATA=END".
+  // REQUIRES: AReader and AWriter are given.
+  void CleanDump(TInputReader* AReader, TOutputWriter* AWriter);
+  // Returns true when the record passes; otherwise counts it, writes its error line and
+  // returns false. Never raises.
+  bool CheckRecord(std::string_view AKeyText, std::string_view AValueText);
+  // Returns the number of dropped records.
+  int64_t ErrorCount() const { return FErrorCount; }
+  // Writes "quillscrub: [<kind>] <message>".
+  void LogException(const TCaughtError& AError);
+  // Writes "quillscrub: Found <n> errors due cleaning".
+  void WriteSummary();
+
+ private:
+  // Decodes both texts and runs the record checks; raises on a bad record.
+  void CheckRecordTexts(std::string_view AKeyText, std::string_view AValueText);
+  void CopyRecords(TInputReader& AReader, TOutputWriter& AWriter);
+
+  std::FILE* FErrors;
+  int64_t FErrorCount = 0;
+  TByteBuffer FKeyBuffer;
+  TByteBuffer FValueBuffer;
+};
+
+struct TCommandLine {
+  std::string InputFileName;   // empty: standard input
+  std::string OutputFileName;  // empty: standard output
+};
+
+// Reads the arguments (without the program name) into ACommandLine: "-fi" and "-fo" take
+// the next argument, compared case-insensitively; a later option overrides an earlier one;
+// other arguments are ignored. "--help"/"-h" writes the usage and "--version" the version
+// to AOut. Returns the exit status when the run ends here, nullopt to go on. Raises
+// Exception when "-fi" or "-fo" is the last argument.
+std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TCommandLine& ACommandLine,
+                                    std::FILE* AOut);
+
+// Runs quillscrub on the arguments (without the program name); returns the exit status:
+// kExitSuccess when the run completed, records dropped or not; kExitFailure when it ended
+// by an error, whose line is on standard error.
+int RunQuillScrub(const std::vector<std::string>& AArgs);
