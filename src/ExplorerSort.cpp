@@ -24,17 +24,31 @@ int32_t ReadNumber(std::basic_string_view<TChar> AText, size_t& APos, size_t& AD
   return static_cast<int32_t>(value);
 }
 
-// Compares two lower-cased texts of code units.
-template <typename TChar>
-int32_t Walk(std::basic_string_view<TChar> A, std::basic_string_view<TChar> B) {
+// What the walk over UTF-8 text returns when it meets a unit that is not ASCII.
+constexpr int32_t kNotAscii = INT32_MIN;
+
+// Returns the ASCII unit lower-cased, or -1 for a byte that is not ASCII.
+int32_t LowerAsciiUnit(char C) {
+  if (static_cast<unsigned char>(C) >= 0x80) return -1;
+  return C >= 'A' && C <= 'Z' ? C + ('a' - 'A') : C;
+}
+
+int32_t SameUnit(char16_t C) { return C; }
+
+// Compares two texts unit by unit, each unit lower-cased by AUnit; returns kNotAscii as
+// soon as AUnit gives -1.
+template <typename TChar, typename TUnit>
+int32_t Walk(std::basic_string_view<TChar> A, std::basic_string_view<TChar> B, TUnit AUnit) {
   size_t i = 0, j = 0;
   for (;;) {
     if (i >= A.size()) return j >= B.size() ? 0 : -1;
     if (j >= B.size()) return 1;
-    const bool digitA = IsDigit(A[i]), digitB = IsDigit(B[j]);
+    const int32_t unitA = AUnit(A[i]), unitB = AUnit(B[j]);
+    if (unitA < 0 || unitB < 0) return kNotAscii;
+    const bool digitA = IsDigit(unitA), digitB = IsDigit(unitB);
     if (digitA != digitB) return digitA ? -1 : 1;
     if (!digitA) {
-      if (A[i] != B[j]) return A[i] < B[j] ? -1 : 1;
+      if (unitA != unitB) return unitA < unitB ? -1 : 1;
       ++i, ++j;
       continue;
     }
@@ -45,23 +59,15 @@ int32_t Walk(std::basic_string_view<TChar> A, std::basic_string_view<TChar> B) {
   }
 }
 
-bool IsAscii(std::string_view AText) {
-  for (const char c : AText) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int32_t CompareNatural(std::string_view A, std::string_view B) {
   if (A.empty()) return B.empty() ? 0 : -1;
   if (B.empty()) return 1;
-  // ASCII text is its own UTF-16 form, so it is walked as it is.
-  if (IsAscii(A) && IsAscii(B)) {
-    const std::string a = LowerCaseAscii(A), b = LowerCaseAscii(B);
-    return Walk<char>(a, b);
-  }
+  // ASCII is its own UTF-16 form and lower-cases to ASCII, so the UTF-8 text is walked as
+  // it is while the units compared are ASCII; the first other unit starts over in UTF-16.
+  const int32_t ascii = Walk(A, B, LowerAsciiUnit);
+  if (ascii != kNotAscii) return ascii;
   const std::u16string a = Utf8ToUtf16(LowerCase(A)), b = Utf8ToUtf16(LowerCase(B));
-  return Walk<char16_t>(a, b);
+  return Walk<char16_t>(a, b, SameUnit);
 }

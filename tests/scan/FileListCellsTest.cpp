@@ -30,6 +30,9 @@ TEST(CompareNatural, OrdersLikeAFileExplorer) {
       {"Ärger", "ärger", 0},
       {"ärger2", "ärger10", -1},
       {"b", "ä", -1},
+      // A unit that is not ASCII after an ASCII start: the Kelvin sign lower-cases to k.
+      {"ab\u212A1", "abk1", 0},
+      {"ab\u212A2", "abk10", -1},
       // Digit runs wrap in 32 bits: 4294967296 is 0, 4294967297 is 1.
       {"x4294967297", "x1", 0},
       {"x2147483648", "x1", -1},
