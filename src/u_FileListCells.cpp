@@ -46,3 +46,13 @@ int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColum
     default: return 0;
   }
 }
+
+std::string GetStatSizeText(const TStatRec& AStat, char ADecimalSeparator) {
+  return "Size: " + SizeToText(AStat.FSize, ADecimalSeparator);
+}
+
+std::string GetStatCountsText(const TStatRec& AStat) {
+  return "Total: " + std::to_string(AStat.FCountTotal) + " Ok: " + std::to_string(AStat.FCountOk) +
+         " Err: " + std::to_string(AStat.FCountErr) + " Bad: " + std::to_string(AStat.FCountBad) +
+         " Unk: " + std::to_string(AStat.FCountUnk);
+}

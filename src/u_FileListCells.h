@@ -1,5 +1,5 @@
-// The texts of the file list's cells and the comparison of two rows by a column, shared by
-// the window's list and quillscan.
+// The texts of the file list's cells, the comparison of two rows by a column and the two
+// status texts of a scan's totals, shared by the window and quillscan.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +29,8 @@ std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t 
 // FileName naturally, Status by its number ("Changed" with "OK"), Size and Verified by
 // value. "Num" and unknown columns compare equal.
 int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColumn);
+
+// Returns "Size: " and the size text of the listed rows' total, e.g. "Size: 1.5 kB".
+std::string GetStatSizeText(const TStatRec& AStat, char ADecimalSeparator = '.');
+// Returns "Total: %d Ok: %d Err: %d Bad: %d Unk: %d" filled from the totals.
+std::string GetStatCountsText(const TStatRec& AStat);

@@ -1,0 +1,64 @@
+#include "u_QuillScanHost.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "u_BerkeleyDBVerifyCache.h"
+
+namespace {
+constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
+}
+
+TQuillScanHost::TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr,
+                               bool AShowProgress)
+    : FOptions(AOptions), FErr(AErr), FShowProgress(AShowProgress) {}
+
+void TQuillScanHost::ProgressStart() {
+  FFilesSeen = 0;
+  FStart = TClock::now();
+  FNextRefresh = FStart + kRefreshInterval;
+}
+
+void TQuillScanHost::ProgressStop() {
+  if (!FProgressShown) return;
+  FErr << "\r\x1b[K" << std::flush;  // clear the progress line
+  FProgressShown = false;
+}
+
+bool TQuillScanHost::ProcessMessages() {
+  ++FFilesSeen;
+  if (FShowProgress) {
+    const TClock::time_point now = TClock::now();
+    if (now >= FNextRefresh) {
+      WriteProgress(now);
+      FNextRefresh = now + kRefreshInterval;
+    }
+  }
+  return true;
+}
+
+void TQuillScanHost::WriteProgress(TClock::time_point ANow) {
+  const double seconds = std::chrono::duration<double>(ANow - FStart).count();
+  char line[96];
+  std::snprintf(line, sizeof line, "\r\x1b[K%lld files seen, %.0f files/s",
+                static_cast<long long>(FFilesSeen), seconds > 0 ? FFilesSeen / seconds : 0.0);
+  FErr << line << std::flush;
+  FProgressShown = true;
+}
+
+void TQuillScanHost::ShowError(const std::string& AText) {
+  FErr << kErrorPrefix << AText << "\n";
+  FExitCode = kExitUsage;
+}
+
+bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
+  if (FOptions.IgnoreUnavailable) return true;
+  // The question's first line is the message; the second asks for a button.
+  FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
+  FExitCode = kExitUsage;
+  return false;
+}
+
+IBerkeleyDBVerifyCachePtr TQuillScanHost::CreateVerifyCache(const std::string& /*AFileName*/) {
+  return std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName);
+}

@@ -1,0 +1,55 @@
+// The cache scan's host in quillscan: answers the scan from the command-line options,
+// collects the listed rows, writes the scan's messages to standard error and, when asked,
+// a progress line (files seen, rate) refreshed every 250 ms from the message pump.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+#include "u_CacheScan.h"
+#include "u_QuillScanOptions.h"
+
+class TQuillScanHost final : public ICacheScanHost {
+ public:
+  // AErr gets the messages and, with AShowProgress, the progress line.
+  TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr, bool AShowProgress);
+
+  // Returns kExitOk, or kExitUsage when the scan stopped at one of its messages.
+  int ExitCode() const { return FExitCode; }
+  std::vector<TTreeNodeRec>& Rows() { return FRows; }
+
+  std::string GetRootText() override { return FOptions.CacheRoot; }
+  bool GetShowOk() override { return FOptions.ShowOk; }
+  bool GetShowUnk() override { return FOptions.ShowUnk; }
+  void ListClear() override { FRows.clear(); }
+  void ListSetEnabled(bool /*AEnabled*/) override {}
+  void ListBeginUpdate() override {}
+  void ListEndUpdate() override {}
+  void ListAddRow(TTreeNodeRec&& ARow) override { FRows.push_back(std::move(ARow)); }
+  void ProgressStart() override;
+  void ProgressStop() override;
+  void ProgressRefresh() override {}  // the totals are printed with the rows
+  bool ProcessMessages() override;
+  void ShowError(const std::string& AText) override;
+  bool AskAbortIgnore(const std::string& AText) override;
+  // Returns the verify cache front over the database of the options; the scan's own
+  // default name is the options' default too.
+  IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
+
+ private:
+  using TClock = std::chrono::steady_clock;
+
+  void WriteProgress(TClock::time_point ANow);
+
+  const TQuillScanOptions& FOptions;
+  std::ostream& FErr;
+  const bool FShowProgress;
+  std::vector<TTreeNodeRec> FRows;
+  int FExitCode = kExitOk;
+  int64_t FFilesSeen = 0;
+  TClock::time_point FStart;
+  TClock::time_point FNextRefresh;
+  bool FProgressShown = false;
+};

@@ -1,0 +1,146 @@
+#include "u_QuillScanOutput.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "u_FileListCells.h"
+#include "u_StrUtils.h"
+
+namespace {
+
+constexpr size_t kFlushSize = 64 * 1024;
+
+// Collects output and hands it to the stream in large pieces.
+class TBufferedWriter {
+ public:
+  explicit TBufferedWriter(std::ostream& AOut) : FOut(AOut) { FBuffer.reserve(kFlushSize * 2); }
+  ~TBufferedWriter() { Flush(); }
+  TBufferedWriter(const TBufferedWriter&) = delete;
+  TBufferedWriter& operator=(const TBufferedWriter&) = delete;
+
+  TBufferedWriter& operator<<(std::string_view AText) {
+    FBuffer.append(AText);
+    if (FBuffer.size() >= kFlushSize) Flush();
+    return *this;
+  }
+  void Flush() {
+    FOut.write(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
+    FBuffer.clear();
+  }
+
+ private:
+  std::ostream& FOut;
+  std::string FBuffer;
+};
+
+std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
+  return GetFileListCellText(ARow, AColumn, static_cast<int64_t>(AIndex));
+}
+
+void WriteText(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
+  for (size_t i = 0; i < ARows.size(); ++i) {
+    for (int column = 0; column < kFileListColumnCount; ++column) {
+      AOut << Cell(ARows[i], column, i) << (column + 1 < kFileListColumnCount ? "\t" : "\n");
+    }
+  }
+}
+
+void WriteCsv(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
+  for (int column = 0; column < kFileListColumnCount; ++column) {
+    AOut << kFileListColumnNames[column] << (column + 1 < kFileListColumnCount ? "," : "\n");
+  }
+  for (size_t i = 0; i < ARows.size(); ++i) {
+    for (int column = 0; column < kFileListColumnCount; ++column) {
+      AOut << CsvField(Cell(ARows[i], column, i))
+           << (column + 1 < kFileListColumnCount ? "," : "\n");
+    }
+  }
+}
+
+void WriteJsonRows(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
+  AOut << "{\"rows\":[";
+  for (size_t i = 0; i < ARows.size(); ++i) {
+    AOut << (i == 0 ? "\n{" : ",\n{");
+    for (int column = 0; column < kFileListColumnCount; ++column) {
+      AOut << (column == 0 ? "" : ",") << JsonString(kFileListColumnNames[column]) << ":"
+           << JsonString(Cell(ARows[i], column, i));
+    }
+    AOut << "}";
+  }
+  AOut << "\n],\n";
+}
+
+void WriteJsonTotals(TBufferedWriter& AOut, const TStatRec& AStat) {
+  const std::pair<const char*, int64_t> counts[] = {
+      {"Size", AStat.FSize},     {"Total", AStat.FCountTotal}, {"Ok", AStat.FCountOk},
+      {"Err", AStat.FCountErr}, {"Bad", AStat.FCountBad},     {"Unk", AStat.FCountUnk},
+  };
+  AOut << "\"totals\":{\"SizeText\":" << JsonString(GetStatSizeText(AStat))
+       << ",\"CountsText\":" << JsonString(GetStatCountsText(AStat));
+  for (const auto& [name, value] : counts) {
+    AOut << ",\"" << name << "\":" << std::to_string(value);
+  }
+  AOut << "}}\n";
+}
+
+}  // namespace
+
+void SortRows(std::vector<TTreeNodeRec>& ARows, int AColumn, bool ADescending) {
+  if (AColumn < 0) return;
+  std::stable_sort(ARows.begin(), ARows.end(), [=](const TTreeNodeRec& A, const TTreeNodeRec& B) {
+    const int result = CompareFileListRows(A, B, AColumn);
+    return ADescending ? result > 0 : result < 0;
+  });
+}
+
+void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
+                     const TStatRec& AStat, TOutputFormat AFormat) {
+  TBufferedWriter out(AOut);
+  switch (AFormat) {
+    case TOutputFormat::Text:
+      WriteText(out, ARows);
+      out << GetStatSizeText(AStat) << "\n" << GetStatCountsText(AStat) << "\n";
+      break;
+    case TOutputFormat::Csv:
+      WriteCsv(out, ARows);
+      out << CsvField(GetStatSizeText(AStat)) << "\n" << CsvField(GetStatCountsText(AStat)) << "\n";
+      break;
+    case TOutputFormat::Json:
+      WriteJsonRows(out, ARows);
+      WriteJsonTotals(out, AStat);
+      break;
+  }
+}
+
+std::string CsvField(std::string_view AText) {
+  if (AText.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(AText);
+  std::string out = "\"";
+  for (const char c : AText) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string JsonString(std::string_view AText) {
+  const std::string text = AnsiToUtf8(AText);
+  std::string out = "\"";
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out + "\"";
+}

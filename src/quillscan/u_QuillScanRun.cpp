@@ -1,0 +1,37 @@
+#include "u_QuillScanRun.h"
+
+#include "u_FileSystem.h"
+#include "u_QuillScanHost.h"
+#include "u_QuillScanOutput.h"
+#include "u_StrUtils.h"
+
+namespace {
+
+// Returns whether the root is empty (the scan reports that itself) or an existing folder.
+bool RootIsUsable(const std::string& ARoot) {
+  const std::string root = Trim(ARoot);
+  TFileStatus status;
+  return root.empty() || (QueryFile(root, status) && status.IsFolder);
+}
+
+}  // namespace
+
+int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
+                 bool AShowProgress) {
+  if (!RootIsUsable(AOptions.CacheRoot)) {
+    AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
+    return kExitUsage;
+  }
+  TQuillScanHost host(AOptions, AErr, AShowProgress);
+  TStatRec stat;
+  RunCacheScan(host, stat);
+  if (host.ExitCode() != kExitOk) return host.ExitCode();
+  SortRows(host.Rows(), AOptions.SortColumn, AOptions.SortDescending);
+  WriteScanResult(AOut, host.Rows(), stat, AOptions.Format);
+  AOut.flush();
+  if (!AOut) {
+    AErr << kErrorPrefix << "cannot write the result to standard output\n";
+    return kExitFailure;
+  }
+  return kExitOk;
+}

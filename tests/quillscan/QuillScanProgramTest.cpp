@@ -1,0 +1,306 @@
+// Runs the real quillscan on real folder trees and real SQLite databases: one written by
+// the verify store, one written by the sqlite3 command-line tool.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "u_BerkeleyDBVerifyCacheImplDirect.h"
+#include "u_DateTime.h"
+#include "u_FileSystem.h"
+#include "u_StrUtils.h"
+
+namespace {
+
+struct TRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+// Runs quillscan with AArgs in the folder ACwd, without a shell.
+TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs) {
+  TempDir outputs;
+  const std::string out = outputs / "out", err = outputs / "err";
+  std::vector<char*> argv = {const_cast<char*>(QUILLSCAN_PATH)};
+  for (const auto& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(ACwd.c_str()) != 0) _exit(126);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(out), ReadFileText(err)};
+}
+
+std::vector<std::string> Split(const std::string& AText, char ASeparator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(AText);
+  while (std::getline(in, part, ASeparator)) parts.push_back(part);
+  return parts;
+}
+
+// The rows of a text result, cells by column, and its two status lines.
+struct TTextResult {
+  std::vector<std::vector<std::string>> Rows;
+  std::string SizeLine, CountsLine;
+
+  explicit TTextResult(const std::string& AOut) {
+    std::vector<std::string> lines = Split(AOut, '\n');
+    if (lines.size() < 2) return;
+    CountsLine = lines.back(), lines.pop_back();
+    SizeLine = lines.back(), lines.pop_back();
+    for (const auto& line : lines) Rows.push_back(Split(line + "\t", '\t'));
+  }
+  std::vector<std::string> Column(size_t AColumn) const {
+    std::vector<std::string> cells;
+    for (const auto& r : Rows) cells.push_back(r.at(AColumn));
+    return cells;
+  }
+  std::map<std::string, std::string> StatusByName() const {
+    std::map<std::string, std::string> statuses;
+    for (const auto& r : Rows) statuses[r.at(1)] = r.at(2);
+    return statuses;
+  }
+};
+
+const std::string kOddFolder = "Ärger's \"q\",x";
+
+// A cache of six classified files and one other; C is rewritten after it was recorded.
+class QuillScanProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Root = Dir / "cache";
+    for (const auto& [name, size] : kFiles) Dir.Write("cache/" + name, std::string(size, 'x'));
+    Dir.Write("cache/z3/1/2/readme.txt");
+    Dir.Write("cache/" + kC, std::string(250, 'x'));
+  }
+
+  void RecordWithStore(const std::string& ADb) {
+    TBerkeleyDBVerifyCacheImplDirect store(ADb);
+    for (const auto& [name, status] : kRecords) store.Add(Root + "/" + name, status, 0);
+    Dir.Write("cache/" + kC, std::string(300, 'x'));
+  }
+
+  // Lets the store make the empty schema (the command-line tool does not know its
+  // collation), then writes every record with the sqlite3 tool in one transaction.
+  void RecordWithCli(const std::string& ADb) {
+    { TBerkeleyDBVerifyCacheImplDirect schema(ADb); }
+    std::string sql = "BEGIN;\n";
+    sql += "INSERT INTO CachePath(ID,Path) VALUES(1," + Literal(LowerCase(Root + "/")) + ");\n";
+    sql += "INSERT INTO CachePath(ID,Path) VALUES(2," +
+           Literal(LowerCase(Root + "/" + kOddFolder + "/")) + ");\n";
+    const int64_t verifyTime = NowAsFileTime();
+    for (const auto& [name, status] : kRecords) {
+      TFileStatus st;
+      ASSERT_TRUE(QueryFile(Root + "/" + name, st));
+      const bool odd = name.rfind(kOddFolder, 0) == 0;
+      const TCliKey& key = kCliKeys.at(name);
+      sql += "INSERT INTO FileInfo(Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,"
+             "VerifyStatus,VerifyResult,VerifyTime) VALUES(" +
+             Join({odd ? 2 : 1, key.Type, key.Zoom, key.X, key.Y, st.Size, st.CreationTime,
+                   st.LastWriteTime, status, 0, verifyTime}) +
+             ");\n";
+    }
+    sql += "COMMIT;\n";
+    Dir.Write("script.sql", sql);
+    Dir.Write("cache/" + kC, std::string(300, 'x'));
+    const std::string command = "sqlite3 '" + ADb + "' < '" + (Dir / "script.sql") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  static std::string Literal(const std::string& AText) {
+    std::string out = "'";
+    for (const char c : AText) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+  }
+  static std::string Join(std::initializer_list<int64_t> AValues) {
+    std::string out;
+    for (const int64_t v : AValues) out += (out.empty() ? "" : ",") + std::to_string(v);
+    return out;
+  }
+
+  struct TCliKey {
+    int64_t Type, Zoom, X, Y;
+  };
+  const std::string kA = "z3/1/2/10.20.sdb", kB = "z3/1/2/2.20.SDBV", kC = "z3/1/2/3.20.tne",
+                    kD = "z3/1/2/4.20.tnev", kE = "z3/1/2/x.bad",
+                    kF = kOddFolder + "/z1/0/0/5.6.sdb";
+  const std::map<std::string, size_t> kFiles = {{kA, 100}, {kB, 200}, {kD, 400},
+                                                {kE, 50},  {kF, 60}};
+  const std::map<std::string, TBerkeleyDBVerifyStatus> kRecords = {
+      {kA, vsOK}, {kB, vsError}, {kC, vsOK}, {kF, vsOK}};
+  const std::map<std::string, TCliKey> kCliKeys = {{kA, {ftSDB, 2, 10, 20}},
+                                                   {kB, {ftSDBv, 2, 2, 20}},
+                                                   {kC, {ftTNE, 2, 3, 20}},
+                                                   {kF, {ftSDB, 0, 5, 6}}};
+  const std::map<std::string, std::string> kStatuses = {{kA, "OK"},   {kB, "Error"},
+                                                        {kC, "Changed"}, {kD, "None"},
+                                                        {kE, "None"}, {kF, "OK"}};
+  const std::string kCounts = "Total: 6 Ok: 2 Err: 1 Bad: 1 Unk: 3";
+
+  TempDir Dir;
+  std::string Root;
+};
+
+TEST_F(QuillScanProgram, ListsTheStoreDatabaseFromTheCurrentFolder) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const TRun run = RunProgram(Dir.Path().string(), {Root});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  const TTextResult result(run.Out);
+  EXPECT_EQ(result.StatusByName(), kStatuses);
+  EXPECT_EQ(result.Column(0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+  EXPECT_EQ(result.SizeLine, "Size: 1.1 kB");
+  EXPECT_EQ(result.CountsLine, kCounts);
+  for (const auto& row : result.Rows) {
+    EXPECT_EQ(row.at(4).empty(), row.at(2) == "None") << row.at(1);
+    if (row.at(1) == kA) {
+      EXPECT_EQ(row.at(3), "0.1 kB  ");
+    }
+  }
+}
+
+TEST_F(QuillScanProgram, ReadsADatabaseWrittenByTheCommandLineTool) {
+  RecordWithCli(Dir / "cli.db3");
+  const TRun run = RunProgram(Dir.Path().string(), {"--db", Dir / "cli.db3", Root});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TTextResult result(run.Out);
+  EXPECT_EQ(result.StatusByName(), kStatuses);
+  EXPECT_EQ(result.CountsLine, kCounts);
+}
+
+TEST_F(QuillScanProgram, ShowOptionsFilterRowsButNotTotals) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const struct {
+    std::vector<std::string> Flags;
+    std::vector<std::string> Names;
+    const char* SizeLine;
+  } cases[] = {
+      {{"--hide-ok"}, {kB, kC, kD, kE}, "Size: 0.9 kB"},
+      {{"--hide-unknown"}, {kB, kA, kF}, "Size: 0.4 kB"},
+      {{"--hide-ok", "--hide-unknown"}, {kB}, "Size: 0.2 kB"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.Flags;
+    args.push_back("--sort=filename");
+    args.push_back(Root);
+    const TRun run = RunProgram(Dir.Path().string(), args);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TTextResult result(run.Out);
+    EXPECT_EQ(result.Column(1), c.Names) << c.Flags.size();
+    EXPECT_EQ(result.SizeLine, c.SizeLine);
+    EXPECT_EQ(result.CountsLine, kCounts);
+  }
+}
+
+TEST_F(QuillScanProgram, SortsByTheListsRules) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const std::vector<std::string> byName = {kB, kC, kD, kA, kE, kF};
+  const std::vector<std::string> bySize = {kE, kF, kA, kB, kC, kD};
+  const struct {
+    const char* Sort;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"FileName", byName},
+      {"filename:desc", {byName.rbegin(), byName.rend()}},
+      {"Size", bySize},
+      {"Size:desc", {bySize.rbegin(), bySize.rend()}},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram(Dir.Path().string(), {"--sort", c.Sort, Root});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(TTextResult(run.Out).Column(1), c.Names) << c.Sort;
+  }
+  // Status: None, then OK with Changed, then Error; Verified: none first, then by time.
+  const std::map<std::string, int> rank = {{"None", 0}, {"OK", 1}, {"Changed", 1}, {"Error", 2}};
+  const TTextResult byStatus(RunProgram(Dir.Path().string(), {"--sort", "Status", Root}).Out);
+  const auto statuses = byStatus.Column(2);
+  ASSERT_EQ(statuses.size(), 6u);
+  for (size_t i = 1; i < statuses.size(); ++i) {
+    EXPECT_LE(rank.at(statuses[i - 1]), rank.at(statuses[i])) << statuses[i];
+  }
+  const auto times =
+      TTextResult(RunProgram(Dir.Path().string(), {"--sort", "Verified", Root}).Out).Column(4);
+  ASSERT_EQ(times.size(), 6u);
+  EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  EXPECT_EQ(times[0], "");
+}
+
+TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const TRun csv = RunProgram(Dir.Path().string(), {"--format", "csv", "--sort", "Size", Root});
+  ASSERT_EQ(csv.Exit, 0) << csv.Err;
+  const auto lines = Split(csv.Out, '\n');
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[0], "Num,FileName,Status,Size,Verified");
+  EXPECT_EQ(lines[2].substr(0, 48), "2,\"Ärger's \"\"q\"\",x/z1/0/0/5.6.sdb\",OK,0.1 kB  ,");
+  EXPECT_EQ(lines[7], "Size: 1.1 kB");
+  EXPECT_EQ(lines[8], kCounts);
+
+  const TRun json = RunProgram(Dir.Path().string(), {"--format=json", Root});
+  ASSERT_EQ(json.Exit, 0) << json.Err;
+  EXPECT_NE(json.Out.find("\"FileName\":\"Ärger's \\\"q\\\",x/z1/0/0/5.6.sdb\""),
+            std::string::npos);
+  EXPECT_NE(json.Out.find("\"totals\":{\"SizeText\":\"Size: 1.1 kB\",\"CountsText\":\"" + kCounts +
+                          "\",\"Size\":1110,\"Total\":6,\"Ok\":2,\"Err\":1,\"Bad\":1,\"Unk\":3}}"),
+            std::string::npos)
+      << json.Out;
+}
+
+TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
+  Dir.Write("damaged.db3", std::string(4096, '\x5a'));
+  for (const std::string& db : {Dir / "no/such/folder/x.db3", Dir / "damaged.db3"}) {
+    const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root});
+    EXPECT_EQ(run.Exit, 2) << db;
+    EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\n") << db;
+    EXPECT_EQ(run.Out, "") << db;
+
+    const TRun ignored =
+        RunProgram(Dir.Path().string(), {"--ignore-unavailable", "--db", db, Root});
+    ASSERT_EQ(ignored.Exit, 0) << ignored.Err;
+    const TTextResult result(ignored.Out);
+    EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
+    for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
+  }
+  EXPECT_EQ(ReadFileText(Dir / "damaged.db3"), std::string(4096, '\x5a')) << "left untouched";
+}
+
+TEST(QuillScanProgramCalls, EmptyOrMissingRootsExitTwo) {
+  TempDir dir;
+  const struct {
+    std::vector<std::string> Args;
+    std::string Err;
+  } cases[] = {
+      {{"  \t"}, "quillscan: Set cache path first!\n"},
+      {{}, "quillscan: Set cache path first!\n"},
+      {{dir / "missing"}, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram(dir.Path().string(), c.Args);
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+  }
+  const TRun help = RunProgram(dir.Path().string(), {"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: quillscan", 0), 0u);
+  const TRun bad = RunProgram(dir.Path().string(), {"--sort", "Num", "/x"});
+  EXPECT_EQ(bad.Exit, 2);
+  EXPECT_EQ(bad.Out, "");
+}
+
+}  // namespace
