@@ -41,37 +41,6 @@ constexpr int kClientHeight = 480;
 constexpr int kProgressInterval = 250;
 constexpr int kFontPixelSize = 11;
 
-TColorsRec DefaultTreeColors() {
-  TColorsRec colors;
-  colors.ColorForOK = 0x00F2FFEC;
-  colors.ColorForErr = 0x00ECECFF;
-  colors.ColorForChanged = 0x00FFF2EC;
-  colors.ColorForUnk = 0x00F2F2F2;
-  return colors;
-}
-
-TTreeColumnsState DefaultTreeColumnsState() {
-  static const std::array<const char*, TFileListModel::ColumnCount> names = {
-      "Num", "FileName", "Status", "Size", "Verified"};
-  static const std::array<int, TFileListModel::ColumnCount> widths = {50, 300, 80, 80, 150};
-  TTreeColumnsState state;
-  for (size_t i = 0; i < names.size(); ++i) {
-    state.Name[i] = names[i];
-    state.State[i].Width = widths[i];
-    state.State[i].Position = static_cast<int>(i);
-  }
-  return state;
-}
-
-TTreeShowOptRec DefaultTreeShowOpt() {
-  TTreeShowOptRec opt;
-  opt.ShowWithOkStatus = true;
-  opt.ShowWithUnkStatus = true;
-  opt.SortColumn = -1;
-  opt.SortDirection = 0;
-  return opt;
-}
-
 TRect RectFromQRect(const QRect& ARect) {
   TRect rect;
   rect.Left = ARect.x();
@@ -107,7 +76,7 @@ QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string&
 }  // namespace
 
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
-    : QWidget(AParent), FTreeColors{}, FDbFileName(AOptions.DbFileName) {
+    : QWidget(AParent), FDbFileName(AOptions.DbFileName) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
   CenterOnScreen();
@@ -227,8 +196,8 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   FConfigProvider = std::make_shared<TConfigDataWriteProviderByIniFile>(
       std::make_unique<TMemIniFile>(kSettingsFileName));
   FFormConfig = std::make_shared<TFormInfoConfig>(
-      FConfigProvider->WriteSubItem(kSettingsSection), RectFromQRect(geometry()),
-      DefaultTreeColors(), DefaultTreeColumnsState(), DefaultTreeShowOpt(), std::string());
+      FConfigProvider->WriteSubItem(kSettingsSection), RectFromQRect(geometry()), TColorsRec(),
+      TTreeColumnsState(), TTreeShowOptRec(), std::string());
 
   CreateVirtualTree();
   ConnectEvents();

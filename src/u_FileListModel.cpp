@@ -1,12 +1,13 @@
 #include "u_FileListModel.h"
 
 #include <algorithm>
-#include <numeric>
+#include <cstring>
+#include <string_view>
 
-#include "u_FileListCells.h"
+#include "ExplorerSort.h"
 
 TFileListSortState SortStateAfterHeaderClick(TFileListSortState ACurrent, int AClickedColumn) {
-  if (AClickedColumn == 0) return {-1, ACurrent.Order};
+  if (AClickedColumn == flcNum) return {-1, ACurrent.Order};
   if (AClickedColumn == ACurrent.Column) {
     const auto flipped =
         ACurrent.Order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -22,7 +23,7 @@ QColor ColorFromWindowsColor(int32_t AColor) {
 }
 
 TFileListModel::TFileListModel(char ADecimalSeparator, QObject* AParent)
-    : QAbstractTableModel(AParent), FDecimalSeparator(ADecimalSeparator), FColors{} {}
+    : QAbstractTableModel(AParent), FDecimalSeparator(ADecimalSeparator) {}
 
 void TFileListModel::SetColumnNames(const std::array<QString, ColumnCount>& ANames) {
   FColumnNames = ANames;
@@ -37,7 +38,7 @@ void TFileListModel::SetColors(const TColorsRec& AColors) {
 void TFileListModel::SetRows(std::vector<TTreeNodeRec>&& ARows) {
   beginResetModel();
   FRows = std::move(ARows);
-  if (FSortState.Column >= 0) MoveRowsInto(SortedOrder());
+  if (FSortState.Column >= 0) SortRows();
   endResetModel();
 }
 
@@ -47,43 +48,87 @@ void TFileListModel::SetSortState(TFileListSortState AState) {
   FSortState = AState;
   if (FSortState.Column < 0 || FRows.empty()) return;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  ApplyOrder(SortedOrder());
+  MovePersistentIndexes(SortRows());
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-std::vector<int> TFileListModel::SortedOrder() const {
-  std::vector<int> order(FRows.size());
-  std::iota(order.begin(), order.end(), 0);
-  const int column = FSortState.Column;
-  const bool descending = FSortState.Order == Qt::DescendingOrder;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const int result =
-        CompareFileListRows(FRows[static_cast<size_t>(a)], FRows[static_cast<size_t>(b)], column);
-    return descending ? result > 0 : result < 0;
-  });
-  return order;
+namespace {
+
+// A row's name on its way through a sort by name, beside the row's old position. A name
+// longer than Capacity is read from its row (Length 0).
+struct TNameKey {
+  static constexpr size_t Capacity = 35;
+  int From;
+  uint8_t Length;
+  char Name[Capacity];
+};
+
+// A row on its way through a sort by another column, beside its old position.
+struct TTaggedRow {
+  TTreeNodeRec Row;
+  int From;
+};
+
+}  // namespace
+
+std::vector<int> TFileListModel::SortRows() {
+  return FSortState.Column == flcFileName ? SortRowsByName() : SortRowsByColumn();
 }
 
-std::vector<int> TFileListModel::MoveRowsInto(const std::vector<int>& AOrder) {
-  std::vector<int> newPosition(AOrder.size());
+std::vector<int> TFileListModel::SortRowsByName() {
+  std::vector<TNameKey> keys(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    const std::string& name = FRows[i].FileName;
+    keys[i].From = static_cast<int>(i);
+    keys[i].Length = name.size() <= TNameKey::Capacity ? static_cast<uint8_t>(name.size()) : 0;
+    std::memcpy(keys[i].Name, name.data(), keys[i].Length);
+  }
+  const auto nameOf = [&](const TNameKey& AKey) {
+    return AKey.Length ? std::string_view(AKey.Name, AKey.Length)
+                       : std::string_view(FRows[static_cast<size_t>(AKey.From)].FileName);
+  };
+  const bool descending = FSortState.Order == Qt::DescendingOrder;
+  std::stable_sort(keys.begin(), keys.end(), [&](const TNameKey& a, const TNameKey& b) {
+    const int result = CompareNatural(nameOf(a), nameOf(b));
+    return descending ? result > 0 : result < 0;
+  });
+  std::vector<int> newPosition(keys.size());
   std::vector<TTreeNodeRec> sorted;
   sorted.reserve(FRows.size());
-  for (size_t to = 0; to < AOrder.size(); ++to) {
-    newPosition[static_cast<size_t>(AOrder[to])] = static_cast<int>(to);
-    sorted.push_back(std::move(FRows[static_cast<size_t>(AOrder[to])]));
+  for (size_t to = 0; to < keys.size(); ++to) {
+    newPosition[static_cast<size_t>(keys[to].From)] = static_cast<int>(to);
+    sorted.push_back(std::move(FRows[static_cast<size_t>(keys[to].From)]));
   }
   FRows = std::move(sorted);
   return newPosition;
 }
 
-// Puts the rows into AOrder and carries the persistent indexes along.
-void TFileListModel::ApplyOrder(const std::vector<int>& AOrder) {
-  const std::vector<int> newPosition = MoveRowsInto(AOrder);
+std::vector<int> TFileListModel::SortRowsByColumn() {
+  std::vector<TTaggedRow> tagged;
+  tagged.reserve(FRows.size());
+  for (size_t i = 0; i < FRows.size(); ++i) {
+    tagged.push_back({std::move(FRows[i]), static_cast<int>(i)});
+  }
+  const int column = FSortState.Column;
+  const bool descending = FSortState.Order == Qt::DescendingOrder;
+  std::stable_sort(tagged.begin(), tagged.end(), [&](const TTaggedRow& a, const TTaggedRow& b) {
+    const int result = CompareFileListRows(a.Row, b.Row, column);
+    return descending ? result > 0 : result < 0;
+  });
+  std::vector<int> newPosition(tagged.size());
+  for (size_t to = 0; to < tagged.size(); ++to) {
+    newPosition[static_cast<size_t>(tagged[to].From)] = static_cast<int>(to);
+    FRows[to] = std::move(tagged[to].Row);
+  }
+  return newPosition;
+}
+
+void TFileListModel::MovePersistentIndexes(const std::vector<int>& ANewPosition) {
   const QModelIndexList persistent = persistentIndexList();
   QModelIndexList moved;
   moved.reserve(persistent.size());
   for (const QModelIndex& old : persistent) {
-    moved.append(index(newPosition[static_cast<size_t>(old.row())], old.column()));
+    moved.append(index(ANewPosition[static_cast<size_t>(old.row())], old.column()));
   }
   changePersistentIndexList(persistent, moved);
 }
@@ -120,7 +165,7 @@ QVariant TFileListModel::data(const QModelIndex& AIndex, int ARole) const {
     case Qt::BackgroundRole:
       return RowColor(row);
     case Qt::TextAlignmentRole:
-      if (AIndex.column() == ColumnSize) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+      if (AIndex.column() == flcSize) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return {};
     default:
       return {};

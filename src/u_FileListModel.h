@@ -13,6 +13,7 @@
 
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
+#include "u_FileListCells.h"
 
 // The list's sort state: a column index (-1 for none) and a direction.
 struct TFileListSortState {
@@ -34,8 +35,7 @@ class TFileListModel : public QAbstractTableModel {
   Q_OBJECT
 
  public:
-  static constexpr int ColumnCount = 5;
-  static constexpr int ColumnSize = 3;
+  static constexpr int ColumnCount = kFileListColumnCount;
 
   // ADecimalSeparator is the one of the sizes in the Size column.
   explicit TFileListModel(char ADecimalSeparator = '.', QObject* AParent = nullptr);
@@ -62,11 +62,15 @@ class TFileListModel : public QAbstractTableModel {
                       int ARole = Qt::DisplayRole) const override;
 
  private:
-  // Returns the new order of the rows as positions into FRows.
-  std::vector<int> SortedOrder() const;
-  // Moves the rows into AOrder; returns the new position of every old position.
-  std::vector<int> MoveRowsInto(const std::vector<int>& AOrder);
-  void ApplyOrder(const std::vector<int>& AOrder);
+  // Sorts the rows by the sort state, keeping ties in order; returns the new position of
+  // every old position.
+  std::vector<int> SortRows();
+  // Sorts by FileName as CompareFileListRows compares names (CompareNatural), on copies
+  // of the names held beside their positions, so that the comparisons stay in cache.
+  std::vector<int> SortRowsByName();
+  // Sorts by another column with CompareFileListRows, moving the rows themselves.
+  std::vector<int> SortRowsByColumn();
+  void MovePersistentIndexes(const std::vector<int>& ANewPosition);
   QColor RowColor(const TTreeNodeRec& ARow) const;
 
   char FDecimalSeparator;

@@ -21,12 +21,13 @@ TTreeNodeRec MakeRow(const std::string& AName, int64_t ASize, TBerkeleyDBVerifyS
   return row;
 }
 
+// Windows colour values, 0x00BBGGRR.
 TColorsRec TestColors() {
   TColorsRec colors;
-  colors.ColorForOK = 0x00F2FFEC;
-  colors.ColorForErr = 0x00ECECFF;
-  colors.ColorForChanged = 0x00FFF2EC;
-  colors.ColorForUnk = 0x00F2F2F2;
+  colors.ColorForOK = 0x00030201;
+  colors.ColorForErr = 0x00060504;
+  colors.ColorForChanged = 0x00090807;
+  colors.ColorForUnk = 0x000C0B0A;
   return colors;
 }
 
@@ -59,9 +60,9 @@ TEST_F(FileListModelTest, CellTextsColoursAndAlignment) {
     const char* Status;
     uint32_t Color;
   };
-  const Case cases[] = {{"OK", 0xECFFF2},      {"Changed", 0xECF2FF}, {"Error", 0xFFECEC},
-                        {"Busy", 0xFFECEC},    {"None", 0xF2F2F2},    {"Aborted", 0xF2F2F2},
-                        {"Unknown", 0xF2F2F2}};
+  const Case cases[] = {{"OK", 0x010203},   {"Changed", 0x070809}, {"Error", 0x040506},
+                        {"Busy", 0x040506}, {"None", 0x0A0B0C},    {"Aborted", 0x0A0B0C},
+                        {"Unknown", 0x0A0B0C}};
   for (int row = 0; row < 7; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(Text(row, 0), QString::number(row + 1));
@@ -80,7 +81,7 @@ TEST_F(FileListModelTest, CellTextsColoursAndAlignment) {
   const auto alignment = [&](int AColumn) {
     return FModel.data(FModel.index(0, AColumn), Qt::TextAlignmentRole).toInt();
   };
-  EXPECT_TRUE(alignment(TFileListModel::ColumnSize) & Qt::AlignRight);
+  EXPECT_TRUE(alignment(flcSize) & Qt::AlignRight);
   EXPECT_FALSE(alignment(1) & Qt::AlignRight);
 }
 
@@ -141,6 +142,15 @@ TEST_F(FileListModelTest, SortsByEachColumnAndKeepsTiesInOrder) {
       EXPECT_EQ(Text(row, 0), QString::number(row + 1));
     }
   }
+}
+
+TEST_F(FileListModelTest, SortsLongNamesLikeShortOnes) {
+  const std::string deep = "z18/127/127/" + std::string(40, 'x');
+  FModel.SetRows({MakeRow(deep + "10.sdb", 1, vsOK), MakeRow("z18/b.sdb", 2, vsOK),
+                  MakeRow(deep + "9.sdb", 3, vsOK), MakeRow("Z18/A.sdb", 4, vsOK)});
+  FModel.SetSortState({1, Qt::AscendingOrder});
+  EXPECT_EQ(Names(), (std::vector<std::string>{deep + "9.sdb", deep + "10.sdb", "Z18/A.sdb",
+                                               "z18/b.sdb"}));
 }
 
 TEST_F(FileListModelTest, SwitchingSortingOffKeepsTheCurrentOrder) {

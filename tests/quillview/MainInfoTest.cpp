@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "SampleCache.h"
+#include "TempDir.h"
+#include "frm_MainInfo.h"
+#include "u_FileListModel.h"
+
+namespace {
+
+// Answers the next message box that opens with AButton, keeping its text.
+class TMessageBoxAnswer {
+ public:
+  explicit TMessageBoxAnswer(QMessageBox::StandardButton AButton) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this, AButton] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      FText = box->text();
+      FTimer.stop();
+      box->button(AButton)->click();
+    });
+    FTimer.start(5);
+  }
+  // Returns the text of the box that was answered, empty when none opened.
+  const QString& Text() const { return FText; }
+
+ private:
+  QTimer FTimer;
+  QString FText;
+};
+
+// The window in a temporary current folder that holds the sample cache in "cache/" and
+// its database "db_verify.db3".
+class MainInfoTest : public ::testing::Test {
+ protected:
+  MainInfoTest() : FCurrentDir(FTemp.Path()) {}
+
+  void MakeSample() { MakeSampleCache(CacheRoot(), "db_verify.db3", SampleFiles()); }
+  std::string CacheRoot() const { return FTemp / "cache/"; }
+
+  void OpenWindow(const TMainInfoStartOptions& AOptions = {}) {
+    FWindow = std::make_unique<TfrmMainInfo>(AOptions);
+    FWindow->show();
+    QCoreApplication::processEvents();
+    FModelTester = std::make_unique<QAbstractItemModelTester>(
+        Tree()->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  }
+  void CloseWindow() {
+    FModelTester.reset();
+    FWindow.reset();
+  }
+
+  template <class T>
+  T* Child(const char* AName) const {
+    T* child = FWindow->findChild<T*>(QString::fromLatin1(AName));
+    EXPECT_NE(child, nullptr) << AName;
+    return child;
+  }
+  QTreeView* Tree() const { return Child<QTreeView>("FVirtualTree"); }
+  QHeaderView* Header() const { return Tree()->header(); }
+  TFileListModel* Model() const { return qobject_cast<TFileListModel*>(Tree()->model()); }
+  QString Panel(int AIndex) const {
+    return Child<QLabel>(AIndex == 0 ? "statBottom0" : "statBottom1")->text();
+  }
+
+  void Scan(const std::string& ARoot) {
+    Child<QLineEdit>("edtPath")->setText(QString::fromStdString(ARoot));
+    Child<QPushButton>("btnRun")->click();
+  }
+  void ClickHeader(int AColumn) {
+    QHeaderView* header = Header();
+    const QPoint centre(header->sectionViewportPosition(AColumn) + header->sectionSize(AColumn) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
+  }
+
+  // Returns the listed file names in list order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int row = 0; row < Model()->RowCount(); ++row) names.push_back(Model()->Row(row).FileName);
+    return names;
+  }
+  // Returns the row texts of every listed file by file name.
+  std::map<std::string, std::vector<QString>> RowTexts() const {
+    std::map<std::string, std::vector<QString>> rows;
+    for (int row = 0; row < Model()->RowCount(); ++row) {
+      std::vector<QString>& texts = rows[Model()->Row(row).FileName];
+      for (int column = 0; column < TFileListModel::ColumnCount; ++column) {
+        texts.push_back(Model()->data(Model()->index(row, column)).toString());
+      }
+    }
+    return rows;
+  }
+
+  TempDir FTemp;
+  CurrentDirGuard FCurrentDir;
+  std::unique_ptr<TfrmMainInfo> FWindow;
+  std::unique_ptr<QAbstractItemModelTester> FModelTester;
+};
+
+TEST_F(MainInfoTest, ScanListsTheSampleWithTextsColoursAndTotals) {
+  MakeSample();
+  OpenWindow();
+  EXPECT_EQ(Panel(0), "");
+  EXPECT_EQ(Panel(1), "");
+  Scan("  " + CacheRoot() + "  ");
+
+  struct Expected {
+    const char* Status;
+    const char* Size;
+    bool Verified;
+    QRgb Color;
+  };
+  const std::map<std::string, Expected> expected = {
+      {"z2/0/0/1.1.sdb", {"OK", "1.5 kB  ", true, 0xECFFF2}},
+      {"z2/0/0/1.2.sdb", {"None", "0.1 kB  ", false, 0xF2F2F2}},
+      {"z2/0/0/1.3.sdb", {"Error", "2.0 kB  ", true, 0xFFECEC}},
+      {"z2/0/0/1.4.sdbv", {"Changed", "0.0 kB  ", true, 0xECF2FF}},
+      {"z2/0/0/1.5.tne", {"Aborted", "0.0 kB  ", true, 0xF2F2F2}},
+      {"z2/0/0/1.6.TNEV", {"Busy", "0.0 kB  ", true, 0xFFECEC}},
+      {"z3/1/1/c.bad", {"None", "0.0 kB  ", false, 0xF2F2F2}},
+  };
+  const auto rows = RowTexts();
+  ASSERT_EQ(rows.size(), expected.size());
+  const QRegularExpression verifiedPattern("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$");
+  for (int row = 0; row < Model()->RowCount(); ++row) {
+    const std::string name = Model()->Row(row).FileName;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(expected.count(name), 1u);
+    const Expected& e = expected.at(name);
+    const std::vector<QString>& texts = rows.at(name);
+    EXPECT_EQ(texts[0], QString::number(row + 1));
+    EXPECT_EQ(texts[2], e.Status);
+    EXPECT_EQ(texts[3], e.Size);
+    EXPECT_EQ(verifiedPattern.match(texts[4]).hasMatch(), e.Verified) << texts[4].toStdString();
+    const QColor color = Model()->data(Model()->index(row, 1), Qt::BackgroundRole).value<QColor>();
+    EXPECT_EQ(color.rgb() & 0xFFFFFF, e.Color);
+  }
+  EXPECT_EQ(Panel(0), "Size: 3.7 kB");  // 1536 + 100 + 2048 + 14 + 20 + 30 + 5 bytes
+  EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
+  EXPECT_TRUE(Tree()->isEnabled());
+}
+
+TEST_F(MainInfoTest, ShowOptionsFilterTheNextScan) {
+  MakeSample();
+  OpenWindow();
+  const struct {
+    bool ShowOk, ShowUnk;
+    std::set<std::string> Names;
+  } cases[] = {
+      {false, true,
+       {"z2/0/0/1.2.sdb", "z2/0/0/1.3.sdb", "z2/0/0/1.4.sdbv", "z2/0/0/1.5.tne",
+        "z2/0/0/1.6.TNEV", "z3/1/1/c.bad"}},
+      {true, false, {"z2/0/0/1.1.sdb", "z2/0/0/1.3.sdb", "z2/0/0/1.6.TNEV"}},
+      {false, false, {"z2/0/0/1.3.sdb", "z2/0/0/1.6.TNEV"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ShowOk) + std::to_string(c.ShowUnk));
+    Child<QCheckBox>("chkShowOk")->setChecked(c.ShowOk);
+    Child<QCheckBox>("chkShowUnk")->setChecked(c.ShowUnk);
+    Scan(CacheRoot());
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), c.Names);
+    EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
+  }
+  // Checking an option again lists nothing new until the next scan.
+  Child<QCheckBox>("chkShowOk")->setChecked(true);
+  EXPECT_EQ(Model()->RowCount(), 2);
+  EXPECT_EQ(Panel(0), "Size: 2.0 kB");  // 2048 + 30 bytes
+}
+
+TEST_F(MainInfoTest, EmptyPathAsksForACachePath) {
+  OpenWindow();
+  TMessageBoxAnswer answer(QMessageBox::Ok);
+  Scan("   ");
+  EXPECT_EQ(answer.Text(), "Set cache path first!");
+  EXPECT_EQ(Model()->RowCount(), 0);
+  EXPECT_TRUE(Tree()->isEnabled());
+}
+
+TEST_F(MainInfoTest, UnavailableDatabaseIsAbortedOrIgnored) {
+  MakeSample();
+  std::filesystem::remove(FTemp / "db_verify.db3");
+  std::filesystem::create_directory(FTemp / "db_verify.db3");  // cannot be opened
+  OpenWindow();
+  {
+    TMessageBoxAnswer answer(QMessageBox::Abort);
+    Scan(CacheRoot());
+    EXPECT_EQ(answer.Text(),
+              "Verify cache is unavailable!\nPress <Ignore>, to continue in any case.");
+    EXPECT_EQ(Model()->RowCount(), 0);
+  }
+  {
+    TMessageBoxAnswer answer(QMessageBox::Ignore);
+    Scan(CacheRoot());
+    EXPECT_FALSE(answer.Text().isEmpty());
+    const auto rows = RowTexts();
+    EXPECT_EQ(rows.size(), 7u);
+    for (const auto& [name, texts] : rows) EXPECT_EQ(texts[2], "None") << name;
+    EXPECT_EQ(Panel(1), "Total: 7 Ok: 0 Err: 0 Bad: 1 Unk: 7");
+  }
+}
+
+TEST_F(MainInfoTest, HeaderClicksFollowTheSortRules) {
+  MakeSample();
+  OpenWindow();
+  Scan(CacheRoot());
+  const auto sizesInOrder = [&] {
+    std::vector<int64_t> sizes;
+    for (int row = 0; row < Model()->RowCount(); ++row) sizes.push_back(Model()->Row(row).FileSize);
+    return sizes;
+  };
+  const struct {
+    int Clicked;
+    int Column;
+    Qt::SortOrder Order;
+  } steps[] = {
+      {3, 3, Qt::AscendingOrder}, {3, 3, Qt::DescendingOrder}, {1, 1, Qt::DescendingOrder},
+      {0, -1, Qt::DescendingOrder}, {2, 2, Qt::DescendingOrder}, {2, 2, Qt::AscendingOrder},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Clicked);
+    ClickHeader(step.Clicked);
+    EXPECT_EQ(Model()->SortState().Column, step.Column);
+    EXPECT_EQ(Model()->SortState().Order, step.Order);
+    EXPECT_EQ(Header()->sortIndicatorSection(), step.Column);
+    if (step.Column >= 0) {
+      EXPECT_EQ(Header()->sortIndicatorOrder(), step.Order);
+    }
+    if (step.Column == 3) {
+      std::vector<int64_t> sizes = sizesInOrder();
+      EXPECT_TRUE(step.Order == Qt::AscendingOrder
+                      ? std::is_sorted(sizes.begin(), sizes.end())
+                      : std::is_sorted(sizes.rbegin(), sizes.rend()));
+    }
+    for (int row = 0; row < Model()->RowCount(); ++row) {
+      EXPECT_EQ(Model()->data(Model()->index(row, 0)).toString(), QString::number(row + 1));
+    }
+  }
+  // Sorting off keeps the order the rows had.
+  ClickHeader(3);
+  ClickHeader(0);
+  const std::vector<int64_t> before = sizesInOrder();
+  ClickHeader(0);
+  EXPECT_EQ(sizesInOrder(), before);
+}
+
+TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
+  OpenWindow();
+  CloseWindow();
+  const std::string first = ReadFileText(FTemp / "quillmap.ini");
+  for (const char* line :
+       {"[MainInfo]", "Width=715", "Height=480", "ColorForOK=$00F2FFEC", "ColorForErr=$00ECECFF",
+        "ColorForChanged=$00FFF2EC", "ColorForUnk=$00F2F2F2", "ColSize_0=50", "ColPosition_0=0",
+        "ColSize_1=300", "ColPosition_1=1", "ColSize_2=80", "ColPosition_2=2", "ColSize_3=80",
+        "ColPosition_3=3", "ColSize_4=150", "ColPosition_4=4", "CachePath=\r\n",
+        "ShowWithOkStatus=1", "ShowWithUnkStatus=1", "SortColumn=-1", "SortDirection=0"}) {
+    EXPECT_NE(first.find(line), std::string::npos) << line;
+  }
+
+  OpenWindow();
+  EXPECT_TRUE(FWindow->windowTitle().startsWith("quillview v")) << FWindow->windowTitle().toStdString();
+  Header()->resizeSection(1, 222);
+  Header()->moveSection(Header()->visualIndex(4), 1);
+  ClickHeader(3);
+  ClickHeader(3);
+  Child<QCheckBox>("chkShowOk")->setChecked(false);
+  Child<QLineEdit>("edtPath")->setText("  /data/cache/  ");
+  FWindow->setGeometry(40, 50, 800, 600);
+  const QRect bounds = FWindow->geometry();
+  CloseWindow();
+  const std::string second = ReadFileText(FTemp / "quillmap.ini");
+  for (const char* line : {"ColSize_1=222", "ColPosition_4=1", "ColPosition_1=2", "SortColumn=3",
+                           "SortDirection=1", "ShowWithOkStatus=0", "CachePath=/data/cache/\r\n",
+                           "Width=800", "Height=600"}) {
+    EXPECT_NE(second.find(line), std::string::npos) << line;
+  }
+
+  OpenWindow();
+  EXPECT_EQ(Header()->sectionSize(1), 222);
+  EXPECT_EQ(Header()->visualIndex(4), 1);
+  EXPECT_EQ(Header()->visualIndex(1), 2);
+  EXPECT_EQ(Model()->SortState(), (TFileListSortState{3, Qt::DescendingOrder}));
+  EXPECT_EQ(Header()->sortIndicatorSection(), 3);
+  EXPECT_FALSE(Child<QCheckBox>("chkShowOk")->isChecked());
+  EXPECT_TRUE(Child<QCheckBox>("chkShowUnk")->isChecked());
+  EXPECT_EQ(Child<QLineEdit>("edtPath")->text(), "/data/cache/");
+  EXPECT_EQ(FWindow->geometry(), bounds);
+}
+
+TEST_F(MainInfoTest, StartOptionsPickTheCacheAndTheDatabase) {
+  MakeSampleCache(CacheRoot(), "other.db3", SampleFiles());
+  TMainInfoStartOptions options;
+  options.CachePath = CacheRoot();
+  options.DbFileName = "other.db3";
+  OpenWindow(options);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
+  EXPECT_FALSE(std::filesystem::exists(FTemp / "db_verify.db3"));
+}
+
+TEST_F(MainInfoTest, ScanIgnoresASecondScanAndStopsForExit) {
+  MakeSample();
+  OpenWindow();
+  Child<QLineEdit>("edtPath")->setText(QString::fromStdString(CacheRoot()));
+  // Served by the scan's first event pump.
+  QTimer::singleShot(0, Child<QPushButton>("btnRun"), &QPushButton::click);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
+  EXPECT_EQ(Model()->RowCount(), 7);
+
+  QTimer::singleShot(0, Child<QPushButton>("btnExit"), &QPushButton::click);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_FALSE(FWindow->isVisible());
+  EXPECT_LT(Model()->RowCount(), 7);
+}
+
+}  // namespace
