@@ -27,8 +27,8 @@ constexpr const char* kColPosition = "ColPosition_";
 
 }  // namespace
 
-TFormInfoConfig::TFormInfoConfig(IConfigDataWriteProviderPtr AConfigData,
-                                 const TRect& ABoundsRect, const TColorsRec& ATreeColors,
+TFormInfoConfig::TFormInfoConfig(IConfigDataWriteProviderPtr AConfigData, const TRect& ABoundsRect,
+                                 const TColorsRec& ATreeColors,
                                  const TTreeColumnsState& ATreeColumnsState,
                                  const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath)
     : FConfigData(std::move(AConfigData)),

@@ -24,9 +24,7 @@ class TFormInfoConfig final : public IFormInfoConfig {
   TColorsRec GetTreeColors() const override { return FTreeColors; }
   void SetTreeColors(const TColorsRec& AValue) override { FTreeColors = AValue; }
   TTreeColumnsState GetTreeColumnsState() const override { return FTreeColumnsState; }
-  void SetTreeColumnsState(const TTreeColumnsState& AValue) override {
-    FTreeColumnsState = AValue;
-  }
+  void SetTreeColumnsState(const TTreeColumnsState& AValue) override { FTreeColumnsState = AValue; }
   TTreeShowOptRec GetTreeShowOpt() const override { return FTreeShowOpt; }
   void SetTreeShowOpt(const TTreeShowOptRec& AValue) override { FTreeShowOpt = AValue; }
   std::string GetCachePath() const override { return FCachePath; }

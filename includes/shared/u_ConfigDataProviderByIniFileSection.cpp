@@ -11,8 +11,7 @@ TConfigDataProviderByIniFileSection::TConfigDataProviderByIniFileSection(
          __LINE__);
 }
 
-IConfigDataProviderPtr TConfigDataProviderByIniFileSection::ReadSubItem(
-    const std::string& AIdent) {
+IConfigDataProviderPtr TConfigDataProviderByIniFileSection::ReadSubItem(const std::string& AIdent) {
   std::string child = ChildSection(AIdent);
   if (!FIniFile->SectionExists(child)) return nullptr;
   return std::make_shared<TConfigDataProviderByIniFileSection>(FIniFile, std::move(child),
@@ -53,8 +52,7 @@ TDateTime TConfigDataProviderByIniFileSection::ReadDateTime(const std::string& A
   return !text.empty() && TryStrToDateTime(text, FFormatSettings, value) ? value : ADefault;
 }
 
-double TConfigDataProviderByIniFileSection::ReadFloat(const std::string& AIdent,
-                                                      double ADefault) {
+double TConfigDataProviderByIniFileSection::ReadFloat(const std::string& AIdent, double ADefault) {
   double value = 0;
   const std::string text = FIniFile->ReadString(FSection, AIdent, "");
   return !text.empty() && TryStrToFloat(text, FFormatSettings, value) ? value : ADefault;

@@ -4,10 +4,10 @@
 
 IConfigDataWriteProviderPtr TConfigDataWriteProviderByIniFileSection::WriteSubItem(
     const std::string& AIdent) {
-  auto self = std::static_pointer_cast<TConfigDataWriteProviderByIniFileSection>(
-      shared_from_this());
-  return std::make_shared<TConfigDataWriteProviderByIniFileSection>(
-      FIniFile, ChildSection(AIdent), std::move(self));
+  auto self =
+      std::static_pointer_cast<TConfigDataWriteProviderByIniFileSection>(shared_from_this());
+  return std::make_shared<TConfigDataWriteProviderByIniFileSection>(FIniFile, ChildSection(AIdent),
+                                                                    std::move(self));
 }
 
 void TConfigDataWriteProviderByIniFileSection::DeleteSubItem(const std::string& AIdent) {
@@ -18,9 +18,7 @@ void TConfigDataWriteProviderByIniFileSection::DeleteValue(const std::string& AI
   FIniFile->DeleteKey(FSection, AIdent);
 }
 
-void TConfigDataWriteProviderByIniFileSection::DeleteValues() {
-  FIniFile->EraseSection(FSection);
-}
+void TConfigDataWriteProviderByIniFileSection::DeleteValues() { FIniFile->EraseSection(FSection); }
 
 void TConfigDataWriteProviderByIniFileSection::WriteBinary(const std::string& AIdent,
                                                            const IBinaryDataPtr& AValue) {
@@ -38,8 +36,7 @@ void TConfigDataWriteProviderByIniFileSection::WriteInteger(const std::string& A
   FIniFile->WriteInteger(FSection, AIdent, AValue);
 }
 
-void TConfigDataWriteProviderByIniFileSection::WriteBool(const std::string& AIdent,
-                                                         bool AValue) {
+void TConfigDataWriteProviderByIniFileSection::WriteBool(const std::string& AIdent, bool AValue) {
   FIniFile->WriteBool(FSection, AIdent, AValue);
 }
 

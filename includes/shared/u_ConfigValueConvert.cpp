@@ -56,7 +56,6 @@ class TTextScanner {
   }
   bool AtEnd() const { return FPos == FText.size(); }
   size_t Pos() const { return FPos; }
-  void SetPos(size_t APos) { FPos = APos; }
 
  private:
   std::string_view FText;
@@ -119,12 +118,6 @@ bool ScanTime(TTextScanner& AScan, const TFormatSettings& AFormat, TDateTimeFiel
   }
   AScan.SkipBlanks();
   return true;
-}
-
-bool TimeOnly(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue) {
-  TTextScanner scan(AText);
-  TDateTimeFields f;
-  return ScanTime(scan, AFormat, f) && scan.AtEnd() && TryEncodeDateTime(f, AValue);
 }
 
 // Days from 1899-12-30 of 0001-01-01 and of the day after 9999-12-31.
@@ -200,7 +193,8 @@ bool TryStrToInt(std::string_view AText, int32_t& AValue, bool AHexAsBits) {
     base = 16, i += 2;
   }
   if (i == n) return false;
-  const uint64_t limit = (base == 16 && AHexAsBits) ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+  const uint64_t limit =
+      (base == 16 && AHexAsBits) ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
   uint64_t value = 0;
   for (; i < n; ++i) {
     const int digit = DigitValue(AText[i], base);
@@ -222,7 +216,9 @@ bool TryStrToDate(std::string_view AText, const TFormatSettings& AFormat, TDateT
 }
 
 bool TryStrToTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue) {
-  return TimeOnly(AText, AFormat, AValue);
+  TTextScanner scan(AText);
+  TDateTimeFields f;
+  return ScanTime(scan, AFormat, f) && scan.AtEnd() && TryEncodeDateTime(f, AValue);
 }
 
 bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue) {
@@ -235,7 +231,7 @@ bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat, TD
       return TryEncodeDateTime(f, AValue);
     }
   }
-  return TimeOnly(AText, AFormat, AValue);
+  return TryStrToTime(AText, AFormat, AValue);
 }
 
 bool TryStrToFloat(std::string_view AText, const TFormatSettings& AFormat, double& AValue) {
@@ -287,7 +283,8 @@ std::string FloatToStr(double AValue, const TFormatSettings& AFormat) {
     return out + "E" + std::to_string(exponent);
   }
   if (exponent < 0) {
-    return out + "0" + AFormat.DecimalSeparator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    return out + "0" + AFormat.DecimalSeparator +
+           std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   }
   const size_t intDigits = static_cast<size_t>(exponent) + 1;
   if (digits.size() <= intDigits) return out + digits + std::string(intDigits - digits.size(), '0');

@@ -99,10 +99,10 @@ void TMemIniFile::Load(std::string_view AText) {
       FSections.push_back({Trim(line.substr(1, line.size() - 2)), {}});
     } else if (!FSections.empty()) {
       const size_t eq = line.find('=');
-      FSections.back().Lines.push_back(
-          eq == std::string_view::npos
-              ? std::string(line)
-              : Trim(line.substr(0, eq)) + "=" + Trim(line.substr(eq + 1)));
+      FSections.back().Lines.push_back(eq == std::string_view::npos
+                                           ? std::string(line)
+                                           : Trim(line.substr(0, eq)) + "=" +
+                                                 Trim(line.substr(eq + 1)));
     }
   }
 }
@@ -152,8 +152,7 @@ int32_t TMemIniFile::ReadInteger(std::string_view ASection, std::string_view AId
   return TryStrToInt(ReadString(ASection, AIdent, ""), value) ? value : ADefault;
 }
 
-void TMemIniFile::WriteInteger(std::string_view ASection, std::string_view AIdent,
-                               int32_t AValue) {
+void TMemIniFile::WriteInteger(std::string_view ASection, std::string_view AIdent, int32_t AValue) {
   WriteString(ASection, AIdent, IntToStr(AValue));
 }
 

@@ -54,7 +54,8 @@ TEST_F(ConfigDataProviderTest, FirstRunWritesTheFileWhenTheLastProviderGoes) {
   EXPECT_FALSE(std::filesystem::exists(FPath)) << "saved before the last release";
   EXPECT_EQ(main->ReadString("CachePath", ""), "D:\\cache\\");
   main.reset();
-  EXPECT_EQ(FileText(), "[MainInfo]\r\nHeight=480\r\nCachePath=D:\\cache\\\r\nShowWithOkStatus=1\r\n\r\n");
+  EXPECT_EQ(FileText(),
+            "[MainInfo]\r\nHeight=480\r\nCachePath=D:\\cache\\\r\nShowWithOkStatus=1\r\n\r\n");
 }
 
 TEST_F(ConfigDataProviderTest, EveryKindOfValueSurvivesAFileRoundTrip) {

@@ -1,7 +1,5 @@
 // The text forms of settings values. Rows marked "example" are the documented examples of
 // the settings file format.
-#include "u_ConfigValueConvert.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "u_ConfigValueConvert.h"
 #include "u_Exceptions.h"
 
 namespace {
@@ -17,8 +16,8 @@ const TFormatSettings kFormat;
 
 int CurrentYear() { return DecodeDateTime(NowLocal()).Year; }
 
-TDateTime Date(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0,
-               int ASecond = 0, int AMs = 0) {
+TDateTime Date(int AYear, int AMonth, int ADay, int AHour = 0, int AMinute = 0, int ASecond = 0,
+               int AMs = 0) {
   TDateTime value = 0;
   EXPECT_TRUE(TryEncodeDateTime({AYear, AMonth, ADay, AHour, AMinute, ASecond, AMs}, value));
   return value;
@@ -192,16 +191,16 @@ TEST(ConfigValueConvert, DateAndTimeWrites) {
 }
 
 TEST(ConfigValueConvert, DateWritesRefuseValuesOutsideTheCalendar) {
-  for (const double bad : {1e300, -1e300, std::nan(""), Date(9999, 12, 31) + 1.0,
-                           Date(1, 1, 1) - 1.0}) {
+  for (const double bad :
+       {1e300, -1e300, std::nan(""), Date(9999, 12, 31) + 1.0, Date(1, 1, 1) - 1.0}) {
     EXPECT_THROW(DateToStr(bad, kFormat), EConvertError) << bad;
     EXPECT_THROW(DateTimeToStr(bad, kFormat), EConvertError) << bad;
   }
 }
 
 TEST(ConfigValueConvert, DateTimeWritesReadBack) {
-  for (const TDateTime value : {Date(2013, 3, 5), Date(2013, 3, 5, 7, 5, 9),
-                                Date(1800, 1, 1, 6, 0), Date(1899, 12, 30, 0, 0, 1)}) {
+  for (const TDateTime value : {Date(2013, 3, 5), Date(2013, 3, 5, 7, 5, 9), Date(1800, 1, 1, 6, 0),
+                                Date(1899, 12, 30, 0, 0, 1)}) {
     TDateTime back = -1;
     ASSERT_TRUE(TryStrToDateTime(DateTimeToStr(value, kFormat), kFormat, back)) << value;
     EXPECT_DOUBLE_EQ(back, value);
@@ -215,12 +214,27 @@ struct TFloatReadCase {
 
 TEST(ConfigValueConvert, FloatTexts) {
   const std::vector<TFloatReadCase> cases = {
-      {"0.5", 0.5},    {"3", 3.0},           {"-2.25", -2.25},       {"+1.5", 1.5},
-      {" 1.5 ", 1.5},  {".5", 0.5},          {"5.", 5.0},            {"1E3", 1000.0},
-      {"1e-3", 1e-3},  {"-1.5E+20", -1.5e20}, {"1,5", std::nullopt}, {"1 000", std::nullopt},
-      {"1.2.3", std::nullopt}, {".", std::nullopt}, {"E5", std::nullopt},
-      {"1E", std::nullopt},    {"1E+", std::nullopt}, {"0x10", std::nullopt},
-      {"INF", std::nullopt},   {"NAN", std::nullopt}, {"1e999", std::nullopt},
+      {"0.5", 0.5},
+      {"3", 3.0},
+      {"-2.25", -2.25},
+      {"+1.5", 1.5},
+      {" 1.5 ", 1.5},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1E3", 1000.0},
+      {"1e-3", 1e-3},
+      {"-1.5E+20", -1.5e20},
+      {"1,5", std::nullopt},
+      {"1 000", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {".", std::nullopt},
+      {"E5", std::nullopt},
+      {"1E", std::nullopt},
+      {"1E+", std::nullopt},
+      {"0x10", std::nullopt},
+      {"INF", std::nullopt},
+      {"NAN", std::nullopt},
+      {"1e999", std::nullopt},
       {"--1", std::nullopt},
   };
   for (const TFloatReadCase& c : cases) {
@@ -252,9 +266,8 @@ TEST(ConfigValueConvert, FloatWriteIsShortestGeneralForm) {
 }
 
 TEST(ConfigValueConvert, FloatWritesReadBackExactly) {
-  for (const double value : {0.5, -2.25, 1.0 / 3.0, 0.1 + 0.2, 6.02214076e23, -1e-300,
-                             123456.789, std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::max(),
+  for (const double value : {0.5, -2.25, 1.0 / 3.0, 0.1 + 0.2, 6.02214076e23, -1e-300, 123456.789,
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::max(),
                              std::numeric_limits<double>::denorm_min(), -0.0}) {
     double back = -999;
     const std::string text = FloatToStr(value, kFormat);

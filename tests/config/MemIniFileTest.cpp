@@ -1,7 +1,5 @@
 // The ini document: loading from real files in every encoding, lookups, in-place
 // replacement, the exact bytes of a save, and the file errors of loading and saving.
-#include "u_MemIniFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 
 #include "TempDir.h"
 #include "u_Exceptions.h"
+#include "u_MemIniFile.h"
 
 namespace {
 
@@ -101,7 +100,8 @@ TEST_F(MemIniFileTest, ByteOrderMarkPicksEncodingAndSaveKeepsIt) {
 }
 
 TEST_F(MemIniFileTest, OddUtf16AndGarbageLoadWithoutFailing) {
-  EXPECT_EQ(Load(std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\x41", 17))->ReadString("S", "k", ""), "v");
+  EXPECT_EQ(Load(std::string("\xFF\xFE[\0S\0]\0\n\0k\0=\0v\0\x41", 17))->ReadString("S", "k", ""),
+            "v");
   EXPECT_EQ(Load(std::string("\xFE\xFF\xD8", 3))->GetEncodedText(), "\xFE\xFF");
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 131 + 7) % 256);
@@ -154,12 +154,14 @@ TEST_F(MemIniFileTest, SectionsAndKeysAreListedInFileOrder) {
 }
 
 TEST_F(MemIniFileTest, IntegersAndBooleans) {
-  const auto ini = Load("[S]\nh=0x1F\nd=$1F\nbad=1F\ne=\nbig=99999999999\n"
-                        "t1=1\nt2=2\nt3=-1\nt4=$10\nf=0\nword=True\n");
+  const auto ini = Load(
+      "[S]\nh=0x1F\nd=$1F\nbad=1F\ne=\nbig=99999999999\n"
+      "t1=1\nt2=2\nt3=-1\nt4=$10\nf=0\nword=True\n");
   const std::vector<std::pair<const char*, int32_t>> ints = {
       {"h", 31}, {"d", 31}, {"bad", 480}, {"e", 480}, {"big", 480}, {"missing", 480}};
   for (const auto& [key, value] : ints) EXPECT_EQ(ini->ReadInteger("S", key, 480), value) << key;
-  for (const char* key : {"t1", "t2", "t3", "t4"}) EXPECT_TRUE(ini->ReadBool("S", key, false)) << key;
+  for (const char* key : {"t1", "t2", "t3", "t4"})
+    EXPECT_TRUE(ini->ReadBool("S", key, false)) << key;
   EXPECT_FALSE(ini->ReadBool("S", "f", true));
   for (const bool def : {false, true}) {
     EXPECT_EQ(ini->ReadBool("S", "word", def), def);

@@ -1,11 +1,10 @@
 // The window settings over a real "quillmap.ini": the first run, loading stored values and
 // their fallbacks, and the key order and forms of the save.
-#include "u_FormInfoConfig.h"
-
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
+#include "u_FormInfoConfig.h"
 
 namespace {
 
@@ -26,11 +25,10 @@ class FormInfoConfigTest : public ::testing::Test {
  protected:
   // Opens the settings as the window does, with the documented defaults.
   std::shared_ptr<TFormInfoConfig> Open() {
-    auto root = std::make_shared<TConfigDataWriteProviderByIniFile>(
-        std::make_unique<TMemIniFile>(FPath));
-    return std::make_shared<TFormInfoConfig>(root->WriteSubItem("MainInfo"), kBounds,
-                                             TColorsRec(), TTreeColumnsState(),
-                                             TTreeShowOptRec(), std::string());
+    auto root =
+        std::make_shared<TConfigDataWriteProviderByIniFile>(std::make_unique<TMemIniFile>(FPath));
+    return std::make_shared<TFormInfoConfig>(root->WriteSubItem("MainInfo"), kBounds, TColorsRec(),
+                                             TTreeColumnsState(), TTreeShowOptRec(), std::string());
   }
   void WriteFile(const std::string& AText) { FDir.Write("quillmap.ini", AText); }
   std::string FileText() const { return ReadFileText(FPath); }
@@ -73,7 +71,8 @@ TEST_F(FormInfoConfigTest, StoredValuesAreLoadedAndWrittenBack) {
   EXPECT_NE(saved.find("ColorForErr=$000000FF\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("ColorForChanged=$FF00000F\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("ColorForUnk=$00F2F2F2\r\n"), std::string::npos) << saved;
-  EXPECT_EQ(Open()->GetTreeColors(), (TColorsRec{0xFF, 255, static_cast<int32_t>(0xFF00000Fu), 15921906}));
+  EXPECT_EQ(Open()->GetTreeColors(),
+            (TColorsRec{0xFF, 255, static_cast<int32_t>(0xFF00000Fu), 15921906}));
 }
 
 TEST_F(FormInfoConfigTest, MissingWidthKeepsTheCurrentWidth) {
@@ -84,9 +83,9 @@ TEST_F(FormInfoConfigTest, MissingWidthKeepsTheCurrentWidth) {
 TEST_F(FormInfoConfigTest, ColourThatIsNotANumberFallsBackToItsDefault) {
   WriteFile("[MainInfo]\nColorForOK=green\nColorForErr=$0000FF\nColorForUnk=\nLeft=7\n");
   auto config = Open();
-  EXPECT_EQ(config->GetTreeColors(), (TColorsRec{TColorsRec().ColorForOK, 0xFF,
-                                                 TColorsRec().ColorForChanged,
-                                                 TColorsRec().ColorForUnk}));
+  EXPECT_EQ(config->GetTreeColors(),
+            (TColorsRec{TColorsRec().ColorForOK, 0xFF, TColorsRec().ColorForChanged,
+                        TColorsRec().ColorForUnk}));
   EXPECT_EQ(config->GetBoundsRect().Left, 7);
   config.reset();
   const std::string saved = FileText();
@@ -120,7 +119,8 @@ TEST_F(FormInfoConfigTest, OtherSectionsAndKeysSurvive) {
   WriteFile("[Other]\na=1\n[MainInfo]\nExtra=x\nLeft=1\n");
   Open().reset();
   const std::string saved = FileText();
-  EXPECT_EQ(saved.rfind("[Other]\r\na=1\r\n\r\n[MainInfo]\r\nExtra=x\r\nLeft=1\r\nTop=50\r\n", 0), 0u)
+  EXPECT_EQ(saved.rfind("[Other]\r\na=1\r\n\r\n[MainInfo]\r\nExtra=x\r\nLeft=1\r\nTop=50\r\n", 0),
+            0u)
       << saved;
 }
 
