@@ -6,10 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-20}
 command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ not found, fuzz runs skipped"; exit 0; }
 dir=$("$root/scripts/build.sh" fuzz | tail -n 1)
-shopt -s nullglob
 ran=0
-for harness in "$dir"/fuzz/*/fuzz_*; do
-  [ -x "$harness" ] || continue
+for harness in $(find "$dir" -type f -name 'fuzz_*' -perm -u+x | sort); do
   name=$(basename "$harness")
   seeds=$root/fuzz/seeds/${name#fuzz_}
   corpus=$(mktemp -d)
