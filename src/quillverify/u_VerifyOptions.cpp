@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "u_Tools.h"
+
 namespace {
 
 constexpr unsigned kMaxJobs = 1024;
@@ -47,7 +49,8 @@ std::string VerifyUsage() {
          "  --deep         also check every record of .sdb and .sdbv files\n"
          "  --jobs N       verify on N worker threads (default: the number of cores)\n"
          "  --trace FILE   write the verification database's trace to FILE\n"
-         "  --help         show this text\n";
+         "  --help         show this text\n"
+         "  --version      show the version\n";
 }
 
 int ParseVerifyCommandLine(int AArgCount, const char* const* AArgs, TVerifyOptions& AOptions,
@@ -75,6 +78,9 @@ int ParseVerifyCommandLine(int AArgCount, const char* const* AArgs, TVerifyOptio
       optionsDone = true;
     } else if (arg == "--help" || arg == "-h") {
       AOut << VerifyUsage();
+      return kExitOk;
+    } else if (arg == "--version") {
+      AOut << "quillverify " << GetVersionText() << "\n";
       return kExitOk;
     } else if (arg == "--all" || arg == "--deep") {
       (arg == "--all" ? AOptions.All : AOptions.Deep) = true;

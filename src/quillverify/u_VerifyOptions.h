@@ -24,7 +24,7 @@ struct TVerifyOptions {
 std::string VerifyUsage();
 
 // Reads the arguments after the program name into AOptions, whose Jobs is the default.
-// Returns kContinue for a run; kExitOk after "--help", with the usage on AOut; kExitUsage
-// after a bad call, with one "quillverify: " line and a hint on AErr.
+// Returns kContinue for a run; kExitOk after "--help" or "--version", with the text on
+// AOut; kExitUsage after a bad call, with one "quillverify: " line and a hint on AErr.
 int ParseVerifyCommandLine(int AArgCount, const char* const* AArgs, TVerifyOptions& AOptions,
                            std::ostream& AOut, std::ostream& AErr);

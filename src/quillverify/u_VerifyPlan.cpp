@@ -2,6 +2,7 @@
 
 #include "u_BerkeleyDBTools.h"
 #include "u_FileNameIteratorHelper.h"
+#include "u_StrUtils.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus
 }
 
 std::string CacheRootWithSeparator(const std::string& ARoot) {
-  if (!ARoot.empty() && ARoot.back() == '/') return ARoot;
-  return ARoot + "/";
+  const std::string root = Trim(ARoot);
+  if (!root.empty() && root.back() == '/') return root;
+  return root + "/";
 }
 
 TVerifyPlan MakeVerifyPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool AAll,

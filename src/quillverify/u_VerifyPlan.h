@@ -26,7 +26,8 @@ struct TVerifyPlan {
 // its record, or is recorded with a state other than vsOK or vsError.
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
 
-// Returns ARoot with a trailing "/", the form the walk and the records use.
+// Returns ARoot without leading and trailing blanks and with a trailing "/": the form the
+// walk and the records use, as in the scan.
 std::string CacheRootWithSeparator(const std::string& ARoot);
 
 // Walks the cache under ARoot (with its trailing "/") and returns the files to verify in

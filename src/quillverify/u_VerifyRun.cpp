@@ -6,6 +6,7 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
+#include "u_StrUtils.h"
 #include "u_TileFileCheck.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyProgress.h"
@@ -82,7 +83,8 @@ class TVerifyLoop {
 }  // namespace
 
 int TVerifyRun::Execute() {
-  if (!IsFolder(FOptions.CacheRoot)) {
+  const std::string root = CacheRootWithSeparator(FOptions.CacheRoot);
+  if (Trim(FOptions.CacheRoot).empty() || !IsFolder(root)) {
     FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
     return kExitFailed;
   }
@@ -102,7 +104,6 @@ int TVerifyRun::Execute() {
     FErr << "\n";
     return kExitFailed;
   }
-  const std::string root = CacheRootWithSeparator(FOptions.CacheRoot);
   const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop, FErr);
   TVerifyRecorder recorder(*cache);
   recorder.Counts().Skipped = plan.Skipped;
