@@ -1,0 +1,132 @@
+// Helpers of the quillscrub tests: record bytes and their damage ("flip byte", "set
+// field", "fix checksum"), dump texts, the outcome of a check as "[kind] message", and a
+// runner of the real quillscrub program in a temporary folder.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CRC32.h"
+#include "TempDir.h"
+#include "u_BerkeleyDBKey.h"
+#include "u_BerkeleyDBValue.h"
+#include "u_Exceptions.h"
+#include "u_HexText.h"
+
+using TBytes = std::vector<uint8_t>;
+
+inline TBytes FromHex(std::string_view AText) {
+  TByteBuffer buffer;
+  if (!HexToBuffer(AText, buffer)) std::abort();
+  return TBytes(buffer.Data.get(), buffer.Data.get() + buffer.Size);
+}
+
+inline std::string Hex(const TBytes& ABytes) { return BytesToHex(ABytes.data(), ABytes.size()); }
+
+inline void FlipByte(TBytes& ABytes, size_t AOffset) { ABytes.at(AOffset) ^= 0xFF; }
+
+template <typename T>
+void SetField(TBytes& ABytes, size_t AOffset, T AValue) {
+  if (AOffset + sizeof AValue > ABytes.size()) std::abort();
+  std::memcpy(ABytes.data() + AOffset, &AValue, sizeof AValue);
+}
+
+// Stores the checksum of the bytes (with the checksum field taken as zero) at offset 4.
+inline void FixChecksum(TBytes& ABytes) {
+  SetField(ABytes, 4, CalcCRC32ZeroedField(ABytes.data(), ABytes.size(), 4));
+}
+
+inline TBytes Concat(TBytes AFirst, const TBytes& ASecond) {
+  AFirst.insert(AFirst.end(), ASecond.begin(), ASecond.end());
+  return AFirst;
+}
+
+// A well-formed tile value with a body of ABodySize bytes.
+inline TBytes TileValue(size_t ABodySize = 16, std::u16string_view AText1 = u"png",
+                        std::u16string_view AText2 = u"") {
+  TBytes body(ABodySize);
+  for (size_t i = 0; i < ABodySize; ++i) body[i] = static_cast<uint8_t>(i * 7 + 1);
+  return MakeTileValue(static_cast<int32_t>(ABodySize), 45000.5, AText1, AText2, body.data(), body.size());
+}
+
+inline TBytes PlainKey(TPoint APoint) {
+  const auto code = EncodePoint(APoint);
+  return TBytes(code.begin(), code.end());
+}
+
+inline TBytes VersionedKey(TPoint APoint, uint16_t AVersion) {
+  const TBerkeleyDBVersionedKey key(APoint, AVersion);
+  return TBytes(key.GetData(), key.GetData() + key.GetSize());
+}
+
+inline TBytes MetaKey() { return PlainKey({MetaKeyX, MetaKeyY}); }
+
+// Returns "" when AAction raises nothing, else "[kind] message" of what it raised.
+template <typename F>
+std::string Outcome(F&& AAction) {
+  try {
+    AAction();
+    return "";
+  } catch (...) {
+    const TCaughtError error = DescribeCurrentException();
+    return "[" + error.Kind + "] " + error.Message;
+  }
+}
+
+inline const char* kDumpHeader = "VERSION=3\nformat=bytevalue\ntype=btree\ndb_pagesize=1024\nHEADER=END\n";
+
+// The header quillscrub writes, then the lines, then "DATA=END".
+inline std::string Dump(std::initializer_list<std::string_view> ALines) {
+  std::string text = kDumpHeader;
+  for (const auto line : ALines) text.append(line).append("\n");
+  return text + "DATA=END\n";
+}
+
+// The same with each data line given with one leading blank, as dumps write them.
+inline std::string RecordsDump(const std::vector<std::string>& ADataLines) {
+  std::string text = kDumpHeader;
+  for (const auto& line : ADataLines) text.append(" ").append(line).append("\n");
+  return text + "DATA=END\n";
+}
+
+inline std::string ShellQuote(const std::string& AText) {
+  std::string quoted = "'";
+  for (const char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct TRunResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs the shell command in ADir with AInput on standard input.
+inline TRunResult RunShell(const TempDir& ADir, const std::string& ACommand, const std::string& AInput = "") {
+  const std::string in = ADir.Write("run.stdin", AInput);
+  const std::string out = ADir / "run.stdout";
+  const std::string err = ADir / "run.stderr";
+  const std::string line = "cd " + ShellQuote(ADir.Path().string()) + " && ( " + ACommand + " ) < " +
+                           ShellQuote(in) + " > " + ShellQuote(out) + " 2> " + ShellQuote(err);
+  const int raw = std::system(line.c_str());
+  TRunResult result;
+  result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.Out = ReadFileText(out);
+  result.Err = ReadFileText(err);
+  return result;
+}
+
+inline std::string ScrubPath() { return ShellQuote(QUILLSCRUB_PATH); }
+inline std::string MakeTileDumpPath() { return ShellQuote(MAKE_TILE_DUMP_PATH); }
+
+// Runs quillscrub with the arguments (already quoted as needed) in ADir.
+inline TRunResult RunScrub(const TempDir& ADir, const std::string& AArgs, const std::string& AInput = "") {
+  return RunShell(ADir, ScrubPath() + " " + AArgs, AInput);
+}
