@@ -1,0 +1,113 @@
+// Verification of one file with libdb, on real tile databases.
+#include <db.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include "TempDir.h"
+#include "TileFiles.h"
+#include "u_TileFileVerifier.h"
+
+namespace {
+
+enum class TMake { Sound, DamagedPage, OneBadChecksum, TwoBadChecksums, Text, Empty, Missing };
+
+struct TVerifierCase {
+  const char* Name;
+  const char* File;
+  const char* DumpArgs;
+  TMake Make;
+  bool Deep;
+  TBerkeleyDBVerifyStatus Status;
+  int32_t Result;  // -1: any non-zero code
+};
+
+class TileFileVerifierTest : public ::testing::TestWithParam<TVerifierCase> {
+ protected:
+  std::string Make(const TVerifierCase& c) {
+    const std::string file = FDir / c.File;
+    switch (c.Make) {
+      case TMake::Sound: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs)); break;
+      case TMake::DamagedPage: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs) && DamageMiddlePage(file)); break;
+      case TMake::OneBadChecksum: EXPECT_TRUE(LoadDump(BreakChecksums(TileDump(c.DumpArgs), 1), file)); break;
+      case TMake::TwoBadChecksums: EXPECT_TRUE(LoadDump(BreakChecksums(TileDump(c.DumpArgs), 2), file)); break;
+      case TMake::Text: FDir.Write(c.File, std::string(5000, 'x')); break;
+      case TMake::Empty: FDir.Write(c.File, ""); break;
+      case TMake::Missing: break;
+    }
+    return file;
+  }
+
+  TempDir FDir;
+};
+
+TEST_P(TileFileVerifierTest, GivesTheOutcome) {
+  const TVerifierCase& c = GetParam();
+  const std::string file = Make(c);
+  const TVerifyOutcome outcome = TTileFileVerifier(c.Deep).Verify(file);
+  EXPECT_EQ(outcome.Status, c.Status);
+  if (c.Result == -1) {
+    EXPECT_NE(outcome.Result, 0);
+  } else {
+    EXPECT_EQ(outcome.Result, c.Result);
+  }
+}
+
+constexpr const char* kPlain = "--records 300 --meta";
+constexpr const char* kVersioned = "--records 300 --versioned";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, TileFileVerifierTest,
+    ::testing::Values(
+        TVerifierCase{"SoundSdb", "a.sdb", kPlain, TMake::Sound, false, vsOK, 0},
+        TVerifierCase{"SoundSdbDeep", "a.sdb", kPlain, TMake::Sound, true, vsOK, 0},
+        TVerifierCase{"SoundSdbvDeep", "a.sdbv", kVersioned, TMake::Sound, true, vsOK, 0},
+        TVerifierCase{"SoundTnevDeep", "a.tnev", kVersioned, TMake::Sound, true, vsOK, 0},
+        TVerifierCase{"DamagedPage", "a.sdb", kPlain, TMake::DamagedPage, false, vsError, DB_VERIFY_BAD},
+        TVerifierCase{"DamagedPageDeep", "a.sdbv", kVersioned, TMake::DamagedPage, true, vsError, DB_VERIFY_BAD},
+        TVerifierCase{"BadChecksumIsSoundStructure", "a.sdb", kPlain, TMake::OneBadChecksum, false, vsOK, 0},
+        TVerifierCase{"BadChecksumDeep", "a.sdb", kPlain, TMake::OneBadChecksum, true, vsError, 1},
+        TVerifierCase{"TwoBadChecksumsDeep", "a.sdbv", kVersioned, TMake::TwoBadChecksums, true, vsError, 2},
+        TVerifierCase{"UpperCaseExtensionDeep", "a.SDB", kPlain, TMake::OneBadChecksum, true, vsError, 1},
+        TVerifierCase{"TneRecordsAreNotChecked", "a.tne", kPlain, TMake::OneBadChecksum, true, vsOK, 0},
+        TVerifierCase{"NotADatabase", "a.sdb", "", TMake::Text, false, vsError, -1},
+        TVerifierCase{"EmptyFile", "a.sdb", "", TMake::Empty, true, vsError, -1},
+        TVerifierCase{"MissingFile", "a.sdb", "", TMake::Missing, false, vsError, ENOENT}),
+    [](const ::testing::TestParamInfo<TVerifierCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
+  TempDir dir;
+  const std::string sound = dir / "z1/0/0/1.1.sdb";
+  const std::string damaged = dir / "z1/0/0/1.2.sdb";
+  const std::string badRecord = dir / "z1/0/0/1.3.sdb";
+  ASSERT_TRUE(MakeTileFile(sound, kPlain));
+  ASSERT_TRUE(MakeTileFile(damaged, kPlain) && DamageMiddlePage(damaged));
+  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump(kPlain), 1), badRecord));
+  const TTileFileVerifier verifier(true);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        wrong += verifier.Verify(sound).Status != vsOK;
+        wrong += verifier.Verify(damaged).Result != DB_VERIFY_BAD;
+        wrong += verifier.Verify(badRecord).Result != 1;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(TileFileVerifier, DeepChecksOnlySdbAndSdbv) {
+  const struct {
+    const char* Name;
+    bool Checked;
+  } cases[] = {{"/c/z1/0/0/1.2.sdb", true}, {"/c/z1/0/0/1.2.SDBV", true}, {"/c/z1/0/0/1.2.tne", false},
+               {"/c/z1/0/0/1.2.tnev", false}, {"/c/x.sdb/1.2", false}, {"/c/1.2.sdb.bad", false}};
+  for (const auto& c : cases) EXPECT_EQ(HasCheckedRecords(c.Name), c.Checked) << c.Name;
+}
+
+}  // namespace

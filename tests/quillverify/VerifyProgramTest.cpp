@@ -1,0 +1,306 @@
+// The real quillverify on a real cache of tile databases and a real verification
+// database; quillscan reads what it recorded.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "FileHolder.h"
+#include "ProgramRunner.h"
+#include "TempDir.h"
+#include "TileFiles.h"
+#include "u_BerkeleyDBVerifyCache.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSdb = "z13/3/2/3001.2004.sdb";
+constexpr const char* kSdbv = "z13/3/2/3001.2005.sdbv";
+constexpr const char* kTne = "z12/1/1/700.800.tne";
+constexpr const char* kTnev = "z12/1/1/700.801.tnev";
+constexpr const char* kDamaged = "z13/3/2/3002.2004.sdb";
+const std::vector<std::string> kAllFiles = {kSdb, kSdbv, kTne, kTnev, kDamaged};
+
+struct TRecord {
+  int64_t ID = 0;
+  bool IsChanged = false;
+  TBerkeleyDBVerifyStatus Status = vsNone;
+  int32_t Result = 0;
+  int64_t Size = 0;
+};
+
+class VerifyProgramTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& ARel) const { return FRoot + ARel; }
+
+  // A cache with a sound file of every extension, one with a damaged page, and two
+  // files that are no tile files.
+  void MakeCache() {
+    ASSERT_TRUE(MakeTileFile(Path(kSdb), "--records 80 --meta"));
+    ASSERT_TRUE(MakeTileFile(Path(kSdbv), "--records 80 --versioned"));
+    ASSERT_TRUE(MakeTileFile(Path(kTne), "--records 40 --meta"));
+    ASSERT_TRUE(MakeTileFile(Path(kTnev), "--records 40 --versioned"));
+    ASSERT_TRUE(MakeTileFile(Path(kDamaged), "--records 200 --meta") && DamageMiddlePage(Path(kDamaged)));
+    FDir.Write("cache/notes.txt", "not a tile file");
+    FDir.Write("cache/z12/old.bad", "bad");
+  }
+
+  TProgramRun Verify(std::vector<std::string> AArgs, const std::vector<std::string>& AEnv = {}) {
+    AArgs.insert(AArgs.begin(), {QUILL_QUILLVERIFY, "--db", FDb});
+    AArgs.push_back(FRoot);
+    return RunProgram(AArgs, FDir.Path().string(), AEnv);
+  }
+
+  std::optional<TRecord> Record(const std::string& ARel) const {
+    TBerkeleyDBVerifyCache cache(FDb);
+    TRecord record;
+    TBerkeleyDBFileInfoRec info;
+    if (!cache.Read(Path(ARel), record.IsChanged, info)) return std::nullopt;
+    record.ID = info.ID;
+    record.Status = info.VerifyStatus;
+    record.Result = info.VerifyResult;
+    record.Size = info.Size;
+    return record;
+  }
+
+  int64_t RowCount() const {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(FDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt* stmt = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM FileInfo", -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
+        count = sqlite3_column_int64(stmt, 0);
+      }
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return count;
+  }
+
+  std::map<std::string, int64_t> IDs() const {
+    std::map<std::string, int64_t> ids;
+    for (const std::string& rel : kAllFiles) {
+      if (const auto record = Record(rel)) ids[rel] = record->ID;
+    }
+    return ids;
+  }
+
+  TempDir FDir;
+  const std::string FRoot = FDir / "cache/";
+  const std::string FDb = FDir / "db_verify.db3";
+};
+
+// Returns the Status column of quillscan's rows, by file name relative to the root.
+std::map<std::string, std::string> ScanStatuses(const TProgramRun& AScan) {
+  std::map<std::string, std::string> statuses;
+  std::istringstream lines(AScan.Out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> cells;
+    std::istringstream fields(line);
+    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+    if (cells.size() >= 3) statuses[cells[1]] = cells[2];  // an empty last cell is not split off
+  }
+  return statuses;
+}
+
+TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
+  MakeCache();
+  const TProgramRun run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, Path(kDamaged) + ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
+                     "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(run.Err, "");
+  for (const char* rel : {kSdb, kSdbv, kTne, kTnev}) {
+    const auto record = Record(rel);
+    ASSERT_TRUE(record) << rel;
+    EXPECT_EQ(record->Status, vsOK) << rel;
+    EXPECT_EQ(record->Result, 0) << rel;
+    EXPECT_FALSE(record->IsChanged) << rel;
+  }
+  const auto damaged = Record(kDamaged);
+  ASSERT_TRUE(damaged);
+  EXPECT_EQ(damaged->Status, vsError);
+  EXPECT_EQ(damaged->Result, -30970);
+  EXPECT_EQ(RowCount(), 5);
+  const std::string trace = ReadFileText(FDir / "trace.txt");
+  EXPECT_NE(trace.find(">> VerifyCache.Add: " + Path(kTnev) + "\r\n\r\n"), std::string::npos);
+
+  const TProgramRun scan = RunProgram({QUILL_QUILLSCAN, "--db", FDb, FRoot}, FDir.Path().string());
+  ASSERT_EQ(scan.ExitCode, 0) << scan.Err;
+  const std::map<std::string, std::string> expected = {
+      {kSdb, "OK"}, {kSdbv, "OK"}, {kTne, "OK"}, {kTnev, "OK"}, {kDamaged, "Error"}, {"z12/old.bad", "None"}};
+  EXPECT_EQ(ScanStatuses(scan), expected) << scan.Out;
+}
+
+TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
+  MakeCache();
+  ASSERT_EQ(Verify({}).ExitCode, 0);
+  const auto ids = IDs();
+  const TProgramRun second = Verify({});
+  EXPECT_EQ(second.ExitCode, 0) << second.Err;
+  EXPECT_EQ(second.Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");
+  const TProgramRun all = Verify({"--all", "--jobs", "1"});
+  EXPECT_EQ(all.ExitCode, 0) << all.Err;
+  EXPECT_NE(all.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_EQ(IDs(), ids);
+  EXPECT_EQ(RowCount(), 5);
+}
+
+TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
+  MakeCache();
+  ASSERT_EQ(Verify({}).ExitCode, 0);
+  const auto before = Record(kDamaged);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(MakeTileFile(Path(kDamaged), "--records 20 --meta"));
+  const auto rewritten = Record(kDamaged);
+  ASSERT_TRUE(rewritten);
+  ASSERT_TRUE(rewritten->IsChanged);
+
+  const TProgramRun run = Verify({});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 4\n");
+  const auto after = Record(kDamaged);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->ID, before->ID);
+  EXPECT_EQ(after->Status, vsOK);
+  EXPECT_EQ(after->Result, 0);
+  EXPECT_FALSE(after->IsChanged);
+  EXPECT_EQ(after->Size, static_cast<int64_t>(std::filesystem::file_size(Path(kDamaged))));
+  EXPECT_NE(after->Size, before->Size);
+  EXPECT_EQ(RowCount(), 5);
+}
+
+TEST_F(VerifyProgramTest, LockedFileIsBusyUntilItIsFree) {
+  MakeCache();
+  {
+    TFileHolder holder(Path(kSdbv), THold::WriteLock);
+    ASSERT_TRUE(holder.Holding());
+    const TProgramRun run = Verify({});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(Path(kSdbv) + ": Status: Busy (4); Result: 0x00000000 (0)\n"), std::string::npos);
+    EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  }
+  const auto busy = Record(kSdbv);
+  ASSERT_TRUE(busy);
+  EXPECT_EQ(busy->Status, vsBusy);
+
+  const TProgramRun again = Verify({});
+  EXPECT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_EQ(again.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 4\n");
+  const auto free = Record(kSdbv);
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->Status, vsOK);
+  EXPECT_EQ(free->ID, busy->ID);
+}
+
+TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose) {
+  MakeCache();
+  const std::string trace = FDir / "trace.txt";
+  {
+    TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "2", "--trace", trace, FRoot},
+                            FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"});
+    // The plan is made once every file has been looked up; then both workers take a file.
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto lookups = [&] {
+      const std::string text = ReadFileText(trace);
+      size_t count = 0;
+      for (size_t at = text.find("<< Exists"); at != std::string::npos; at = text.find("<< Exists", at + 1)) ++count;
+      return count;
+    };
+    while (lookups() < kAllFiles.size() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(500ms);
+    program.Signal(SIGINT);
+    const TProgramRun run = program.Wait();
+    EXPECT_EQ(run.ExitCode, 130) << run.Err;
+    EXPECT_EQ(run.Out, "Verified: 2 OK: 0 Error: 0 Busy: 0 Aborted: 2 Skipped: 0\n");
+  }
+  std::map<std::string, int64_t> aborted;
+  for (const std::string& rel : kAllFiles) {
+    if (const auto record = Record(rel)) {
+      EXPECT_EQ(record->Status, vsAborted) << rel;
+      aborted[rel] = record->ID;
+    }
+  }
+  EXPECT_EQ(aborted.size(), 2u);
+
+  const TProgramRun next = Verify({});
+  EXPECT_EQ(next.ExitCode, 0) << next.Err;
+  EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  for (const auto& [rel, id] : aborted) EXPECT_EQ(Record(rel)->ID, id) << rel;
+  EXPECT_EQ(RowCount(), 5);
+}
+
+TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
+  const std::string sdb = "z5/0/0/1.1.sdb";
+  const std::string tne = "z5/0/0/1.2.tne";
+  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump("--records 100 --meta"), 2), Path(sdb)));
+  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump("--records 100 --meta"), 1), Path(tne)));
+  const TProgramRun plain = Verify({});
+  EXPECT_EQ(plain.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
+  const TProgramRun deep = Verify({"--deep", "--all"});
+  EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
+  EXPECT_EQ(deep.Out, Path(sdb) + ": Status: Error (2); Result: 0x00000002 (2)\n"
+                      "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(Record(sdb)->Result, 2);
+  EXPECT_EQ(Record(tne)->Status, vsOK);
+}
+
+TEST_F(VerifyProgramTest, FileOutsideTheLayoutIsNamedAndSkipped) {
+  ASSERT_TRUE(MakeTileFile(Path("loose.sdb")));
+  ASSERT_TRUE(MakeTileFile(Path("z2/0/0/1.1.sdb")));
+  const TProgramRun run = Verify({});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "quillverify: not in the cache layout, not recorded: " + Path("loose.sdb") + "\n");
+  EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 1\n");
+}
+
+struct TCallCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int ExitCode;
+  const char* ErrStart;  // "" for a call that writes to standard output
+};
+
+class VerifyProgramCallTest : public ::testing::TestWithParam<TCallCase> {};
+
+TEST_P(VerifyProgramCallTest, EndsWithOneClearLine) {
+  const TCallCase& c = GetParam();
+  TempDir dir;
+  dir.Write("cache/z1/0/0/1.1.sdb", "x");
+  std::vector<std::string> args = {QUILL_QUILLVERIFY};
+  for (const std::string& arg : c.Args) args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
+  const TProgramRun run = RunProgram(args, dir.Path().string());
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+  if (*c.ErrStart == '\0') {
+    EXPECT_EQ(run.Err, "");
+    EXPECT_FALSE(run.Out.empty());
+  } else {
+    EXPECT_EQ(run.Err.rfind(c.ErrStart, 0), 0u) << run.Err;
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "db_verify.db3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, VerifyProgramCallTest,
+    ::testing::Values(
+        TCallCase{"Help", {"--help"}, 0, ""},
+        TCallCase{"Version", {"--version"}, 0, ""},
+        TCallCase{"NoRoot", {}, 2, "quillverify: no cache root given\n"},
+        TCallCase{"UnknownOption", {"--fast", "@cache"}, 2, "quillverify: unknown option: --fast\n"},
+        TCallCase{"BadJobs", {"--jobs", "0", "@cache"}, 2, "quillverify: --jobs needs a number"},
+        TCallCase{"MissingRoot", {"--db", "@db_verify.db3", "@nowhere"}, 1, "quillverify: cache root not found: "},
+        TCallCase{"RootIsAFile", {"--db", "@db_verify.db3", "@cache/z1/0/0/1.1.sdb"}, 1, "quillverify: cache root not found: "},
+        TCallCase{"DatabaseUnavailable", {"--db", "@no/such/folder/v.db3", "@cache"}, 1,
+                  "quillverify: verification database unavailable: "},
+        TCallCase{"TraceNotWritable", {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"}, 1,
+                  "quillverify: cannot open the trace file: "}),
+    [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace
