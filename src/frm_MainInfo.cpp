@@ -76,7 +76,8 @@ QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string&
 }  // namespace
 
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
-    : QWidget(AParent), FDbFileName(AOptions.DbFileName) {
+    : QWidget(AParent), FDecimalSeparator(LocaleDecimalSeparator()),
+      FDbFileName(AOptions.DbFileName) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
   CenterOnScreen();
@@ -149,7 +150,7 @@ void TfrmMainInfo::CreateControls() {
 }
 
 void TfrmMainInfo::CreateVirtualTree() {
-  FModel = new TFileListModel(LocaleDecimalSeparator(), this);
+  FModel = new TFileListModel(FDecimalSeparator, this);
   FVirtualTree = new QTreeView(pnlVT);
   FVirtualTree->setObjectName(QStringLiteral("FVirtualTree"));
   FVirtualTree->setModel(FModel);
@@ -321,8 +322,8 @@ void TfrmMainInfo::edtPathChange(const QString& AText) {
 }
 
 void TfrmMainInfo::tmrProgressCheckTimer() {
-  statPanels[0]->setText(QStringLiteral("Size: ") + QString::fromStdString(SizeToText(
-                                                        FStat.FSize, LocaleDecimalSeparator())));
+  statPanels[0]->setText(QStringLiteral("Size: ") +
+                         QString::fromStdString(SizeToText(FStat.FSize, FDecimalSeparator)));
   char totals[160];
   std::snprintf(totals, sizeof totals,
                 "Total: %" PRId64 " Ok: %" PRId64 " Err: %" PRId64 " Bad: %" PRId64

@@ -99,6 +99,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   IFormInfoConfigPtr FFormConfig;
   IConfigDataWriteProviderPtr FConfigProvider;
 
+  char FDecimalSeparator;  // the locale's, taken once at start
   std::string FDbFileName;
   std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
   bool FScanning = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QStringPrint.h"
 #include "u_FileListModel.h"
 
 namespace {

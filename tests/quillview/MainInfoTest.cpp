@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 
+#include "QStringPrint.h"
 #include "SampleCache.h"
 #include "TempDir.h"
 #include "frm_MainInfo.h"
@@ -156,6 +157,21 @@ TEST_F(MainInfoTest, ScanListsTheSampleWithTextsColoursAndTotals) {
   EXPECT_EQ(Panel(0), "Size: 3.7 kB");  // 1536 + 100 + 2048 + 14 + 20 + 30 + 5 bytes
   EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
   EXPECT_TRUE(Tree()->isEnabled());
+}
+
+TEST_F(MainInfoTest, SizesUseTheLocaleDecimalSeparator) {
+  MakeSample();
+  const QLocale english;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  OpenWindow();
+  QLocale::setDefault(english);
+  Scan(CacheRoot());
+  EXPECT_EQ(Panel(0), "Size: 3,7 kB");
+  for (int row = 0; row < Model()->RowCount(); ++row) {
+    if (Model()->Row(row).FileName == "z2/0/0/1.1.sdb") {
+      EXPECT_EQ(Model()->data(Model()->index(row, 3)).toString(), "1,5 kB  ");
+    }
+  }
 }
 
 TEST_F(MainInfoTest, ShowOptionsFilterTheNextScan) {
