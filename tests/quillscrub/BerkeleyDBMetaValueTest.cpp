@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include "ScrubTestSupport.h"
 #include "u_BerkeleyDBValue.h"
@@ -21,26 +20,6 @@ std::string CheckVersioned(const TBytes& AValue) {
   const auto bytes = std::make_unique<uint8_t[]>(AValue.size());
   std::copy(AValue.begin(), AValue.end(), bytes.get());
   return Outcome([&] { TBerkeleyDBVersionedMetaValue value(bytes.get(), static_cast<int32_t>(AValue.size()), false); });
-}
-
-TBytes ElementBytes(const TVersionedMetaValueElement& AElement) {
-  const TBerkeleyDBVersionedMetaValueElement element(AElement);
-  return TBytes(element.GetData(), element.GetData() + element.GetSize());
-}
-
-// A plain versioned meta value: magic, checksum, ACount, then the element bytes.
-TBytes PlainVersioned(uint16_t ACount, const TBytes& AElements = {}) {
-  TBytes value = FromHex("4d56490100000000");
-  value.push_back(static_cast<uint8_t>(ACount));
-  value.push_back(static_cast<uint8_t>(ACount >> 8));
-  value = Concat(value, AElements);
-  FixChecksum(value);
-  return value;
-}
-
-TBytes Envelope(const TBytes& APlain) {
-  const TZBuffer envelope = CompressWithHeader(APlain.data(), static_cast<int32_t>(APlain.size()));
-  return TBytes(envelope.Data.get(), envelope.Data.get() + envelope.Size);
 }
 
 TBytes Inflated(const uint8_t* AData, int32_t ASize) {
@@ -261,23 +240,7 @@ TEST(ZlibEnvelope, StreamCutShortYieldsWhatWasInflated) {
 }
 
 TEST(ZlibEnvelope, StreamThatNeedsADictionaryFails) {
-  const std::string dictionary = "tile tile tile";
-  const std::string text = "tile tile tile tile";
-  z_stream stream{};
-  ASSERT_EQ(deflateInit(&stream, Z_DEFAULT_COMPRESSION), Z_OK);
-  ASSERT_EQ(deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
-                                 static_cast<uInt>(dictionary.size())),
-            Z_OK);
-  TBytes envelope = FromHex("5a56414c13000000");
-  envelope.resize(8 + 256);
-  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  stream.avail_in = static_cast<uInt>(text.size());
-  stream.next_out = envelope.data() + 8;
-  stream.avail_out = 256;
-  ASSERT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-  envelope.resize(8 + stream.total_out);
-  deflateEnd(&stream);
-  EXPECT_EQ(CheckVersioned(envelope), "[EZDecompressionError] Need dictionary");
+  EXPECT_EQ(CheckVersioned(DictionaryEnvelope()), "[EZDecompressionError] Need dictionary");
 }
 
 TEST(ZlibEnvelope, MessagesByCode) {

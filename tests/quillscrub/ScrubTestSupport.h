@@ -4,6 +4,7 @@
 #pragma once
 
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "TempDir.h"
 #include "u_BerkeleyDBKey.h"
 #include "u_BerkeleyDBValue.h"
+#include "u_BerkeleyDBValueZlib.h"
 #include "u_Exceptions.h"
 #include "u_HexText.h"
 
@@ -67,6 +69,46 @@ inline TBytes VersionedKey(TPoint APoint, uint16_t AVersion) {
 }
 
 inline TBytes MetaKey() { return PlainKey({MetaKeyX, MetaKeyY}); }
+
+inline TBytes ElementBytes(const TVersionedMetaValueElement& AElement) {
+  const TBerkeleyDBVersionedMetaValueElement element(AElement);
+  return TBytes(element.GetData(), element.GetData() + element.GetSize());
+}
+
+// A plain versioned meta value: magic, checksum, ACount, then the element bytes.
+inline TBytes PlainVersioned(uint16_t ACount, const TBytes& AElements = {}) {
+  TBytes value = FromHex("4d56490100000000");
+  value.push_back(static_cast<uint8_t>(ACount));
+  value.push_back(static_cast<uint8_t>(ACount >> 8));
+  value = Concat(value, AElements);
+  FixChecksum(value);
+  return value;
+}
+
+inline TBytes Envelope(const TBytes& APlain) {
+  const TZBuffer envelope = CompressWithHeader(APlain.data(), static_cast<int32_t>(APlain.size()));
+  return TBytes(envelope.Data.get(), envelope.Data.get() + envelope.Size);
+}
+
+// An envelope whose stream was deflated with a preset dictionary.
+inline TBytes DictionaryEnvelope() {
+  const std::string dictionary = "tile tile tile";
+  const std::string text = "tile tile tile tile";
+  z_stream stream{};
+  deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+  deflateSetDictionary(&stream, reinterpret_cast<const Bytef*>(dictionary.data()),
+                       static_cast<uInt>(dictionary.size()));
+  TBytes envelope = FromHex("5a56414c13000000");
+  envelope.resize(8 + 256);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  stream.avail_in = static_cast<uInt>(text.size());
+  stream.next_out = envelope.data() + 8;
+  stream.avail_out = 256;
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) std::abort();
+  envelope.resize(8 + stream.total_out);
+  deflateEnd(&stream);
+  return envelope;
+}
 
 // Returns "" when AAction raises nothing, else "[kind] message" of what it raised.
 template <typename F>

@@ -1,0 +1,294 @@
+// End-to-end tests of the real quillscrub program: its output, its standard-error lines
+// (kind and message) and its exit status.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+
+#include "ScrubTestSupport.h"
+
+namespace {
+
+const std::string kGoodKey = Hex(PlainKey({1, 0}));
+const std::string kGoodValue = Hex(TileValue(4));
+const std::string kOtherKey = Hex(PlainKey({2, 5}));
+const std::string kOtherValue = Hex(TileValue(9, u"jpg", u"x"));
+const std::string kEmptyOutput = Dump({});
+
+std::string ErrorLine(const std::string& AKindAndMessage) { return "quillscrub: " + AKindAndMessage + "\n"; }
+std::string Summary(int ACount) { return "quillscrub: Found " + std::to_string(ACount) + " errors due cleaning\n"; }
+
+struct TRecordCase {
+  const char* Name;
+  std::string Key;
+  std::string Value;
+  std::string Error;  // kind and message
+};
+
+TBytes TileWith(size_t AOffset, const TBytes& ABytes, bool AFixChecksum) {
+  TBytes value = TileValue(4);
+  std::copy(ABytes.begin(), ABytes.end(), value.begin() + static_cast<ptrdiff_t>(AOffset));
+  if (AFixChecksum) FixChecksum(value);
+  return value;
+}
+
+TBytes WithChecksum(TBytes AValue) {
+  FixChecksum(AValue);
+  return AValue;
+}
+
+std::vector<TRecordCase> RecordCases() {
+  const std::string meta = Hex(MetaKey());
+  const std::string versionedMeta = Hex(VersionedKey({3, 4}, MetaKeyVersion));
+  const std::string versionedTile = Hex(VersionedKey({3, 4}, 7));
+  const TBytes element = ElementBytes({1, 2, 3, 4.0, 5, u"ab", u"c"});
+  TVersionedMetaValueElement negative{1, 2, -1, 4.0, 5, u"", u""};
+  TVersionedMetaValueElement nan{1, 2, 3, std::numeric_limits<double>::quiet_NaN(), 5, u"", u""};
+  TBytes badVersionedChecksum = PlainVersioned(1, element);
+  SetField<uint32_t>(badVersionedChecksum, 4, 0xDEADBEEF);
+  TBytes badVersionedMagic = PlainVersioned(1, element);
+  badVersionedMagic[3] = 2;
+  TBytes corruptEnvelope = Envelope(PlainVersioned(1, element));
+  corruptEnvelope[8] ^= 0xFF;
+  TBytes badTileChecksum = TileValue(4);
+  const uint32_t stored = *reinterpret_cast<const uint32_t*>(badTileChecksum.data() + 4);
+  FlipByte(badTileChecksum, 30);
+  char storedHex[9];
+  std::snprintf(storedHex, sizeof storedHex, "%08X", stored);
+  const TBytes changedMeta = FromHex("4d49440182e436f800000001");
+  char computedMeta[9];
+  std::snprintf(computedMeta, sizeof computedMeta, "%08X",
+                CalcCRC32(FromHex("4d4944010000000000000001").data(), 12));
+  return {
+      {"odd value", kGoodKey, "abc", "[Exception] Invalid hex string: abc"},
+      {"non-hex value", kGoodKey, "00g1", "[Exception] Can't convert str to binary: 00g1"},
+      {"non-hex key", "format=bytevalue", kGoodValue, "[Exception] Can't convert str to binary: format=bytevalue"},
+      {"non-hex key, odd value", "format=bytevalue", "database=", "[Exception] Invalid hex string: database="},
+      {"meta value, wrong magic", meta, "4E49440182E436F800000000",
+       "[Exception] Meta-Value assign filed: 4E49440182E436F800000000"},
+      {"meta value, bad checksum", meta, Hex(changedMeta),
+       std::string("[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x") + computedMeta},
+      {"meta value, bad size", meta, "4d49440182e436f8000000000000",
+       "[EBerkeleyDBBadValue] Read meta-value error - bad size: 14"},
+      {"tile, bad magic", kGoodKey, "4d4c44035618ae7b00000000000000000000000000000000",
+       "[EBerkeleyDBBadValue] Read value error - bad magic: 0x03444C4D"},
+      {"tile, bad checksum", kGoodKey, Hex(badTileChecksum),
+       std::string("[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x") + storedHex},
+      {"tile, bad TileSize", kGoodKey, Hex(TileWith(8, FromHex("ffffffff"), true)),
+       "[EBerkeleyDBBadValue] Read value error - bad TileSize: 4294967295"},
+      {"tile, bad TileDate", kGoodKey, Hex(TileWith(12, FromHex("000000000000f87f"), true)),
+       "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
+      {"tile, too short", kGoodKey, "544c4403", "[EBerkeleyDBBadValue] Read value error - too short: 4 bytes"},
+      {"tile, text without its zero", versionedTile, Hex(WithChecksum(FromHex("544c4403000000000000000000000000000000004100"))),
+       "[EBerkeleyDBBadValue] Read value error - TileText1 not terminated"},
+      {"tile, second text without its zero", kGoodKey,
+       Hex(WithChecksum(FromHex("544c44030000000000000000000000000000000000004100"))),
+       "[EBerkeleyDBBadValue] Read value error - TileText2 not terminated"},
+      {"versioned meta, bad magic", versionedMeta, Hex(badVersionedMagic),
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - bad magic: 0x0249564D"},
+      {"envelope without a stream", versionedMeta, "5a56414c0a00000000",
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - bad magic: 0x4C41565A"},
+      {"versioned meta, bad checksum", versionedMeta, Hex(badVersionedChecksum),
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - bad checksumm: 0xDEADBEEF"},
+      {"versioned meta, too short", versionedMeta, "4d5649010000",
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - too short: 6 bytes"},
+      {"versioned meta, count past the end", versionedMeta, Hex(Envelope(PlainVersioned(3, element))),
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - ElementCount 3 points past the end"},
+      {"element, bad TileSize", versionedMeta, Hex(Envelope(PlainVersioned(1, ElementBytes(negative)))),
+       "[EBerkeleyDBBadValue] Read meta-value element error - bad TileSize: -1"},
+      {"element, bad TileDate", versionedMeta, Hex(PlainVersioned(1, ElementBytes(nan))),
+       "[EBerkeleyDBBadValue] Read meta-value element error - bad TileDate: NaN"},
+      {"element, too short", versionedMeta, Hex(PlainVersioned(1, TBytes(element.begin(), element.begin() + 19))),
+       "[EBerkeleyDBBadValue] Read meta-value element error - too short: 19 bytes"},
+      {"element, text without its zero", versionedMeta,
+       Hex(PlainVersioned(1, TBytes(element.begin(), element.end() - 1))),
+       "[EBerkeleyDBBadValue] Read meta-value element error - TileText2 not terminated"},
+      {"envelope, corrupt stream", versionedMeta, Hex(corruptEnvelope), "[EZDecompressionError] Data error"},
+      {"envelope, preset dictionary", versionedMeta, Hex(DictionaryEnvelope()),
+       "[EZDecompressionError] Need dictionary"},
+  };
+}
+
+// Every kind of bad record is dropped with its line; the records around it are kept.
+TEST(QuillScrubProgram, DropsEachBadRecordWithItsErrorLine) {
+  TempDir dir;
+  for (const auto& c : RecordCases()) {
+    SCOPED_TRACE(c.Name);
+    const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, kGoodValue, c.Key, c.Value, kOtherKey, kOtherValue}));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, ErrorLine(c.Error) + Summary(1));
+    EXPECT_EQ(run.Out, RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}));
+  }
+}
+
+TEST(QuillScrubProgram, KeepsGoodRecordsOfEveryKind) {
+  TempDir dir;
+  const std::vector<std::string> records = {
+      kGoodKey,
+      kGoodValue,
+      Hex(VersionedKey({1, 1}, 2)),
+      kOtherValue,
+      Hex(MetaKey()),
+      "4d49440182e436f800000000",
+      Hex(VersionedKey({0, 0}, MetaKeyVersion)),
+      Hex(Envelope(PlainVersioned(1, ElementBytes({1, 2, 3, 4.0, 5, u"ab", u"c"})))),
+      Hex(VersionedKey({0, 1}, MetaKeyVersion)),
+      Hex(PlainVersioned(1, ElementBytes({0, 0, 0, 0.0, 0, u"", u""}))),
+  };
+  const auto run = RunScrub(dir, "", RecordsDump(records));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, RecordsDump(records));
+}
+
+TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
+  struct TCase {
+    const char* Name;
+    std::string Input;
+    std::string Out;
+    std::string Err;
+  };
+  const std::string upperValue = [] {
+    std::string text = kGoodValue;
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }();
+  const TCase cases[] = {
+      {"empty input", "", kEmptyOutput, ""},
+      {"no header end", "VERSION=3\n " + kGoodKey + "\n " + kGoodValue + "\n", kEmptyOutput, ""},
+      {"CR LF and blanks trimmed",
+       "VERSION=3\r\nHEADER=END\r\n\t  " + kGoodKey + "   \r\n" + kGoodValue + " \x1a\r\nDATA=END\r\n",
+       RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"input header not interpreted", "format=print\ndatabase=x\nHEADER=END\n" + kGoodKey + "\n" + kGoodValue + "\n",
+       RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"uppercase digits kept", Dump({" 0000000000000001", " " + upperValue}),
+       RecordsDump({"0000000000000001", upperValue}), ""},
+      {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}), RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"stray lines skipped", Dump({"stray", " " + kGoodKey, " " + kGoodValue, "x"}),
+       RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"key on the last line", std::string(kDumpHeader) + " " + kGoodKey + "\n", kEmptyOutput,
+       ErrorLine("[Exception] Invalid hex string: ") + Summary(1)},
+      {"key before DATA=END, which is of even length", RecordsDump({kGoodKey}), kEmptyOutput,
+       ErrorLine("[Exception] Can't convert str to binary: DATA=END") + Summary(1)},
+      {"no line feed at the end", std::string(kDumpHeader) + kGoodKey + "\n" + kGoodValue,
+       RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"two databases",
+       RecordsDump({kGoodKey, kGoodValue}) + "VERSION=3\nformat=bytevalue\ndatabase=second\ntype=btree\n"
+           "db_pagesize=1024\nHEADER=END\n " + kOtherKey + "\n " + kOtherValue + "\nDATA=END\n",
+       RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}),
+       ErrorLine("[Exception] Invalid hex string: database=second") +
+           ErrorLine("[Exception] Can't convert str to binary: db_pagesize=1024") + Summary(2)},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto run = RunScrub(dir, "", c.Input);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+TEST(QuillScrubProgram, CountsEveryDroppedRecord) {
+  TempDir dir;
+  const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, "zz", kGoodKey, "abc", kOtherKey, kOtherValue, kGoodKey, "00"}));
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, ErrorLine("[Exception] Can't convert str to binary: zz") +
+                         ErrorLine("[Exception] Invalid hex string: abc") +
+                         ErrorLine("[EBerkeleyDBBadValue] Read value error - too short: 1 bytes") + Summary(3));
+  EXPECT_EQ(run.Out, RecordsDump({kOtherKey, kOtherValue}));
+}
+
+TEST(QuillScrubProgram, FileOptions) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", dump);
+  dir.Write("-fo", dump);
+  dir.Write("other.txt", RecordsDump({kOtherKey, kOtherValue}));
+  struct TCase {
+    const char* Args;
+    const char* OutFile;  // where the dump goes; nullptr: standard output
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"-fi in.txt -fo out1.txt", "out1.txt", dump},
+      {"-FI in.txt -Fo out2.txt", "out2.txt", dump},
+      {"-fi -fo out3.txt", "out3.txt", dump},  // reads the file named -fo
+      {"-fi in.txt -fi other.txt", nullptr, RecordsDump({kOtherKey, kOtherValue})},
+      {"--unknown x -fi in.txt -q", nullptr, dump},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const auto run = RunScrub(dir, c.Args, "");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(c.OutFile ? ReadFileText(dir / c.OutFile) : run.Out, c.Expected);
+  }
+  dir.Write("out1.txt", "old and longer than the new content ... ... ... ... ... ... ... ... ... ... ... ...");
+  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out1.txt").Status, 0);
+  EXPECT_EQ(ReadFileText(dir / "out1.txt"), dump);
+}
+
+TEST(QuillScrubProgram, HelpAndVersion) {
+  TempDir dir;
+  for (const char* args : {"--help", "-h", "-H", "-fi in.txt --help"}) {
+    const auto run = RunScrub(dir, args);
+    EXPECT_EQ(run.Status, 0) << args;
+    EXPECT_EQ(run.Out.rfind("Usage: quillscrub [-fi INPUT] [-fo OUTPUT]\n", 0), 0u) << args;
+    EXPECT_EQ(run.Err, "") << args;
+  }
+  const auto run = RunScrub(dir, "--version");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Out, "quillscrub " QUILL_VERSION "\n");
+}
+
+// Run-level errors: their line, no summary, exit status 1.
+TEST(QuillScrubProgram, RunLevelErrors) {
+  TempDir dir;
+  dir.Write("in.txt", RecordsDump({kGoodKey, "zz"}));
+  const std::string dropped = ErrorLine("[Exception] Can't convert str to binary: zz");
+  const std::string longName(300, 'n');
+  struct TCase {
+    std::string Command;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {ScrubPath() + " -fi", ErrorLine("[Exception] Input file name not specified!")},
+      {ScrubPath() + " -FI", ErrorLine("[Exception] Input file name not specified!")},
+      {ScrubPath() + " -fi in.txt -fo", ErrorLine("[Exception] Output file name not specified!")},
+      {ScrubPath() + " -fi missing.txt -fo created.txt", ErrorLine("[EInOutError] File not found")},
+      {ScrubPath() + " -fi " + longName, ErrorLine("[EInOutError] Invalid filename")},
+      {ScrubPath() + " -fi in.txt/x", ErrorLine("[EInOutError] Invalid filename")},
+      // The record was dropped before the output failed; the summary is left out.
+      {ScrubPath() + " -fi in.txt -fo /dev/full", dropped + ErrorLine("[EInOutError] Disk full")},
+      {ScrubPath() + " -fi .", ErrorLine("[EInOutError] I/O error 21")},
+      // Four descriptors: the three standard ones and the input; the output cannot open.
+      {"ulimit -n 4; exec " + ScrubPath() + " -fi in.txt -fo out.txt", ErrorLine("[EInOutError] Too many open files")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const auto run = RunShell(dir, c.Command);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "created.txt"));
+}
+
+TEST(QuillScrubProgram, UnreadableInputIsAccessDenied) {
+  TempDir dir;
+  const std::string path = dir.Write("secret.txt", kEmptyOutput);
+  std::string command;
+  if (geteuid() == 0) {
+    // Root reads every file; run as nobody, who cannot enter the private temp folder.
+    command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + ScrubPath() + " -fi " + ShellQuote(path);
+  } else {
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    command = ScrubPath() + " -fi " + ShellQuote(path);
+  }
+  const auto run = RunShell(dir, command);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
+}
+
+}  // namespace
