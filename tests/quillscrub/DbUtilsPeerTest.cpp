@@ -1,0 +1,190 @@
+// quillscrub between the real Berkeley DB utilities: generated tile databases are loaded
+// with db5.3_load, dumped with db5.3_dump, damaged, cleaned, and loaded back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "ScrubTestSupport.h"
+#include "u_RecordCheck.h"
+
+namespace {
+
+struct TDumpRecord {
+  std::string Key;
+  std::string Value;
+  bool operator==(const TDumpRecord&) const = default;
+};
+
+struct TParsedDump {
+  std::vector<std::string> Header;
+  std::vector<TDumpRecord> Records;
+};
+
+// Reads a single-database dump: the header lines up to HEADER=END, then key and value
+// lines (each with one leading blank) up to DATA=END.
+TParsedDump ParseDump(const std::string& AText) {
+  TParsedDump dump;
+  std::istringstream in(AText);
+  std::string line;
+  while (std::getline(in, line) && line != "HEADER=END") dump.Header.push_back(line);
+  std::string key;
+  while (std::getline(in, line) && line != "DATA=END") {
+    if (key.empty()) {
+      key = line.substr(1);
+    } else {
+      dump.Records.push_back({key, line.substr(1)});
+      key.clear();
+    }
+  }
+  return dump;
+}
+
+std::string WriteDump(const TParsedDump& ADump) {
+  std::string text;
+  for (const auto& line : ADump.Header) text += line + "\n";
+  text += "HEADER=END\n";
+  for (const auto& r : ADump.Records) text += " " + r.Key + "\n " + r.Value + "\n";
+  return text + "DATA=END\n";
+}
+
+class DbUtilsPeerTest : public ::testing::Test {
+ protected:
+  // Runs the command in the temp folder and expects exit status 0; returns its output.
+  std::string Run(const std::string& ACommand) {
+    const auto run = RunShell(FDir, ACommand);
+    EXPECT_EQ(run.Status, 0) << ACommand << "\n" << run.Err;
+    return run.Out;
+  }
+  // Makes tiles.sdb from a generated dump.
+  void MakeDatabase(const std::string& AOptions) {
+    Run(MakeTileDumpPath() + " " + AOptions + " > generated.txt");
+    Run("db5.3_load -f generated.txt tiles.sdb");
+  }
+
+  TempDir FDir;
+};
+
+// Returns the value text with one kind of damage.
+std::string Damaged(const std::string& AValue, const std::string& AKind) {
+  TBytes value = FromHex(AValue);
+  if (AKind == "checksum") FlipByte(value, value.size() - 1);
+  if (AKind == "magic") FlipByte(value, 1);
+  if (AKind == "size") {
+    SetField<int32_t>(value, 8, -5);
+    FixChecksum(value);
+  }
+  if (AKind == "date") {
+    SetField<uint64_t>(value, 12, 0x7FF8000000000001ull);
+    FixChecksum(value);
+  }
+  if (AKind == "truncated") value.resize(18);
+  std::string text = Hex(value);
+  if (AKind == "odd length") text.pop_back();
+  if (AKind == "non-hex") text[text.size() / 2] = 'x';
+  return text;
+}
+
+TEST_F(DbUtilsPeerTest, CleanedDumpLoadsWithExactlyTheUndamagedRecords) {
+  MakeDatabase("--records 400 --min-body 20 --max-body 700 --seed 3 --meta");
+  const TParsedDump original = ParseDump(Run("db5.3_dump tiles.sdb"));
+  ASSERT_EQ(original.Records.size(), 401u);
+
+  const std::pair<size_t, const char*> damage[] = {
+      {5, "checksum"}, {17, "magic"},   {42, "size"},   {77, "date"},
+      {123, "odd length"}, {200, "non-hex"}, {250, "truncated"}, {399, "checksum"},
+  };
+  const std::string expectedErrors[] = {
+      "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x",
+      "[EBerkeleyDBBadValue] Read value error - bad magic: 0x",
+      "[EBerkeleyDBBadValue] Read value error - bad TileSize: 4294967291",
+      "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN",
+      "[Exception] Invalid hex string: ",
+      "[Exception] Can't convert str to binary: ",
+      "[EBerkeleyDBBadValue] Read value error - too short: 18 bytes",
+      "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x",
+  };
+  TParsedDump damaged = original;
+  std::set<size_t> dropped;
+  for (const auto& [index, kind] : damage) {
+    damaged.Records[index].Value = Damaged(original.Records[index].Value, kind);
+    dropped.insert(index);
+  }
+  FDir.Write("damaged.txt", WriteDump(damaged));
+
+  const auto run = RunScrub(FDir, "-fi damaged.txt -fo clean.txt");
+  EXPECT_EQ(run.Status, 0);
+  std::istringstream errors(run.Err);
+  std::string line;
+  for (const auto& expected : expectedErrors) {
+    ASSERT_TRUE(std::getline(errors, line));
+    EXPECT_EQ(line.rfind("quillscrub: " + expected, 0), 0u) << line.substr(0, 120);
+  }
+  ASSERT_TRUE(std::getline(errors, line));
+  EXPECT_EQ(line, "quillscrub: Found 8 errors due cleaning");
+
+  Run("db5.3_load -f clean.txt clean.sdb");
+  const TParsedDump again = ParseDump(Run("db5.3_dump clean.sdb"));
+  std::vector<TDumpRecord> expected;
+  for (size_t i = 0; i < original.Records.size(); ++i) {
+    if (!dropped.count(i)) expected.push_back(original.Records[i]);
+  }
+  EXPECT_EQ(again.Records, expected);
+  EXPECT_EQ(again.Header, original.Header);
+  // A single-database file: no sub-database named "" was created.
+  const auto list = RunShell(FDir, "db5.3_dump -l clean.sdb");
+  EXPECT_NE(list.Status, 0);
+  EXPECT_NE(list.Err.find("does not contain multiple databases"), std::string::npos) << list.Err;
+}
+
+TEST_F(DbUtilsPeerTest, VersionedDatabaseRoundTrips) {
+  MakeDatabase("--records 50 --min-body 1 --max-body 50 --versioned --meta");
+  const std::string dump = Run("db5.3_dump tiles.sdb");
+  const auto run = RunScrub(FDir, "", dump);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(ParseDump(run.Out).Records, ParseDump(dump).Records);
+  EXPECT_EQ(ParseDump(dump).Records.size(), 52u);
+}
+
+// Overwrites 300 bytes in the data area of a few pages with random bytes.
+void DamagePages(const std::string& APath) {
+  std::fstream file(APath, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekg(0, std::ios::end);
+  const auto pages = static_cast<long>(file.tellg()) / 1024;
+  std::mt19937 random(9);
+  for (const long page : {3L, 10L, 25L, pages / 2, pages - 5}) {
+    std::string junk(300, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    file.seekp(page * 1024 + 600);
+    file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+}
+
+TEST_F(DbUtilsPeerTest, SalvageDumpOfDamagedPagesIsCleaned) {
+  MakeDatabase("--records 600 --min-body 100 --max-body 2500 --seed 5 --meta");
+  DamagePages(FDir / "tiles.sdb");
+  RunShell(FDir, "db5.3_dump -r tiles.sdb > salvage.txt");
+
+  const auto run = RunScrub(FDir, "-fi salvage.txt -fo clean.txt");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_NE(run.Err.find("errors due cleaning"), std::string::npos) << "the damage dropped no record";
+
+  const TParsedDump clean = ParseDump(ReadFileText(FDir / "clean.txt"));
+  EXPECT_GT(clean.Records.size(), 300u);
+  for (const auto& r : clean.Records) {
+    const TBytes key = FromHex(r.Key);
+    const TBytes value = FromHex(r.Value);
+    EXPECT_EQ(Outcome([&] {
+                CheckRecordData(key.data(), static_cast<int32_t>(key.size()), value.data(),
+                                static_cast<int32_t>(value.size()));
+              }),
+              "")
+        << r.Key;
+  }
+  Run("db5.3_load -f clean.txt loaded.sdb");
+  EXPECT_EQ(ParseDump(Run("db5.3_dump loaded.sdb")).Records.size(), clean.Records.size());
+}
+
+}  // namespace
