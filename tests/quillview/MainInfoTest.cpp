@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -26,25 +28,39 @@
 
 namespace {
 
-// Answers the next message box that opens with AButton, keeping its text.
-class TMessageBoxAnswer {
+// Hands the next modal window of type T that opens to AHandle.
+template <class T>
+class TModalAnswer {
  public:
-  explicit TMessageBoxAnswer(QMessageBox::StandardButton AButton) {
-    QObject::connect(&FTimer, &QTimer::timeout, [this, AButton] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      FText = box->text();
+  explicit TModalAnswer(std::function<void(T*)> AHandle) : FHandle(std::move(AHandle)) {
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      T* modal = qobject_cast<T*>(QApplication::activeModalWidget());
+      if (!modal) return;
       FTimer.stop();
-      box->button(AButton)->click();
+      FHandle(modal);
     });
     FTimer.start(5);
   }
+
+ private:
+  std::function<void(T*)> FHandle;
+  QTimer FTimer;
+};
+
+// Answers the next message box with AButton, keeping its text.
+class TMessageBoxAnswer {
+ public:
+  explicit TMessageBoxAnswer(QMessageBox::StandardButton AButton)
+      : FAnswer([this, AButton](QMessageBox* ABox) {
+          FText = ABox->text();
+          ABox->button(AButton)->click();
+        }) {}
   // Returns the text of the box that was answered, empty when none opened.
   const QString& Text() const { return FText; }
 
  private:
-  QTimer FTimer;
   QString FText;
+  TModalAnswer<QMessageBox> FAnswer;
 };
 
 // The window in a temporary current folder that holds the sample cache in "cache/" and
@@ -209,6 +225,23 @@ TEST_F(MainInfoTest, EmptyPathAsksForACachePath) {
   EXPECT_EQ(answer.Text(), "Set cache path first!");
   EXPECT_EQ(Model()->RowCount(), 0);
   EXPECT_TRUE(Tree()->isEnabled());
+}
+
+TEST_F(MainInfoTest, FolderPickerStartsAtThePathAndPutsTheChoiceInTheBox) {
+  std::filesystem::create_directories(FTemp / "maps/sat");
+  OpenWindow();
+  Child<QLineEdit>("edtPath")->setText(QString::fromStdString(FTemp / "maps"));
+  QString title, start;
+  TModalAnswer<QFileDialog> answer([&](QFileDialog* ADialog) {
+    title = ADialog->windowTitle();
+    start = ADialog->directory().absolutePath();
+    ADialog->selectFile(QString::fromStdString(FTemp / "maps/sat"));
+    static_cast<QDialog*>(ADialog)->accept();
+  });
+  Child<QPushButton>("btnSelectCachePath")->click();
+  EXPECT_EQ(title, "Select Directory");
+  EXPECT_EQ(start, QString::fromStdString(FTemp / "maps"));
+  EXPECT_EQ(Child<QLineEdit>("edtPath")->text(), QString::fromStdString(FTemp / "maps/sat/"));
 }
 
 TEST_F(MainInfoTest, UnavailableDatabaseIsAbortedOrIgnored) {

@@ -5,8 +5,21 @@
 #include <QApplication>
 #include <QLocale>
 
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Drops the offscreen platform's note that it cannot size windows by their hints.
+void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText) {
+  if (AText.contains(QLatin1String("does not support propagateSizeHints"))) return;
+  defaultHandler(AType, AContext, AText);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  defaultHandler = qInstallMessageHandler(FilterMessages);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
