@@ -170,20 +170,18 @@ std::string TSQLite3DbHandler::LibVersionInfo() const {
 void TSQLite3DbHandler::Open(const std::string& ADbFileName, int32_t AOpenFlags,
                              bool ASupportLogicalCollation) {
   Close();
-  try {
-    if (sqlite3_open_v2(ADbFileName.c_str(), &Sqlite3Handle, AOpenFlags, nullptr) != SQLITE_OK)
-      CheckError(true);
-    if (ASupportLogicalCollation) sqlite3_collation_needed(Sqlite3Handle, nullptr, CollationNeeded);
-  } catch (...) {
-    Close();
-    throw;
-  }
+  AfterOpen(sqlite3_open_v2(ADbFileName.c_str(), &Sqlite3Handle, AOpenFlags, nullptr),
+            ASupportLogicalCollation);
 }
 
 void TSQLite3DbHandler::OpenW(const std::u16string& ADbFileName, bool ASupportLogicalCollation) {
   Close();
+  AfterOpen(sqlite3_open16(ADbFileName.c_str(), &Sqlite3Handle), ASupportLogicalCollation);
+}
+
+void TSQLite3DbHandler::AfterOpen(int AResult, bool ASupportLogicalCollation) {
   try {
-    if (sqlite3_open16(ADbFileName.c_str(), &Sqlite3Handle) != SQLITE_OK) CheckError(true);
+    CheckError(AResult != SQLITE_OK);
     if (ASupportLogicalCollation) sqlite3_collation_needed(Sqlite3Handle, nullptr, CollationNeeded);
   } catch (...) {
     Close();
@@ -206,20 +204,30 @@ void TSQLite3DbHandler::ExecSQL(std::string_view ASQLText, int32_t* ARowsAffecte
   OpenSQLWithTEXTW(ASQLText, nullptr, nullptr, true, false, nullptr, 0, ARowsAffectedPtr);
 }
 
+template <typename TBody>
+int32_t TSQLite3DbHandler::RunFinalized(TSQLite3StmtData& AStmtData, TBody ABody) {
+  int32_t result;
+  try {
+    result = ABody();
+  } catch (...) {
+    FinalizeChecked(AStmtData);  // raises in turn when the statement failed
+    throw;
+  }
+  FinalizeChecked(AStmtData);
+  return result;
+}
+
 void TSQLite3DbHandler::ExecSQLWithBLOB(std::string_view ASQLText, const void* ABufferPtr,
                                         int32_t ABufferLen, int32_t* ARowsAffectedPtr) {
   TSQLite3StmtData stmt;
   CheckError(PrepareText(Sqlite3Handle, ASQLText, &stmt.Stmt) != SQLITE_OK);
-  try {
+  RunFinalized(stmt, [&] {
     CheckError(sqlite3_bind_blob(stmt.Stmt, 1, ABufferPtr, ABufferLen, SQLITE_STATIC) != SQLITE_OK);
     const int rc = sqlite3_step(stmt.Stmt);
     CheckError(rc != SQLITE_ROW && rc != SQLITE_DONE);
     if (ARowsAffectedPtr) *ARowsAffectedPtr = sqlite3_changes(Sqlite3Handle);
-  } catch (...) {
-    FinalizeChecked(stmt);
-    throw;
-  }
-  FinalizeChecked(stmt);
+    return rc;
+  });
 }
 
 void TSQLite3DbHandler::ExecSQLWithTEXTW(std::string_view ASQLText, bool AWithTEXTW,
@@ -246,19 +254,13 @@ int32_t TSQLite3DbHandler::OpenSQLWithTEXTW(std::string_view ASQLText,
     CheckError(ARaiseOnOpenError);
     return rc;
   }
-  int32_t result;
-  try {
+  return RunFinalized(stmt, [&] {
     if (AWithTEXTW) {
       CheckError(sqlite3_bind_text16(stmt.Stmt, 1, AWideTextBuffer, AWideTextLength * 2,
                                      SQLITE_STATIC) != SQLITE_OK);
     }
-    result = StepRows(stmt, ACallbackProc, ACallbackPtr, ARowsAffectedPtr);
-  } catch (...) {
-    FinalizeChecked(stmt);
-    throw;
-  }
-  FinalizeChecked(stmt);
-  return result;
+    return StepRows(stmt, ACallbackProc, ACallbackPtr, ARowsAffectedPtr);
+  });
 }
 
 int32_t TSQLite3DbHandler::DeclareSQL(std::string_view ASQLText,
@@ -269,15 +271,11 @@ int32_t TSQLite3DbHandler::DeclareSQL(std::string_view ASQLText,
     CheckError(ARaiseOnOpenError);
     return rc;
   }
-  const int32_t result = sqlite3_step(stmt.Stmt);
-  try {
+  return RunFinalized(stmt, [&] {
+    const int32_t result = sqlite3_step(stmt.Stmt);
     if (ACallbackProc) ACallbackProc(this, ACallbackPtr, &stmt);
-  } catch (...) {
-    FinalizeChecked(stmt);
-    throw;
-  }
-  FinalizeChecked(stmt);
-  return result;
+    return result;
+  });
 }
 
 int32_t TSQLite3DbHandler::StepRows(TSQLite3StmtData& AStmtData,

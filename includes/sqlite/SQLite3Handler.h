@@ -134,6 +134,11 @@ struct TSQLite3DbHandler {
   void Commit();
 
  private:
+  // Finishes an open with SQLite's result; on failure closes and raises.
+  void AfterOpen(int AResult, bool ASupportLogicalCollation);
+  // Runs ABody and finalizes AStmtData's statement on every way out; returns ABody's result.
+  template <typename TBody>
+  int32_t RunFinalized(TSQLite3StmtData& AStmtData, TBody ABody);
   int32_t StepRows(TSQLite3StmtData& AStmtData, const TSQLiteOpenStatementProc& ACallbackProc,
                    void* ACallbackPtr, int32_t* ARowsAffectedPtr);
   void FinalizeChecked(TSQLite3StmtData& AStmtData);
