@@ -268,6 +268,11 @@ TEST(QuillScrubProgram, RunLevelErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Command);
+#ifdef QUILL_SANITIZE_BUILD
+    // Without a free descriptor the sanitizer runtime cannot probe memory for its own
+    // checks and reports a false error; the release build runs this case.
+    if (c.Command.rfind("ulimit", 0) == 0) continue;
+#endif
     const auto run = RunShell(dir, c.Command);
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Err, c.Err);
