@@ -40,6 +40,8 @@ constexpr int kClientWidth = 715;
 constexpr int kClientHeight = 480;
 constexpr int kProgressInterval = 250;
 constexpr int kFontPixelSize = 11;
+constexpr int kSortAscending = 0;  // SortDirection of the settings
+constexpr int kSortDescending = 1;
 
 TRect RectFromQRect(const QRect& ARect) {
   TRect rect;
@@ -52,6 +54,17 @@ TRect RectFromQRect(const QRect& ARect) {
 
 QRect QRectFromRect(const TRect& ARect) {
   return QRect(ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top);
+}
+
+// Returns the stored sort state: a column outside the list means no sorting.
+TFileListSortState SortStateFromSettings(const TTreeShowOptRec& AShowOpt) {
+  TFileListSortState state;
+  if (AShowOpt.SortColumn >= 0 && AShowOpt.SortColumn < TFileListModel::ColumnCount) {
+    state.Column = AShowOpt.SortColumn;
+  }
+  state.Order =
+      AShowOpt.SortDirection == kSortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
+  return state;
 }
 
 // Returns the locale's decimal separator when it is one ASCII character, else '.'.
@@ -76,7 +89,8 @@ QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string&
 }  // namespace
 
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
-    : QWidget(AParent), FDecimalSeparator(LocaleDecimalSeparator()),
+    : QWidget(AParent),
+      FDecimalSeparator(LocaleDecimalSeparator()),
       FDbFileName(AOptions.DbFileName) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
@@ -175,14 +189,12 @@ void TfrmMainInfo::CreateVirtualTree() {
 void TfrmMainInfo::ConnectEvents() {
   connect(btnRun, &QPushButton::clicked, this, &TfrmMainInfo::btnRunClick);
   connect(btnExit, &QPushButton::clicked, this, &TfrmMainInfo::btnExitClick);
-  connect(btnSelectCachePath, &QPushButton::clicked, this,
-          &TfrmMainInfo::btnSelectCachePathClick);
+  connect(btnSelectCachePath, &QPushButton::clicked, this, &TfrmMainInfo::btnSelectCachePathClick);
   connect(chkShowOk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
   connect(chkShowUnk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
   connect(edtPath, &QLineEdit::textChanged, this, &TfrmMainInfo::edtPathChange);
   connect(tmrProgressCheck, &QTimer::timeout, this, &TfrmMainInfo::tmrProgressCheckTimer);
-  connect(FVirtualTree->header(), &QHeaderView::sectionClicked, this,
-          &TfrmMainInfo::OnHeaderClick);
+  connect(FVirtualTree->header(), &QHeaderView::sectionClicked, this, &TfrmMainInfo::OnHeaderClick);
 }
 
 void TfrmMainInfo::CenterOnScreen() {
@@ -204,7 +216,7 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   ConnectEvents();
   RestoreColumns(FFormConfig->GetTreeColumnsState());
   const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
-  ApplySortState(showOpt.SortColumn, showOpt.SortDirection);
+  ApplySortState(SortStateFromSettings(showOpt));
 
   FTreeColors = FFormConfig->GetTreeColors();
   FModel->SetColors(FTreeColors);
@@ -218,7 +230,6 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
 }
 
 void TfrmMainInfo::FormDestroy() {
-  if (!FFormConfig) return;
   const QHeaderView* header = FVirtualTree->header();
   if (header->count() == TFileListModel::ColumnCount) {
     TTreeColumnsState columns;
@@ -231,7 +242,7 @@ void TfrmMainInfo::FormDestroy() {
   TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
   const TFileListSortState sort = FModel->SortState();
   showOpt.SortColumn = sort.Column;
-  showOpt.SortDirection = sort.Order == Qt::DescendingOrder ? 1 : 0;
+  showOpt.SortDirection = sort.Order == Qt::DescendingOrder ? kSortDescending : kSortAscending;
   FFormConfig->SetTreeShowOpt(showOpt);
   FFormConfig->SetBoundsRect(RectFromQRect(geometry()));
   FFormConfig.reset();
@@ -261,18 +272,13 @@ void TfrmMainInfo::RestoreColumns(const TTreeColumnsState& AState) {
   }
 }
 
-// A stored column outside the list means no sorting; direction 1 is descending.
-void TfrmMainInfo::ApplySortState(int ASortColumn, int ASortDirection) {
-  TFileListSortState state;
-  state.Column = ASortColumn >= 0 && ASortColumn < TFileListModel::ColumnCount ? ASortColumn : -1;
-  state.Order = ASortDirection == 1 ? Qt::DescendingOrder : Qt::AscendingOrder;
-  FModel->SetSortState(state);
-  FVirtualTree->header()->setSortIndicator(state.Column, state.Order);
+void TfrmMainInfo::ApplySortState(TFileListSortState AState) {
+  FModel->SetSortState(AState);
+  FVirtualTree->header()->setSortIndicator(AState.Column, AState.Order);
 }
 
 void TfrmMainInfo::OnHeaderClick(int AColumn) {
-  const TFileListSortState state = SortStateAfterHeaderClick(FModel->SortState(), AColumn);
-  ApplySortState(state.Column, state.Order == Qt::DescendingOrder ? 1 : 0);
+  ApplySortState(SortStateAfterHeaderClick(FModel->SortState(), AColumn));
 }
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
@@ -303,8 +309,8 @@ void TfrmMainInfo::btnRunClick() {
 void TfrmMainInfo::btnExitClick() { close(); }
 
 void TfrmMainInfo::btnSelectCachePathClick() {
-  QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"),
-                                                     edtPath->text());
+  QString folder =
+      QFileDialog::getExistingDirectory(this, QStringLiteral("Select Directory"), edtPath->text());
   if (folder.isEmpty()) return;
   if (!folder.endsWith('/')) folder += '/';
   edtPath->setText(folder);
@@ -325,11 +331,10 @@ void TfrmMainInfo::tmrProgressCheckTimer() {
   statPanels[0]->setText(QStringLiteral("Size: ") +
                          QString::fromStdString(SizeToText(FStat.FSize, FDecimalSeparator)));
   char totals[160];
-  std::snprintf(totals, sizeof totals,
-                "Total: %" PRId64 " Ok: %" PRId64 " Err: %" PRId64 " Bad: %" PRId64
-                " Unk: %" PRId64,
-                FStat.FCountTotal, FStat.FCountOk, FStat.FCountErr, FStat.FCountBad,
-                FStat.FCountUnk);
+  std::snprintf(
+      totals, sizeof totals,
+      "Total: %" PRId64 " Ok: %" PRId64 " Err: %" PRId64 " Bad: %" PRId64 " Unk: %" PRId64,
+      FStat.FCountTotal, FStat.FCountOk, FStat.FCountErr, FStat.FCountBad, FStat.FCountUnk);
   statPanels[1]->setText(QString::fromLatin1(totals));
 }
 

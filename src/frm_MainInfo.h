@@ -15,6 +15,7 @@
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
 #include "u_CacheScan.h"
+#include "u_FileListModel.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +24,6 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class QTreeView;
-class TFileListModel;
 
 // How the window starts besides its settings.
 struct TMainInfoStartOptions {
@@ -52,7 +52,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void FormCreate(const TMainInfoStartOptions& AOptions);
   void FormDestroy();
   void RestoreColumns(const TTreeColumnsState& AState);
-  void ApplySortState(int ASortColumn, int ASortDirection);
+  // Sorts the list and shows the sort indicator.
+  void ApplySortState(TFileListSortState AState);
   void CenterOnScreen();
 
   void btnRunClick();

@@ -32,8 +32,8 @@ const std::vector<TTreeNodeRec>& SampleRows() {
       const uint64_t x = random() % span, y = random() % span;
       TTreeNodeRec row;
       row.FileName = "z" + std::to_string(zoom) + "/" + std::to_string(x >> 10) + "/" +
-                     std::to_string(y >> 10) + "/" + std::to_string(x) + "." +
-                     std::to_string(y) + ".sdb";
+                     std::to_string(y >> 10) + "/" + std::to_string(x) + "." + std::to_string(y) +
+                     ".sdb";
       row.FileSize = 4096 + static_cast<int64_t>(random() % (50 << 20));
       row.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(random() % 5);
       row.IsChanged = random() % 10 == 0;
@@ -57,8 +57,13 @@ void BM_Sort(benchmark::State& AState) {
   }
   AState.SetLabel(kFileListColumnNames[column]);
 }
-BENCHMARK(BM_Sort)->Arg(flcFileName)->Arg(flcSize)->Arg(flcStatus)
-    ->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Sort)
+    ->Arg(flcFileName)
+    ->Arg(flcSize)
+    ->Arg(flcStatus)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // From the rows' arrival in one reset to the painted list of the window's default size.
 void BM_FirstPaint(benchmark::State& AState) {

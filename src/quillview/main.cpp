@@ -13,16 +13,14 @@ namespace {
 
 // Returns whether Qt has somewhere to show the window.
 bool HasDisplay() {
-  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") ||
-         std::getenv("QT_QPA_PLATFORM");
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   TMainInfoStartOptions options;
-  const int parsed =
-      ParseViewOptions({argv + 1, argv + argc}, options, std::cout, std::cerr);
+  const int parsed = ParseViewOptions({argv + 1, argv + argc}, options, std::cout, std::cerr);
   if (parsed != kViewContinue) return parsed;
   if (!HasDisplay()) {
     std::cerr << "quillview: no display (set DISPLAY or WAYLAND_DISPLAY, or "

@@ -61,8 +61,8 @@ TEST_F(FileListModelTest, CellTextsColoursAndAlignment) {
     const char* Status;
     uint32_t Color;
   };
-  const Case cases[] = {{"OK", 0x010203},   {"Changed", 0x070809}, {"Error", 0x040506},
-                        {"Busy", 0x040506}, {"None", 0x0A0B0C},    {"Aborted", 0x0A0B0C},
+  const Case cases[] = {{"OK", 0x010203},     {"Changed", 0x070809}, {"Error", 0x040506},
+                        {"Busy", 0x040506},   {"None", 0x0A0B0C},    {"Aborted", 0x0A0B0C},
                         {"Unknown", 0x0A0B0C}};
   for (int row = 0; row < 7; ++row) {
     SCOPED_TRACE(row);
@@ -70,7 +70,8 @@ TEST_F(FileListModelTest, CellTextsColoursAndAlignment) {
     EXPECT_EQ(Text(row, 1).toStdString(), FModel.Row(row).FileName);
     EXPECT_EQ(Text(row, 2), cases[row].Status);
     for (int column = 0; column < TFileListModel::ColumnCount; ++column) {
-      const QColor color = FModel.data(FModel.index(row, column), Qt::BackgroundRole).value<QColor>();
+      const QColor color =
+          FModel.data(FModel.index(row, column), Qt::BackgroundRole).value<QColor>();
       EXPECT_EQ(color.rgb() & 0xFFFFFF, cases[row].Color) << "column " << column;
     }
   }
@@ -150,8 +151,8 @@ TEST_F(FileListModelTest, SortsLongNamesLikeShortOnes) {
   FModel.SetRows({MakeRow(deep + "10.sdb", 1, vsOK), MakeRow("z18/b.sdb", 2, vsOK),
                   MakeRow(deep + "9.sdb", 3, vsOK), MakeRow("Z18/A.sdb", 4, vsOK)});
   FModel.SetSortState({1, Qt::AscendingOrder});
-  EXPECT_EQ(Names(), (std::vector<std::string>{deep + "9.sdb", deep + "10.sdb", "Z18/A.sdb",
-                                               "z18/b.sdb"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::string>{deep + "9.sdb", deep + "10.sdb", "Z18/A.sdb", "z18/b.sdb"}));
 }
 
 TEST_F(FileListModelTest, SwitchingSortingOffKeepsTheCurrentOrder) {

@@ -197,9 +197,10 @@ TEST_F(MainInfoTest, ShowOptionsFilterTheNextScan) {
     bool ShowOk, ShowUnk;
     std::set<std::string> Names;
   } cases[] = {
-      {false, true,
-       {"z2/0/0/1.2.sdb", "z2/0/0/1.3.sdb", "z2/0/0/1.4.sdbv", "z2/0/0/1.5.tne",
-        "z2/0/0/1.6.TNEV", "z3/1/1/c.bad"}},
+      {false,
+       true,
+       {"z2/0/0/1.2.sdb", "z2/0/0/1.3.sdb", "z2/0/0/1.4.sdbv", "z2/0/0/1.5.tne", "z2/0/0/1.6.TNEV",
+        "z3/1/1/c.bad"}},
       {true, false, {"z2/0/0/1.1.sdb", "z2/0/0/1.3.sdb", "z2/0/0/1.6.TNEV"}},
       {false, false, {"z2/0/0/1.3.sdb", "z2/0/0/1.6.TNEV"}},
   };
@@ -281,7 +282,7 @@ TEST_F(MainInfoTest, HeaderClicksFollowTheSortRules) {
     int Column;
     Qt::SortOrder Order;
   } steps[] = {
-      {3, 3, Qt::AscendingOrder}, {3, 3, Qt::DescendingOrder}, {1, 1, Qt::DescendingOrder},
+      {3, 3, Qt::AscendingOrder},   {3, 3, Qt::DescendingOrder}, {1, 1, Qt::DescendingOrder},
       {0, -1, Qt::DescendingOrder}, {2, 2, Qt::DescendingOrder}, {2, 2, Qt::AscendingOrder},
   };
   for (const auto& step : steps) {
@@ -295,9 +296,8 @@ TEST_F(MainInfoTest, HeaderClicksFollowTheSortRules) {
     }
     if (step.Column == 3) {
       std::vector<int64_t> sizes = sizesInOrder();
-      EXPECT_TRUE(step.Order == Qt::AscendingOrder
-                      ? std::is_sorted(sizes.begin(), sizes.end())
-                      : std::is_sorted(sizes.rbegin(), sizes.rend()));
+      EXPECT_TRUE(step.Order == Qt::AscendingOrder ? std::is_sorted(sizes.begin(), sizes.end())
+                                                   : std::is_sorted(sizes.rbegin(), sizes.rend()));
     }
     for (int row = 0; row < Model()->RowCount(); ++row) {
       EXPECT_EQ(Model()->data(Model()->index(row, 0)).toString(), QString::number(row + 1));
@@ -315,17 +315,34 @@ TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
   OpenWindow();
   CloseWindow();
   const std::string first = ReadFileText(FTemp / "quillmap.ini");
-  for (const char* line :
-       {"[MainInfo]", "Width=715", "Height=480", "ColorForOK=$00F2FFEC", "ColorForErr=$00ECECFF",
-        "ColorForChanged=$00FFF2EC", "ColorForUnk=$00F2F2F2", "ColSize_0=50", "ColPosition_0=0",
-        "ColSize_1=300", "ColPosition_1=1", "ColSize_2=80", "ColPosition_2=2", "ColSize_3=80",
-        "ColPosition_3=3", "ColSize_4=150", "ColPosition_4=4", "CachePath=\r\n",
-        "ShowWithOkStatus=1", "ShowWithUnkStatus=1", "SortColumn=-1", "SortDirection=0"}) {
+  for (const char* line : {"[MainInfo]",
+                           "Width=715",
+                           "Height=480",
+                           "ColorForOK=$00F2FFEC",
+                           "ColorForErr=$00ECECFF",
+                           "ColorForChanged=$00FFF2EC",
+                           "ColorForUnk=$00F2F2F2",
+                           "ColSize_0=50",
+                           "ColPosition_0=0",
+                           "ColSize_1=300",
+                           "ColPosition_1=1",
+                           "ColSize_2=80",
+                           "ColPosition_2=2",
+                           "ColSize_3=80",
+                           "ColPosition_3=3",
+                           "ColSize_4=150",
+                           "ColPosition_4=4",
+                           "CachePath=\r\n",
+                           "ShowWithOkStatus=1",
+                           "ShowWithUnkStatus=1",
+                           "SortColumn=-1",
+                           "SortDirection=0"}) {
     EXPECT_NE(first.find(line), std::string::npos) << line;
   }
 
   OpenWindow();
-  EXPECT_TRUE(FWindow->windowTitle().startsWith("quillview v")) << FWindow->windowTitle().toStdString();
+  EXPECT_TRUE(FWindow->windowTitle().startsWith("quillview v"))
+      << FWindow->windowTitle().toStdString();
   Header()->resizeSection(1, 222);
   Header()->moveSection(Header()->visualIndex(4), 1);
   ClickHeader(3);
@@ -336,9 +353,9 @@ TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
   const QRect bounds = FWindow->geometry();
   CloseWindow();
   const std::string second = ReadFileText(FTemp / "quillmap.ini");
-  for (const char* line : {"ColSize_1=222", "ColPosition_4=1", "ColPosition_1=2", "SortColumn=3",
-                           "SortDirection=1", "ShowWithOkStatus=0", "CachePath=/data/cache/\r\n",
-                           "Width=800", "Height=600"}) {
+  for (const char* line :
+       {"ColSize_1=222", "ColPosition_4=1", "ColPosition_1=2", "SortColumn=3", "SortDirection=1",
+        "ShowWithOkStatus=0", "CachePath=/data/cache/\r\n", "Width=800", "Height=600"}) {
     EXPECT_NE(second.find(line), std::string::npos) << line;
   }
 

@@ -22,8 +22,8 @@ std::vector<TSampleFile> PictureFiles() {
   const TBerkeleyDBVerifyStatus states[] = {vsOK, vsOK, vsOK, vsError, vsOK, vsNone};
   for (int i = 0; i < 12; ++i) {
     const std::string name = "z12/2/1/" + std::to_string(2040 + i) + ".1371.sdb";
-    files.push_back({name, static_cast<size_t>(40000 + 9000 * i), i % 6 != 5, states[i % 6],
-                     i == 7});
+    files.push_back(
+        {name, static_cast<size_t>(40000 + 9000 * i), i % 6 != 5, states[i % 6], i == 7});
   }
   return files;
 }
