@@ -264,14 +264,17 @@ TEST(QuillScrubProgram, RunLevelErrors) {
       {ScrubPath() + " -fi in.txt -fo /dev/full", dropped + ErrorLine("[EInOutError] Disk full")},
       {ScrubPath() + " -fi .", ErrorLine("[EInOutError] I/O error 21")},
       // Four descriptors: the three standard ones and the input; the output cannot open.
-      {"ulimit -n 4; exec " + ScrubPath() + " -fi in.txt -fo out.txt", ErrorLine("[EInOutError] Too many open files")},
+      // Descriptors inherited from the test runner are closed first.
+      {"bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
+       "ulimit -n 4; exec \"$0\" -fi in.txt -fo out.txt' " + ScrubPath(),
+       ErrorLine("[EInOutError] Too many open files")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Command);
 #ifdef QUILL_SANITIZE_BUILD
     // Without a free descriptor the sanitizer runtime cannot probe memory for its own
     // checks and reports a false error; the release build runs this case.
-    if (c.Command.rfind("ulimit", 0) == 0) continue;
+    if (c.Command.find("ulimit") != std::string::npos) continue;
 #endif
     const auto run = RunShell(dir, c.Command);
     EXPECT_EQ(run.Status, 1);
