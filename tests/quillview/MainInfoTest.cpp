@@ -219,6 +219,18 @@ TEST_F(MainInfoTest, ShowOptionsFilterTheNextScan) {
   EXPECT_EQ(Panel(0), "Size: 2.0 kB");  // 2048 + 30 bytes
 }
 
+TEST_F(MainInfoTest, EmptyOrMissingFolderGivesZeroTotals) {
+  std::filesystem::create_directory(FTemp / "empty");
+  OpenWindow();
+  for (const char* folder : {"empty", "missing"}) {
+    SCOPED_TRACE(folder);
+    Scan(FTemp / folder);
+    EXPECT_EQ(Model()->RowCount(), 0);
+    EXPECT_EQ(Panel(0), "Size: 0.0 kB");
+    EXPECT_EQ(Panel(1), "Total: 0 Ok: 0 Err: 0 Bad: 0 Unk: 0");
+  }
+}
+
 TEST_F(MainInfoTest, EmptyPathAsksForACachePath) {
   OpenWindow();
   TMessageBoxAnswer answer(QMessageBox::Ok);
