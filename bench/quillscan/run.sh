@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The quillscan benchmark: makes a cache of FILES tile files (80% of them recorded in a
+# verification database written by the sqlite3 tool), then times `quillscan --format csv`
+# against `find ROOT -type f -printf '%s %T@ %p\n'` on the same tree, both with warm caches,
+# and checks that quillscan's totals equal what the generator recorded.
+#   usage: bench/quillscan/run.sh [BUILD_DIR] [FILES] [RUNS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+files=${2:-100000}
+runs=${3:-5}
+bin=$build/bin
+for tool in "$bin/quillscan" "$bin/quillscan_make_cache" sqlite3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "run.sh: missing $tool (build first)" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cache=$work/cache db=$work/db_verify.db3
+
+"$bin/quillscan_make_cache" "$cache" "$files" >"$work/rows.sql" 2>"$work/expected.txt"
+mkdir "$work/empty"
+(cd "$work" && "$bin/quillscan" --db "$db" "$work/empty" >/dev/null)  # the store makes the tables
+sqlite3 "$db" <"$work/rows.sql"
+
+scan() { (cd "$work" && "$bin/quillscan" --db "$db" --format csv "$cache"); }
+# The same scan with no database: what the walk, the file tests and the output cost alone.
+scan_nodb() {
+  (cd "$work" && "$bin/quillscan" --db "$work/none/x.db3" --ignore-unavailable --format csv "$cache")
+}
+list() { find "$cache" -type f -printf '%s %T@ %p\n'; }
+
+# Returns the best wall time of $runs runs of a function, in nanoseconds.
+best_of() {
+  local best=0 start end
+  for _ in $(seq "$runs"); do
+    start=$(date +%s%N); "$1" >/dev/null; end=$(date +%s%N)
+    if [ "$best" -eq 0 ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
+  done
+  echo "$best"
+}
+
+scan >"$work/scan.csv"; list >/dev/null  # warm the caches
+find_ns=$(best_of list)
+scan_ns=$(best_of scan)
+nodb_ns=$(best_of scan_nodb)
+
+rows=$(($(wc -l <"$work/scan.csv") - 3))
+rss_kb=$(cd "$work" && /usr/bin/time -f %M "$bin/quillscan" --db "$db" --format csv "$cache" 2>&1 >/dev/null | tail -1)
+base_kb=$(cd "$work" && /usr/bin/time -f %M "$bin/quillscan" --db "$db" --format csv "$work/empty" 2>&1 >/dev/null | tail -1)
+
+expected_size=$(sed -n 1p "$work/expected.txt")
+expected_counts=$(sed -n 2p "$work/expected.txt")
+got_counts=$(tail -1 "$work/scan.csv")
+got_size=$(cd "$work" && "$bin/quillscan" --db "$db" --format json "$cache" | grep -o '"Size":[0-9-]\+' | cut -d: -f2)
+
+awk -v f="$find_ns" -v s="$scan_ns" -v z="$nodb_ns" -v n="$files" -v rows="$rows" -v rss="$rss_kb" -v base="$base_kb" 'BEGIN {
+  printf "files:            %d tile files, %d rows listed\n", n, rows
+  printf "find:             %.3f s\n", f / 1e9
+  printf "quillscan csv:    %.3f s (%.2f us per file)\n", s / 1e9, s / 1e3 / n
+  printf "ratio:            %.2f (target at most 2)\n", s / f
+  printf "without database: %.3f s (ratio %.2f): the store accounts for %.2f us per file\n",
+         z / 1e9, z / f, (s - z) / 1e3 / n
+  printf "peak memory:      %d KiB, empty scan %d KiB, %.0f bytes per row above it (target at most 300)\n",
+         rss, base, (rss - base) * 1024 / (rows > 0 ? rows : 1)
+}'
+if [ "$got_counts" != "$expected_counts" ] || [ "$got_size" != "$expected_size" ]; then
+  echo "totals differ: quillscan '$got_counts' size $got_size, generator '$expected_counts' size $expected_size" >&2
+  exit 1
+fi
+echo "totals:           $got_counts, size $got_size bytes: as recorded"
