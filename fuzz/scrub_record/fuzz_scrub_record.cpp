@@ -1,0 +1,27 @@
+// Fuzzes the record check on raw bytes. Input: one byte whose low four bits give the key
+// size, the key bytes, then the value bytes. A bad record may raise; nothing may crash
+// or read outside the record.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "u_Exceptions.h"
+#include "u_RecordCheck.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
+  if (ASize == 0) return 0;
+  const size_t keySize = AData[0] & 0x0F;
+  if (ASize < 1 + keySize) return 0;
+  const size_t valueSize = ASize - 1 - keySize;
+  // Copies of their own sizes, so that any read past either one is caught.
+  const auto key = std::make_unique<uint8_t[]>(keySize);
+  const auto value = std::make_unique<uint8_t[]>(valueSize);
+  std::copy(AData + 1, AData + 1 + keySize, key.get());
+  std::copy(AData + 1 + keySize, AData + ASize, value.get());
+  try {
+    CheckRecordData(key.get(), static_cast<int32_t>(keySize), value.get(), static_cast<int32_t>(valueSize));
+  } catch (const Exception&) {
+    // A rejected record.
+  }
+  return 0;
+}
