@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QTreeView>
 
+#include <cinttypes>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,9 +33,10 @@ const std::vector<TTreeNodeRec>& SampleRows() {
       const uint64_t span = uint64_t{1} << (zoom - 1);
       const uint64_t x = random() % span, y = random() % span;
       TTreeNodeRec row;
-      row.FileName = "z" + std::to_string(zoom) + "/" + std::to_string(x >> 10) + "/" +
-                     std::to_string(y >> 10) + "/" + std::to_string(x) + "." + std::to_string(y) +
-                     ".sdb";
+      char name[64];
+      std::snprintf(name, sizeof name, "z%d/%" PRIu64 "/%" PRIu64 "/%" PRIu64 ".%" PRIu64 ".sdb",
+                    zoom, x >> 10, y >> 10, x, y);
+      row.FileName = name;
       row.FileSize = 4096 + static_cast<int64_t>(random() % (50 << 20));
       row.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(random() % 5);
       row.IsChanged = random() % 10 == 0;
