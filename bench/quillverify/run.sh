@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Benchmark of quillverify on 1,000 real tile databases of about 1 MB each:
+#   bench/quillverify/run.sh [BUILD_DIR]          (default: build/release)
+# Times `quillverify --all --jobs 1` against a shell loop running db5.3_verify on each
+# file, in the same run, and the speed-up of --jobs 2 and 4 over --jobs 1. The cache is
+# generated once into $QUILL_BENCH_DIR (default: $TMPDIR/quillverify-bench) and reused;
+# $QUILL_BENCH_FILES changes the file count, $QUILL_BENCH_REPEAT the runs per timing (the
+# best one counts).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$root/build/release}
+bin=$build/bin
+data=${QUILL_BENCH_DIR:-${TMPDIR:-/tmp}/quillverify-bench}
+count=${QUILL_BENCH_FILES:-1000}
+repeat=${QUILL_BENCH_REPEAT:-3}
+for program in quillverify make_tile_dump; do
+  [ -x "$bin/$program" ] || { echo "run.sh: $bin/$program is missing; build first" >&2; exit 1; }
+done
+command -v db5.3_verify >/dev/null || { echo "run.sh: db5.3_verify is missing (db5.3-util)" >&2; exit 1; }
+
+cache=$data/cache
+if [ "$(cat "$data/complete" 2>/dev/null)" != "$count" ]; then
+  echo "Generating $count tile databases of about 1 MB in $cache ..."
+  rm -rf "$data"
+  mkdir -p "$data"
+  seq 1 "$count" | xargs -P "$(nproc)" -I{} sh -c '
+    i={}; file="$1/z11/$((i / 100))/$((i % 100))/$i.$i.sdb"
+    mkdir -p "$(dirname "$file")"
+    "$2/make_tile_dump" --records 100 --min-body 5000 --max-body 15000 --meta --seed "$i" | db5.3_load "$file"
+  ' _ "$cache" "$bin"
+  echo "$count" > "$data/complete"
+fi
+find "$cache" -name '*.sdb' | sort > "$data/files.txt"
+echo "$(wc -l < "$data/files.txt") files, $(du -sm "$cache" | cut -f1) MB, $(nproc) cores"
+
+now() { date +%s%N; }
+# best_of CMD...: runs CMD $repeat times, prints the best wall time in seconds.
+best_of() {
+  local best="" start end took
+  for _ in $(seq 1 "$repeat"); do
+    start=$(now)
+    "$@" >/dev/null 2>&1 || true
+    end=$(now)
+    took=$(( end - start ))
+    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+  done
+  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+verify_loop() {
+  while IFS= read -r file; do db5.3_verify "$file" || true; done < "$data/files.txt"
+}
+db=$data/bench.db3
+quillverify_jobs() { "$bin/quillverify" --db "$db" --all --jobs "$1" "$cache"; }
+
+rm -f "$db" "$db"-*
+quillverify_jobs 1 >/dev/null  # makes the records and warms the page cache
+verify_loop >/dev/null 2>&1
+
+loop=$(best_of verify_loop)
+# Every core too, when there are more than 4: one writer thread records all outcomes.
+job_counts=(1 2 4)
+[ "$(nproc)" -gt 4 ] && job_counts+=("$(nproc)")
+declare -A took
+for jobs in "${job_counts[@]}"; do took[$jobs]=$(best_of quillverify_jobs "$jobs"); done
+
+printf '%-36s %8s s\n' "db5.3_verify loop" "$loop"
+for jobs in "${job_counts[@]}"; do printf '%-36s %8s s\n' "quillverify --all --jobs $jobs" "${took[$jobs]}"; done
+awk -v loop="$loop" -v t1="${took[1]}" -v t2="${took[2]}" -v t4="${took[4]}" 'BEGIN {
+  printf "quillverify --jobs 1 vs db5.3_verify loop: %.2fx faster (target 1.5x)\n", loop / t1
+  printf "speed-up --jobs 2: %.2fx (%.2f x J), --jobs 4: %.2fx (%.2f x J) (target 0.7 x J)\n", t1 / t2, t1 / t2 / 2, t1 / t4, t1 / t4 / 4
+}'
