@@ -68,7 +68,8 @@ bool MakeTile(const std::string& ARoot, int64_t AIndex, int64_t ACount, TTotals&
   if (recorded) {
     std::printf(
         "INSERT INTO FileInfo(Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,"
-        "VerifyStatus,VerifyResult,VerifyTime) VALUES(1,%d,%d,%lld,%lld,%lld,%lld,%lld,%d,0,%lld);\n",
+        "VerifyStatus,VerifyResult,VerifyTime) "
+        "VALUES(1,%d,%d,%lld,%lld,%lld,%lld,%lld,%d,0,%lld);\n",
         type + 1, zoomFolder - 1, static_cast<long long>(x), static_cast<long long>(y),
         static_cast<long long>(st.Size + (changed ? 1 : 0)),
         static_cast<long long>(st.CreationTime), static_cast<long long>(st.LastWriteTime), status,
