@@ -4,11 +4,16 @@
 #include <cstring>
 #include <limits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Every pair of characters, read as a little-endian 16-bit word, mapped to the byte it
 // spells, or to a value above 0xFF when either character is not a hexadecimal digit.
-// One lookup per byte and no branch per character.
+// One lookup per byte and no branch per character; it decodes what the vector loop
+// leaves over, or everything where there is no SSE2.
 class TPairTable {
  public:
   TPairTable() {
@@ -41,6 +46,57 @@ const TPairTable& PairTable() {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
+// Decodes ACount pairs with the table; returns a value with bit 8 set when a pair held
+// another character than a hexadecimal digit.
+uint16_t DecodePairs(const char* AText, size_t ACount, uint8_t* AOut) {
+  const TPairTable& table = PairTable();
+  uint16_t invalid = 0;
+  for (size_t i = 0; i < ACount; ++i) {
+    uint16_t pair;
+    std::memcpy(&pair, AText + 2 * i, sizeof pair);
+    const uint16_t byte = table[pair];
+    invalid |= byte;
+    AOut[i] = static_cast<uint8_t>(byte);
+  }
+  return invalid & TPairTable::kInvalid;
+}
+
+#ifdef __SSE2__
+// Returns the values of 16 digits; sets the lanes of AInvalid whose character is none.
+// Signed compares are right here: characters from 0x80 up are negative and match nothing.
+__m128i DigitValues(__m128i AChars, __m128i& AInvalid) {
+  const __m128i isDigit = _mm_and_si128(_mm_cmpgt_epi8(AChars, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), AChars));
+  const __m128i lower = _mm_or_si128(AChars, _mm_set1_epi8(0x20));
+  const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                         _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
+  AInvalid = _mm_or_si128(AInvalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+  return _mm_or_si128(_mm_and_si128(isDigit, _mm_sub_epi8(AChars, _mm_set1_epi8('0'))),
+                      _mm_and_si128(isLetter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
+}
+
+// Joins the digit values of 8 pairs (high digit first) into 8 bytes in 16-bit lanes.
+__m128i JoinPairs(__m128i AValues) {
+  const __m128i high = _mm_slli_epi16(_mm_and_si128(AValues, _mm_set1_epi16(0x00FF)), 4);
+  return _mm_or_si128(high, _mm_srli_epi16(AValues, 8));
+}
+
+// Decodes 32 characters to 16 bytes per step; returns how many pairs were decoded and
+// sets AInvalid when a character was not a digit.
+size_t DecodeBlocks(const char* AText, size_t ACount, uint8_t* AOut, bool& AInvalid) {
+  __m128i invalid = _mm_setzero_si128();
+  size_t done = 0;
+  for (; done + 16 <= ACount; done += 16) {
+    const char* text = AText + 2 * done;
+    const __m128i first = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), invalid);
+    const __m128i second = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), invalid);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + done), _mm_packus_epi16(JoinPairs(first), JoinPairs(second)));
+  }
+  AInvalid = _mm_movemask_epi8(invalid) != 0;
+  return done;
+}
+#endif
+
 }  // namespace
 
 void TByteBuffer::Resize(int32_t ASize) {
@@ -63,18 +119,15 @@ bool HexToBuffer(std::string_view AText, TByteBuffer& ABuffer) {
   const size_t count = AText.size() / 2;
   if (count > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return false;
   ABuffer.Resize(static_cast<int32_t>(count));
-  const TPairTable& table = PairTable();
   const char* text = AText.data();
   uint8_t* out = ABuffer.Data.get();
-  uint16_t invalid = 0;
-  for (size_t i = 0; i < count; ++i) {
-    uint16_t pair;
-    std::memcpy(&pair, text + 2 * i, sizeof pair);
-    const uint16_t byte = table[pair];
-    invalid |= byte;
-    out[i] = static_cast<uint8_t>(byte);
-  }
-  return (invalid & TPairTable::kInvalid) == 0;
+  size_t done = 0;
+#ifdef __SSE2__
+  bool invalid = false;
+  done = DecodeBlocks(text, count, out, invalid);
+  if (invalid) return false;
+#endif
+  return DecodePairs(text + 2 * done, count - done, out + done) == 0;
 }
 
 void AppendHex(const uint8_t* AData, size_t ASize, std::string& AText) {

@@ -127,6 +127,30 @@ TEST(HexText, DecodesBothCasesAndRefusesAnyOtherCharacter) {
   }
 }
 
+// Long texts go through the vector decoder (32 characters a step) and the rest through
+// the table; both must decode every byte and refuse a bad character anywhere.
+TEST(HexText, DecodesEveryByteValueAtEveryPosition) {
+  TBytes all(256 + 35);
+  for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i * 37 + 11);
+  for (size_t i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+  std::string lower = Hex(all);
+  std::string upper = lower;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  TByteBuffer buffer;
+  for (const auto& text : {lower, upper}) {
+    ASSERT_TRUE(HexToBuffer(text, buffer));
+    EXPECT_EQ(TBytes(buffer.Data.get(), buffer.Data.get() + buffer.Size), all);
+  }
+  const std::string good = lower.substr(0, 70);  // two vector steps and three pairs left over
+  for (size_t pos = 0; pos < good.size(); ++pos) {
+    for (const char bad : {'g', 'G', '/', ':', '@', '`', '\0', '\x80', '\xb0', '\xff'}) {
+      std::string text = good;
+      text[pos] = bad;
+      EXPECT_FALSE(HexToBuffer(text, buffer)) << pos << " " << int(bad);
+    }
+  }
+}
+
 TEST(HexText, BufferGrowsToTheSizeNeededAndNeverShrinks) {
   TByteBuffer buffer;
   ASSERT_TRUE(HexToBuffer("00112233", buffer));

@@ -93,7 +93,8 @@ class TDumpWriter {
 
  private:
   void WriteHexLine(const uint8_t* AData, size_t ASize) {
-    FLine.assign(" ");
+    FLine.clear();
+    FLine.push_back(' ');
     AppendHex(AData, ASize, FLine);
     FWriter.WriteLine(FLine);
   }
