@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The main job on a sample it makes itself, in ./sample/: installs what is missing,
+# builds the release, makes a small tile database with db5.3_load, dumps it with
+# db5.3_dump, damages a few records, cleans the dump with quillscrub, loads the result
+# back and shows what was dropped and the record counts.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+sample=$root/sample
+
+step() { printf '\n== %s\n' "$*"; }
+
+setup() {
+  step "installing what is missing"
+  bash "$root/scripts/setup.sh"
+}
+
+build_release() {
+  step "building the release"
+  bin=$(bash "$root/scripts/build.sh" release | tail -n 1)/bin
+}
+
+# Prints the number of records of a dump (its data lines, two per record).
+record_count() {
+  awk '/^HEADER=END$/ { data = 1; next } /^DATA=END$/ { data = 0 } data { n++ } END { print n / 2 }' "$1"
+}
+
+make_database() {
+  step "making tiles.sdb: 200 tiles and a meta record"
+  rm -f tiles.sdb
+  "$bin/make_tile_dump" --records 200 --min-body 500 --max-body 4000 --seed 7 --meta | db5.3_load tiles.sdb
+}
+
+dump_database() {
+  step "dumping tiles.sdb to tiles.dump"
+  db5.3_dump tiles.sdb > tiles.dump
+  echo "tiles.dump: $(record_count tiles.dump) records"
+}
+
+# Damages the value lines of five records: a changed body byte (checksum), a changed
+# magic, a value cut to odd length, a letter that is no hex digit, a value cut short.
+damage_records() {
+  step "damaging records 10, 40, 70, 100 and 130 into tiles.damaged.dump"
+  awk '
+    /^HEADER=END$/ { data = 1; print; next }
+    data && /^ / && ++line % 2 == 0 {
+      record = line / 2
+      if (record == 10)  { c = substr($0, length($0)); $0 = substr($0, 1, length($0) - 1) (c == "0" ? "1" : "0") }
+      if (record == 40)  { $0 = " 544c4413" substr($0, 10) }
+      if (record == 70)  { $0 = substr($0, 1, length($0) - 1) }
+      if (record == 100) { $0 = substr($0, 1, 30) "x" substr($0, 32) }
+      if (record == 130) { $0 = substr($0, 1, 31) }
+    }
+    { print }' tiles.dump > tiles.damaged.dump
+}
+
+clean_dump() {
+  step "cleaning: quillscrub -fi tiles.damaged.dump -fo tiles.clean.dump"
+  "$bin/quillscrub" -fi tiles.damaged.dump -fo tiles.clean.dump 2> quillscrub.log
+  echo "dropped (quillscrub's standard error, also in quillscrub.log):"
+  cut -c 1-120 quillscrub.log
+}
+
+load_clean_dump() {
+  step "loading tiles.clean.dump into tiles.clean.sdb"
+  rm -f tiles.clean.sdb
+  db5.3_load -f tiles.clean.dump tiles.clean.sdb
+  db5.3_dump tiles.clean.sdb > tiles.clean.check.dump
+}
+
+show_counts() {
+  step "record counts"
+  echo "tiles.sdb:       $(record_count tiles.dump)"
+  echo "tiles.clean.sdb: $(record_count tiles.clean.check.dump)"
+}
+
+main() {
+  setup
+  build_release
+  mkdir -p "$sample"
+  cd "$sample"
+  make_database
+  dump_database
+  damage_records
+  clean_dump
+  load_clean_dump
+  show_counts
+}
+
+main "$@"
