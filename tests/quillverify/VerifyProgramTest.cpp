@@ -214,7 +214,7 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
       return count;
     };
     while (lookups() < kAllFiles.size() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(500ms);
+    std::this_thread::sleep_for(1s);
     program.Signal(SIGINT);
     const TProgramRun run = program.Wait();
     EXPECT_EQ(run.ExitCode, 130) << run.Err;
