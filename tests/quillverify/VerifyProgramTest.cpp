@@ -91,6 +91,18 @@ class VerifyProgramTest : public ::testing::Test {
     return ids;
   }
 
+  // Waits until the trace file holds AFiles lookups: the plan is made, the workers start.
+  static void WaitForPlan(const std::string& ATrace, size_t AFiles) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    auto lookups = [&] {
+      const std::string text = ReadFileText(ATrace);
+      size_t count = 0;
+      for (size_t at = text.find("<< Exists"); at != std::string::npos; at = text.find("<< Exists", at + 1)) ++count;
+      return count;
+    };
+    while (lookups() < AFiles && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  }
+
   TempDir FDir;
   const std::string FRoot = FDir / "cache/";
   const std::string FDb = FDir / "db_verify.db3";
@@ -205,16 +217,8 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   {
     TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "2", "--trace", trace, FRoot},
                             FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"});
-    // The plan is made once every file has been looked up; then both workers take a file.
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    auto lookups = [&] {
-      const std::string text = ReadFileText(trace);
-      size_t count = 0;
-      for (size_t at = text.find("<< Exists"); at != std::string::npos; at = text.find("<< Exists", at + 1)) ++count;
-      return count;
-    };
-    while (lookups() < kAllFiles.size() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-    std::this_thread::sleep_for(1s);
+    WaitForPlan(trace, kAllFiles.size());
+    std::this_thread::sleep_for(1s);  // both workers take a file and wait in the hook
     program.Signal(SIGINT);
     const TProgramRun run = program.Wait();
     EXPECT_EQ(run.ExitCode, 130) << run.Err;
@@ -234,6 +238,21 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
   for (const auto& [rel, id] : aborted) EXPECT_EQ(Record(rel)->ID, id) << rel;
   EXPECT_EQ(RowCount(), 5);
+}
+
+TEST_F(VerifyProgramTest, OutcomeTheDatabaseRefusesFailsTheRun) {
+  const std::string rel = "z2/0/0/1.1.sdb";
+  ASSERT_TRUE(MakeTileFile(Path(rel)));
+  const std::string trace = FDir / "trace.txt";
+  TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "1", "--trace", trace, FRoot},
+                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=1500"});
+  WaitForPlan(trace, 1);
+  std::filesystem::remove(Path(rel));  // gone while it is verified: no size or times to store
+  const TProgramRun run = program.Wait();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "quillverify: cannot record the outcome of " + Path(rel) + ": Error GetFileInfo: " + Path(rel) + "\n");
+  EXPECT_NE(run.Out.find("Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_EQ(RowCount(), 0);
 }
 
 TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
