@@ -34,18 +34,6 @@ find "$cache" -name '*.sdb' | sort > "$data/files.txt"
 echo "$(wc -l < "$data/files.txt") files, $(du -sm "$cache" | cut -f1) MB, $(nproc) cores"
 
 now() { date +%s%N; }
-# best_of CMD...: runs CMD $repeat times, prints the best wall time in seconds.
-best_of() {
-  local best="" start end took
-  for _ in $(seq 1 "$repeat"); do
-    start=$(now)
-    "$@" >/dev/null 2>&1 || true
-    end=$(now)
-    took=$(( end - start ))
-    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
-  done
-  awk -v ns="$best" 'BEGIN { printf "%.3f", ns / 1e9 }'
-}
 verify_loop() {
   while IFS= read -r file; do db5.3_verify "$file" || true; done < "$data/files.txt"
 }
@@ -56,12 +44,24 @@ rm -f "$db" "$db"-*
 quillverify_jobs 1 >/dev/null  # makes the records and warms the page cache
 verify_loop >/dev/null 2>&1
 
-loop=$(best_of verify_loop)
 # Every core too, when there are more than 4: one writer thread records all outcomes.
 job_counts=(1 2 4)
 [ "$(nproc)" -gt 4 ] && job_counts+=("$(nproc)")
+# The contenders take turns in every round, so that a change in the machine's load hits
+# them alike; the best time of each counts.
+declare -A best
+for _ in $(seq 1 "$repeat"); do
+  for name in loop "${job_counts[@]}"; do
+    start=$(now)
+    if [ "$name" = loop ]; then verify_loop >/dev/null 2>&1; else quillverify_jobs "$name" >/dev/null; fi
+    took=$(( $(now) - start ))
+    if [ -z "${best[$name]:-}" ] || [ "$took" -lt "${best[$name]}" ]; then best[$name]=$took; fi
+  done
+done
+seconds() { awk -v ns="${best[$1]}" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+loop=$(seconds loop)
 declare -A took
-for jobs in "${job_counts[@]}"; do took[$jobs]=$(best_of quillverify_jobs "$jobs"); done
+for jobs in "${job_counts[@]}"; do took[$jobs]=$(seconds "$jobs"); done
 
 printf '%-36s %8s s\n' "db5.3_verify loop" "$loop"
 for jobs in "${job_counts[@]}"; do printf '%-36s %8s s\n' "quillverify --all --jobs $jobs" "${took[$jobs]}"; done
