@@ -85,12 +85,11 @@ void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::
 
 // Runs the scan from the root check on; returns whether it went through to the end.
 bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat) {
-  std::string root = Trim(AHost.GetRootText());
+  const std::string root = CacheRootFromText(AHost.GetRootText());
   if (root.empty()) {
     AHost.ShowError(kNoRootMessage);
     return false;
   }
-  if (root.back() != '/') root += '/';
   const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
   if ((!cache || !cache->IsAvailable()) && !AHost.AskAbortIgnore(kUnavailableMessage)) {
     return false;

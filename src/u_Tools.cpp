@@ -1,8 +1,11 @@
 #include "u_Tools.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "u_FileSystem.h"
+#include "u_StrUtils.h"
 
 #ifndef QUILL_VERSION
 #define QUILL_VERSION ""
@@ -12,6 +15,17 @@ std::string_view ExtractFileExt(std::string_view AFileName) {
   const size_t pos = AFileName.find_last_of(".\\/:");
   if (pos == std::string_view::npos || AFileName[pos] != '.') return {};
   return AFileName.substr(pos);
+}
+
+std::string CacheRootFromText(std::string_view AText) {
+  const std::string_view text = TrimView(AText);
+  if (text.empty()) return std::string();
+  std::error_code ec;  // without a current folder the root stays as written
+  std::filesystem::path root = std::filesystem::absolute(std::filesystem::path(text), ec);
+  if (ec) root = std::filesystem::path(text);
+  std::string result = root.lexically_normal().string();
+  if (result.back() != '/') result += '/';
+  return result;
 }
 
 int64_t GetFileSizeByName(const std::string& AFileName) {

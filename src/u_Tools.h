@@ -9,6 +9,10 @@
 // Returns the extension of the path with its dot, e.g. ".sdb"; "" without a dot or when a
 // "/", "\" or drive colon follows the last dot.
 std::string_view ExtractFileExt(std::string_view AFileName);
+// Returns the cache root that the text names: trimmed, absolute (relative to the current
+// folder, "." and ".." taken out) and with one trailing "/"; "" for a blank text. Records
+// are keyed by the root, so "cache" and "/srv/cache/" must give one form.
+std::string CacheRootFromText(std::string_view AText);
 // Returns the file's size, -1 when it cannot be found.
 int64_t GetFileSizeByName(const std::string& AFileName);
 // Returns whether the file was found; then fills its size and file times.

@@ -2,7 +2,6 @@
 
 #include "u_BerkeleyDBTools.h"
 #include "u_FileNameIteratorHelper.h"
-#include "u_StrUtils.h"
 
 namespace {
 
@@ -22,12 +21,6 @@ bool HasCacheLayout(const std::string& AFileName) {
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus) {
   if (!AHasRecord || AIsChanged) return true;
   return AStatus != vsOK && AStatus != vsError;
-}
-
-std::string CacheRootWithSeparator(const std::string& ARoot) {
-  const std::string root = Trim(ARoot);
-  if (!root.empty() && root.back() == '/') return root;
-  return root + "/";
 }
 
 TVerifyPlan MakeVerifyPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool AAll,

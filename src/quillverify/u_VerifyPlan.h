@@ -26,10 +26,6 @@ struct TVerifyPlan {
 // its record, or is recorded with a state other than vsOK or vsError.
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
 
-// Returns ARoot without leading and trailing blanks and with a trailing "/": the form the
-// walk and the records use, as in the scan.
-std::string CacheRootWithSeparator(const std::string& ARoot);
-
 // Walks the cache under ARoot (with its trailing "/") and returns the files to verify in
 // walk order, every tile file when AAll is set. Files whose path does not have the cache
 // layout cannot be recorded: each is named on AErr and counted as skipped. The walk ends

@@ -6,8 +6,8 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
-#include "u_StrUtils.h"
 #include "u_TileFileCheck.h"
+#include "u_Tools.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyProgress.h"
 #include "u_VerifyRecorder.h"
@@ -83,8 +83,8 @@ class TVerifyLoop {
 }  // namespace
 
 int TVerifyRun::Execute() {
-  const std::string root = CacheRootWithSeparator(FOptions.CacheRoot);
-  if (Trim(FOptions.CacheRoot).empty() || !IsFolder(root)) {
+  const std::string root = CacheRootFromText(FOptions.CacheRoot);
+  if (root.empty() || !IsFolder(root)) {
     FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
     return kExitFailed;
   }

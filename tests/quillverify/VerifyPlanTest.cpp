@@ -25,10 +25,4 @@ TEST(VerifyPlan, NeedsVerificationUnlessSettled) {
   }
 }
 
-TEST(VerifyPlan, RootGetsOneTrailingSeparator) {
-  EXPECT_EQ(CacheRootWithSeparator("/maps/sat"), "/maps/sat/");
-  EXPECT_EQ(CacheRootWithSeparator("/maps/sat/"), "/maps/sat/");
-  EXPECT_EQ(CacheRootWithSeparator("cache"), "cache/");
-}
-
 }  // namespace

@@ -117,6 +117,22 @@ TEST(FileExtension, TakesTheTextFromTheLastDot) {
   for (const auto& c : cases) EXPECT_EQ(ExtractFileExt(c.Path), c.Ext) << c.Path;
 }
 
+TEST(CacheRoot, OneFormForEverySpellingOfTheRoot) {
+  const std::string cwd = std::filesystem::current_path().string();
+  const struct {
+    const char* Text;
+    std::string Root;
+  } cases[] = {
+      {"/srv/maps", "/srv/maps/"},
+      {" /srv/maps/ \n", "/srv/maps/"},
+      {"/srv/./maps/../maps", "/srv/maps/"},
+      {"cache", cwd + "/cache/"},
+      {"./cache/", cwd + "/cache/"},
+      {" \t", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CacheRootFromText(c.Text), c.Root) << c.Text;
+}
+
 TEST(IsBerkeleyDBFile, NeedsAKnownExtensionAndAnExistingFile) {
   TempDir dir;
   const struct {
