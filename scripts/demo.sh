@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The main job on a sample it makes itself, in ./sample/: installs what is missing,
-# builds the release, makes a small tile database with db5.3_load, dumps it with
-# db5.3_dump, damages a few records, cleans the dump with quillscrub, loads the result
-# back and shows what was dropped and the record counts.
+# The main job on samples it makes itself, in ./sample/: installs what is missing, builds
+# the release, then
+#  1. cleans a damaged dump: makes a small tile database with db5.3_load, dumps it with
+#     db5.3_dump, damages a few records, cleans the dump with quillscrub, loads the result
+#     back and shows what was dropped and the record counts;
+#  2. runs the cache loop on a sample cache of real tile databases: quillverify, quillscan,
+#     the broken file salvaged with db5.3_dump -r, cleaned with quillscrub and loaded back;
+#  3. opens quillview on that cache when a display is present, else lists it with quillscan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sample=$root/sample
@@ -73,6 +77,16 @@ show_counts() {
   echo "tiles.clean.sdb: $(record_count tiles.clean.check.dump)"
 }
 
+cache_loop() {
+  step "the cache loop in sample/loop: verify, scan, salvage, clean, load back"
+  QUILL_BIN=$bin bash "$root/scripts/demo_verify.sh" "$sample/loop"
+}
+
+view_cache() {
+  step "the cache in the inspector"
+  QUILL_BIN=$bin bash "$root/scripts/demo_view.sh" "$sample/loop/cache" "$sample/loop/db_verify.db3"
+}
+
 main() {
   setup
   build_release
@@ -84,6 +98,8 @@ main() {
   clean_dump
   load_clean_dump
   show_counts
+  cache_loop
+  view_cache
 }
 
 main "$@"
