@@ -82,7 +82,11 @@ void TBerkeleyDBVerifyCache::Output(const std::string& ALine) const {
 
 void TBerkeleyDBVerifyCache::LogException() const {
   if (!FOnOutputString) return;
-  Output("<< !!! EXCEPTION: " + DescribeCurrentException().Message + kLineEnd);
+  try {
+    Output("<< !!! EXCEPTION: " + DescribeCurrentException().Message + kLineEnd);
+  } catch (...) {
+    // A trace callback that fails here too is given up on: the front never raises.
+  }
 }
 
 void TBerkeleyDBVerifyCache::StartTiming() { FDuration = FTimer ? FTimer->GetCounter() : 0; }

@@ -147,6 +147,18 @@ TEST_F(FrontTest, StoreFailuresAreTracedAndTurnedIntoResults) {
   ExpectTrace({std::string(">> VerifyCache\\.Read: [^\r]*") + kEnd, "<< !!! EXCEPTION: Error parsing file name: " + Quoted(notATile) + kEnd});
 }
 
+TEST_F(FrontTest, TraceCallbackThatRaisesFailsTheCallOnly) {
+  TBerkeleyDBVerifyCache front(kDbName, [](const std::string&, void*) -> bool {
+    throw Exception("trace target is gone");
+  });
+  ASSERT_TRUE(front.IsAvailable());
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  EXPECT_EQ(front.Add(FFile, vsOK, 0), 0);
+  EXPECT_FALSE(front.Read(FFile, changed, info));
+  EXPECT_FALSE(front.Delete(0));
+}
+
 TEST_F(FrontTest, ArgumentChecks) {
   struct TCase {
     const char* Name;
