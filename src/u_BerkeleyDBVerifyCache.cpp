@@ -89,9 +89,28 @@ void TBerkeleyDBVerifyCache::LogException() const {
   }
 }
 
-void TBerkeleyDBVerifyCache::StartTiming() { FDuration = FTimer ? FTimer->GetCounter() : 0; }
+template <typename TCall>
+auto TBerkeleyDBVerifyCache::Timed(TCall ACall) {
+  FDuration = FTimer ? FTimer->GetCounter() : 0;
+  const auto result = ACall();
+  FDuration = FTimer ? FTimer->GetCounter() - FDuration : 0;
+  return result;
+}
 
-void TBerkeleyDBVerifyCache::StopTiming() { FDuration = FTimer ? FTimer->GetCounter() - FDuration : 0; }
+template <typename TResult, typename TBody>
+TResult TBerkeleyDBVerifyCache::Guarded(TResult AFailed, TBody ABody) {
+  if (!FEnabled) return AFailed;
+  try {
+    return ABody();
+  } catch (...) {
+    LogException();
+    return AFailed;
+  }
+}
+
+void TBerkeleyDBVerifyCache::Request(const std::string& AOperation, const std::string& AArgument) const {
+  if (FOnOutputString) Output(">> " + FLogPrefix + "." + AOperation + ": " + AArgument + kLineEnd);
+}
 
 std::string TBerkeleyDBVerifyCache::Duration() const {
   return FormatDuration(FDuration, FTimer ? FTimer->GetFrequency() : 1);
@@ -99,49 +118,34 @@ std::string TBerkeleyDBVerifyCache::Duration() const {
 
 int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                                     int32_t AVerifyResult) {
-  if (!FEnabled) return 0;
-  try {
+  return Guarded<int64_t>(0, [&] {
     CheckFileName(AFileName, 171);
-    if (FOnOutputString) Output(">> " + FLogPrefix + ".Add: " + AFileName + kLineEnd);
-    StartTiming();
-    const int64_t id = FImpl->Add(AFileName, AVerifyStatus, AVerifyResult);
-    StopTiming();
+    Request("Add", AFileName);
+    const int64_t id = Timed([&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
     if (FOnOutputString) {
       Output("<< ID: " + std::to_string(id) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
              "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd);
     }
     return id;
-  } catch (...) {
-    LogException();
-    return 0;
-  }
+  });
 }
 
 bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
-  if (!FEnabled) return false;
-  try {
-    if (FOnOutputString) Output(">> " + FLogPrefix + ".Delete: ID = " + std::to_string(AID) + kLineEnd);
+  return Guarded(false, [&] {
+    Request("Delete", "ID = " + std::to_string(AID));
     CheckID(AID, 333);
-    StartTiming();
-    const bool deleted = FImpl->Delete(AID);
-    StopTiming();
+    const bool deleted = Timed([&] { return FImpl->Delete(AID); });
     if (FOnOutputString) Output("<< Deleted: " + BoolToStr(deleted) + " " + Duration() + kLineEnd);
     return deleted;
-  } catch (...) {
-    LogException();
-    return false;
-  }
+  });
 }
 
 bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
                                   TBerkeleyDBFileInfoRec& AFileInfo) {
-  if (!FEnabled) return false;
-  try {
-    if (FOnOutputString) Output(">> " + FLogPrefix + ".Read: " + AFileName + kLineEnd);
+  return Guarded(false, [&] {
+    Request("Read", AFileName);
     CheckFileName(AFileName, 214);
-    StartTiming();
-    const bool found = FImpl->Read(AFileName, AIsChanged, AFileInfo);
-    StopTiming();
+    const bool found = Timed([&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
     if (FOnOutputString) {
       Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
                          "; Verified: " + FormatDateTimeIso(AFileInfo.VerifyTime, ':') + " " +
@@ -149,45 +153,31 @@ bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged
                    : "<< Exists: False " + Duration() + kLineEnd);
     }
     return found;
-  } catch (...) {
-    LogException();
-    return false;
-  }
+  });
 }
 
 bool TBerkeleyDBVerifyCache::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,
                                     int32_t AVerifyResult) {
-  if (!FEnabled) return false;
-  try {
-    if (FOnOutputString) Output(">> " + FLogPrefix + ".Update: ID = " + std::to_string(AID) + kLineEnd);
+  return Guarded(false, [&] {
+    Request("Update", "ID = " + std::to_string(AID));
     CheckID(AID, 257);
-    StartTiming();
-    const bool updated = FImpl->Update(AID, AVerifyStatus, AVerifyResult);
-    StopTiming();
+    const bool updated = Timed([&] { return FImpl->Update(AID, AVerifyStatus, AVerifyResult); });
     if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
     return updated;
-  } catch (...) {
-    LogException();
-    return false;
-  }
+  });
 }
 
 bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const std::string& AFileName,
                                         TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
-  if (!FEnabled) return false;
-  try {
-    if (FOnOutputString) Output(">> " + FLogPrefix + ".UpdateFull: ID = " + std::to_string(AID) + kLineEnd);
+  return Guarded(false, [&] {
+    Request("UpdateFull", "ID = " + std::to_string(AID));
     CheckFileName(AFileName, 297);
     CheckID(AID, 298);
-    StartTiming();
-    const bool updated = FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult);
-    StopTiming();
+    const bool updated =
+        Timed([&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
     if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
     return updated;
-  } catch (...) {
-    LogException();
-    return false;
-  }
+  });
 }
 
 bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }

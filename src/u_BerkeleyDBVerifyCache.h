@@ -42,8 +42,14 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   std::string Duration() const;
   std::string UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
                            int32_t AVerifyResult) const;
-  void StartTiming();
-  void StopTiming();
+  // Writes the request line ">> VerifyCache.<operation>: <argument>".
+  void Request(const std::string& AOperation, const std::string& AArgument) const;
+  // Returns ACall's result and keeps the ticks it took in FDuration.
+  template <typename TCall>
+  auto Timed(TCall ACall);
+  // Returns ABody's result; AFailed when the front is disabled or ABody raised (traced).
+  template <typename TResult, typename TBody>
+  TResult Guarded(TResult AFailed, TBody ABody);
 
   IBerkeleyDBVerifyCachePtr FImpl;
   TOnOutputString FOnOutputString;
