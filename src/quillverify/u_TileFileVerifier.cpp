@@ -8,6 +8,7 @@
 
 #include "u_RecordCheck.h"
 #include "u_StrUtils.h"
+#include "u_Tools.h"
 
 namespace {
 
@@ -76,9 +77,7 @@ int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
 }  // namespace
 
 bool HasCheckedRecords(const std::string& AFileName) {
-  const size_t dot = AFileName.rfind('.');
-  if (dot == std::string::npos || AFileName.find('/', dot) != std::string::npos) return false;
-  const std::string ext = LowerCaseAscii(std::string_view(AFileName).substr(dot));
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
   return ext == ".sdb" || ext == ".sdbv";
 }
 
