@@ -1,5 +1,5 @@
 // make_tile_dump: writes a valid hex dump of a tile database to standard output, for
-// tests, benchmarks and demos: make_tile_dump --records 500 | db5.3_load -f - tiles.sdb
+// tests, benchmarks and demos: make_tile_dump --records 500 | db5.3_load tiles.sdb
 #include <charconv>
 #include <cstdio>
 #include <cstring>
