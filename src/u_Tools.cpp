@@ -1,5 +1,6 @@
 #include "u_Tools.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -59,7 +60,8 @@ std::string SizeToText(int64_t ASize, char ADecimalSeparator) {
     value /= 1024, unit = " MB";
   }
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.1f", value);
+  // One decimal, halves rounded away from zero (1.25 kB shows as 1.3 kB).
+  std::snprintf(buf, sizeof buf, "%.1f", std::round(value * 10) / 10);
   std::string text = buf;
   if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ADecimalSeparator;
   return text + unit;

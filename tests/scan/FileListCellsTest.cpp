@@ -71,6 +71,7 @@ TEST(FileListCells, TextsOfEveryColumn) {
       {Row("a.sdb", 5368709120, vsAborted, false, time), "Aborted", "5.0 GB  ",
        "2024-02-29 13:05:09.042"},
       {Row("a.sdb", 2048, vsBusy, false, time), "Busy", "2.0 kB  ", "2024-02-29 13:05:09.042"},
+      {Row("a.sdb", 1280, vsOK, false, time), "OK", "1.3 kB  ", "2024-02-29 13:05:09.042"},
       {Row("a.sdb", 1, static_cast<TBerkeleyDBVerifyStatus>(9), false, time), "Unknown",
        "0.0 kB  ", "2024-02-29 13:05:09.042"},
   };
