@@ -34,35 +34,36 @@ int32_t TConfigDataProviderByIniFileSection::ReadInteger(const std::string& AIde
   return FIniFile->ReadInteger(FSection, AIdent, ADefault);
 }
 
+template <typename T>
+T TConfigDataProviderByIniFileSection::ReadConverted(
+    const std::string& AIdent, T ADefault,
+    bool (*AConvert)(std::string_view, const TFormatSettings&, T&)) {
+  T value{};
+  const std::string text = FIniFile->ReadString(FSection, AIdent, "");
+  return !text.empty() && AConvert(text, FFormatSettings, value) ? value : ADefault;
+}
+
 bool TConfigDataProviderByIniFileSection::ReadBool(const std::string& AIdent, bool ADefault) {
   return FIniFile->ReadBool(FSection, AIdent, ADefault);
 }
 
 TDateTime TConfigDataProviderByIniFileSection::ReadDate(const std::string& AIdent,
                                                         TDateTime ADefault) {
-  TDateTime value = 0;
-  const std::string text = FIniFile->ReadString(FSection, AIdent, "");
-  return !text.empty() && TryStrToDate(text, FFormatSettings, value) ? value : ADefault;
+  return ReadConverted(AIdent, ADefault, TryStrToDate);
 }
 
 TDateTime TConfigDataProviderByIniFileSection::ReadDateTime(const std::string& AIdent,
                                                             TDateTime ADefault) {
-  TDateTime value = 0;
-  const std::string text = FIniFile->ReadString(FSection, AIdent, "");
-  return !text.empty() && TryStrToDateTime(text, FFormatSettings, value) ? value : ADefault;
+  return ReadConverted(AIdent, ADefault, TryStrToDateTime);
 }
 
 double TConfigDataProviderByIniFileSection::ReadFloat(const std::string& AIdent, double ADefault) {
-  double value = 0;
-  const std::string text = FIniFile->ReadString(FSection, AIdent, "");
-  return !text.empty() && TryStrToFloat(text, FFormatSettings, value) ? value : ADefault;
+  return ReadConverted(AIdent, ADefault, TryStrToFloat);
 }
 
 TDateTime TConfigDataProviderByIniFileSection::ReadTime(const std::string& AIdent,
                                                         TDateTime ADefault) {
-  TDateTime value = 0;
-  const std::string text = FIniFile->ReadString(FSection, AIdent, "");
-  return !text.empty() && TryStrToTime(text, FFormatSettings, value) ? value : ADefault;
+  return ReadConverted(AIdent, ADefault, TryStrToTime);
 }
 
 IStringListStaticPtr TConfigDataProviderByIniFileSection::ReadSubItemsList() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "i_ConfigDataProvider.h"
 #include "u_ConfigValueConvert.h"
@@ -39,6 +40,10 @@ class TConfigDataProviderByIniFileSection
  protected:
   // Returns the section name of the child AIdent.
   std::string ChildSection(const std::string& AIdent) const { return FSection + "_" + AIdent; }
+  // Returns the key's text converted by AConvert; ADefault when absent, empty or unreadable.
+  template <typename T>
+  T ReadConverted(const std::string& AIdent, T ADefault,
+                  bool (*AConvert)(std::string_view, const TFormatSettings&, T&));
 
   TMemIniFile* FIniFile;
   std::string FSection;
