@@ -13,5 +13,5 @@ case "$kind" in
   *) echo "build.sh: unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" >&2
+cmake --build "$dir" -j "${QUILL_JOBS:-$(nproc)}" >&2
 echo "$dir"

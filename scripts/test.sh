@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
-jobs=$(nproc)
+jobs=${QUILL_JOBS:-$(nproc)}
 release=$("$root/scripts/build.sh" release | tail -n 1)
 (cd "$release" && ctest --output-on-failure -j "$jobs")
 sanitize=$("$root/scripts/build.sh" sanitize | tail -n 1)
