@@ -40,6 +40,10 @@ class IBerkeleyDBVerifyCache {
                           TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
   // Returns whether the database is open.
   virtual bool IsAvailable() = 0;
+  // Returns the message of the last call that failed, "" after a call that succeeded, so
+  // that a caller can tell "no record" from "lookup failed". The store, which raises,
+  // returns "".
+  virtual std::string LastError() = 0;
 };
 
 using IBerkeleyDBVerifyCachePtr = std::shared_ptr<IBerkeleyDBVerifyCache>;

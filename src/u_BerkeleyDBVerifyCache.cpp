@@ -80,10 +80,10 @@ void TBerkeleyDBVerifyCache::Output(const std::string& ALine) const {
   if (FOnOutputString) FOnOutputString(ALine, nullptr);
 }
 
-void TBerkeleyDBVerifyCache::LogException() const {
-  if (!FOnOutputString) return;
+void TBerkeleyDBVerifyCache::LogException() {
   try {
-    Output("<< !!! EXCEPTION: " + DescribeCurrentException().Message + kLineEnd);
+    FLastError = DescribeCurrentException().Message;
+    if (FOnOutputString) Output("<< !!! EXCEPTION: " + FLastError + kLineEnd);
   } catch (...) {
     // A trace callback that fails here too is given up on: the front never raises.
   }
@@ -100,6 +100,7 @@ auto TBerkeleyDBVerifyCache::Timed(TCall ACall) {
 template <typename TResult, typename TBody>
 TResult TBerkeleyDBVerifyCache::Guarded(TResult AFailed, TBody ABody) {
   if (!FEnabled) return AFailed;
+  FLastError.clear();
   try {
     return ABody();
   } catch (...) {

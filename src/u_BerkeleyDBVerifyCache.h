@@ -35,10 +35,14 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
                   int32_t AVerifyResult) override;
   // Returns whether the store was made and its database is open.
   bool IsAvailable() override;
+  // Returns the message of the last failed call ("" after one that succeeded); on a
+  // disabled front, why the store could not be made.
+  std::string LastError() override { return FLastError; }
 
  private:
   void Output(const std::string& ALine) const;
-  void LogException() const;
+  // Keeps the current exception's message as the last error and traces it.
+  void LogException();
   std::string Duration() const;
   std::string UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
                            int32_t AVerifyResult) const;
@@ -57,6 +61,7 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   ITimerPtr FTimer;
   int64_t FDuration = 0;
   bool FEnabled = false;
+  std::string FLastError;
 };
 
 // Returns "<name> (<value>)" for a verify status, e.g. "OK (1)"; raises EAssertionFailed

@@ -41,6 +41,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
   bool IsAvailable() override;
+  std::string LastError() override { return std::string(); }
 
  private:
   // The statements of the operations, kept prepared for the life of the connection.

@@ -44,6 +44,7 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
     return false;
   }
   bool IsAvailable() override { return Available; }
+  std::string LastError() override { return std::string(); }
 };
 
 // A host that records what the scan asks of it.
