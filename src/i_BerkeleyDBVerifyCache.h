@@ -21,6 +21,14 @@ struct TBerkeleyDBFileInfoRec {
   TDateTime VerifyTime = 0;
 };
 
+// How a verify cache opens its database.
+enum TVerifyCacheOpenMode {
+  omWrite,         // read-write, made when missing: the programs that record outcomes
+  omRead,          // read-write where the process can write, else read-only; made when
+                   // missing: the window's scan
+  omReadExisting,  // as omRead, but a missing database fails the open: quillscan
+};
+
 class IBerkeleyDBVerifyCache {
  public:
   virtual ~IBerkeleyDBVerifyCache() = default;

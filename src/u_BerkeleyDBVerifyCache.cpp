@@ -59,12 +59,13 @@ std::string FormatDuration(int64_t ADuration, int64_t AFrequency) {
 }
 
 TBerkeleyDBVerifyCache::TBerkeleyDBVerifyCache(const std::string& AFileName,
-                                               TOnOutputString AOnOutputString)
+                                               TOnOutputString AOnOutputString,
+                                               TVerifyCacheOpenMode AMode)
     : FOnOutputString(std::move(AOnOutputString)), FLogPrefix("VerifyCache") {
   Assert(!AFileName.empty(), kUnit, 110);
   FTimer = CreatePerformanceCounterTimer();
   try {
-    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName);
+    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName, AMode);
     FEnabled = true;
   } catch (...) {
     LogException();

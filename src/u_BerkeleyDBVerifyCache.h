@@ -19,8 +19,10 @@ using TOnOutputString = std::function<bool(const std::string& ABuffer, void* AUs
 class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
  public:
   // REQUIRES: AFileName not empty (else EAssertionFailed, the only failure that leaves).
+  // AMode says how the store opens the database.
   explicit TBerkeleyDBVerifyCache(const std::string& AFileName,
-                                  TOnOutputString AOnOutputString = nullptr);
+                                  TOnOutputString AOnOutputString = nullptr,
+                                  TVerifyCacheOpenMode AMode = omWrite);
   ~TBerkeleyDBVerifyCache() override;
   TBerkeleyDBVerifyCache(const TBerkeleyDBVerifyCache&) = delete;
   TBerkeleyDBVerifyCache& operator=(const TBerkeleyDBVerifyCache&) = delete;

@@ -10,8 +10,11 @@
 //   FileInfo(ID, Path = CachePath.ID, FileType, Zoom, X, Y, Size, CreationTime,
 //            LastWriteTime, VerifyStatus, VerifyResult, VerifyTime), all INTEGER; the
 //     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique.
-// Session statements come from "db_verify.sql" in the current folder, one per line, when
-// that file exists; else the built-in pragmas (UTF-8, cache size, WAL, full sync).
+// Session statements come from "db_verify.sql" in the current folder, one PRAGMA per line,
+// when that file exists (a regular file of at most 64 KiB); else the built-in pragmas
+// (UTF-8, cache size, WAL, full sync). A locked database is retried for some seconds.
+// A store opened for reading where it cannot write opens the database read-only and
+// leaves no file beside it.
 #pragma once
 
 #include <array>
@@ -25,9 +28,10 @@
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
  public:
-  // Opens (creating when missing) the database AFileName, resolved by SQLite against the
-  // current folder. Raises on a failed open. REQUIRES: AFileName not empty.
-  explicit TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName);
+  // Opens the database AFileName, resolved against the current folder, as AMode says.
+  // Raises on a failed open. REQUIRES: AFileName not empty.
+  explicit TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
+                                            TVerifyCacheOpenMode AMode = omWrite);
   ~TBerkeleyDBVerifyCacheImplDirect() override;
   TBerkeleyDBVerifyCacheImplDirect(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
   TBerkeleyDBVerifyCacheImplDirect& operator=(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
@@ -48,7 +52,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
                     stCount };
 
-  void OpenDatabase(const std::string& AFileName);
+  void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.

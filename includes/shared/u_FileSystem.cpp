@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "u_StrUtils.h"
@@ -76,6 +77,61 @@ bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrn
   if (fd >= 0) close(fd);
   if (!ok && AErrno) *AErrno = err;
   return ok;
+}
+
+namespace {
+
+// Opens APath for reading without blocking; returns the descriptor of a regular file, else
+// -1 with AResult saying why.
+int OpenRegularFile(const std::string& APath, TRegularFileRead& AResult) {
+  const int fd = open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    AResult = errno == ENOENT ? TRegularFileRead::Missing : TRegularFileRead::Unreadable;
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  AResult = S_ISREG(st.st_mode) ? TRegularFileRead::Unreadable : TRegularFileRead::NotRegular;
+  close(fd);
+  return -1;
+}
+
+// Reads up to ABytes.size() bytes from the start of the file; returns the count read, or
+// -1 on a read error.
+ssize_t ReadUpTo(int AFd, std::string& ABytes) {
+  size_t done = 0;
+  while (done < ABytes.size()) {
+    const ssize_t n = read(AFd, ABytes.data() + done, ABytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std::string& ABytes,
+                                 bool AHeadOnly) {
+  ABytes.clear();
+  TRegularFileRead result = TRegularFileRead::Read;
+  const int fd = OpenRegularFile(APath, result);
+  if (fd < 0) return result;
+  ABytes.resize(AMaxBytes + 1);  // one byte more tells a file past the limit
+  const ssize_t done = ReadUpTo(fd, ABytes);
+  close(fd);
+  if (done < 0) {
+    result = TRegularFileRead::Unreadable;
+  } else if (static_cast<size_t>(done) > AMaxBytes && !AHeadOnly) {
+    result = TRegularFileRead::TooLarge;
+  }
+  ABytes.resize(result == TRegularFileRead::Read ? std::min(static_cast<size_t>(done), AMaxBytes) : 0);
+  return result;
+}
+
+bool CanWrite(const std::string& APath) {
+  return faccessat(AT_FDCWD, APath.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
 bool MatchesMask(std::string_view AName, std::string_view AMask) {

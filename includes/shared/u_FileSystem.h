@@ -26,6 +26,17 @@ bool FileExists(const std::string& APath);
 // Returns whether the file could be read whole into ABytes; AErrno gets errno on failure.
 bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrno = nullptr);
 
+// What ReadRegularFile found.
+enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
+// Reads APath whole into ABytes when it is a regular file of at most AMaxBytes; with
+// AHeadOnly, its first AMaxBytes bytes whatever its size. The file is opened without
+// blocking and checked once open, so a FIFO or a device is refused rather than waited on
+// or read without end.
+TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std::string& ABytes,
+                                 bool AHeadOnly = false);
+// Returns whether the process may write APath (effective ids; links followed).
+bool CanWrite(const std::string& APath);
+
 // Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
 // ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.
 bool MatchesMask(std::string_view AName, std::string_view AMask);

@@ -55,10 +55,13 @@ bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
   if (FOptions.IgnoreUnavailable) return true;
   // The question's first line is the message; the second asks for a button.
   FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
+  const std::string reason = FCache ? FCache->LastError() : std::string();
+  if (!reason.empty()) FErr << kErrorPrefix << reason << "\n";
   FExitCode = kExitUsage;
   return false;
 }
 
 IBerkeleyDBVerifyCachePtr TQuillScanHost::CreateVerifyCache(const std::string& /*AFileName*/) {
-  return std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName);
+  FCache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName, nullptr, omReadExisting);
+  return FCache;
 }

@@ -46,6 +46,7 @@ class TQuillScanHost final : public ICacheScanHost {
   const TQuillScanOptions& FOptions;
   std::ostream& FErr;
   const bool FShowProgress;
+  IBerkeleyDBVerifyCachePtr FCache;  // the scan's, kept to tell why it is unavailable
   std::vector<TTreeNodeRec> FRows;
   int FExitCode = kExitOk;
   int64_t FFilesSeen = 0;

@@ -244,7 +244,7 @@ TEST_F(FrontTest, UnopenableDatabaseLeavesAnUnavailableFront) {
       {"damaged file", nullptr, "this is not a database, only some text\n", kDbName,
        "file is not a database ( error code: 26)"},
       {"blank line in the session file", "PRAGMA cache_size=2000\n\nPRAGMA synchronous=FULL\n", nullptr, kDbName,
-       "not an error ( error code: 0)"},
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
