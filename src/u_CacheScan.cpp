@@ -63,10 +63,34 @@ TTreeNodeRec MakeRow(std::string&& AName, const std::string& AFullName,
   return row;
 }
 
+// Returns whether the path has the cache layout, so that the verify cache may hold a
+// record for it. A name that the parser refuses with an error is left to the lookup,
+// which reports it.
+bool InCacheLayout(const std::string& AFullName) {
+  try {
+    TBerkeleyDBFileNameParser parser;
+    return parser.DoParse(AFullName);
+  } catch (...) {
+    return true;
+  }
+}
+
+// Asks the verify cache about a tile file; a failed lookup counts into AProblems and
+// leaves the file without a record. A file outside the cache layout has no record.
+void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, TFileVerdict& AVerdict,
+            TScanProblems& AProblems) {
+  if (!InCacheLayout(AFullName)) return;
+  AVerdict.Found = ACache.Read(AFullName, AVerdict.IsChanged, AVerdict.Info);
+  if (AVerdict.Found) return;
+  std::string error = ACache.LastError();
+  if (error.empty()) return;
+  if (AProblems.FailedLookups++ == 0) AProblems.FirstLookupError = std::move(error);
+}
+
 // Classifies one name from the iterator; a name that is neither a tile file nor a ".bad"
 // file is skipped.
 void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
-              std::string&& AName, TStatRec& AStat) {
+              std::string&& AName, TStatRec& AStat, TScanProblems& AProblems) {
   const std::string fullName = ARoot + AName;
   const bool isBad = IsBadFile(fullName);
   if (!isBad && !IsBerkeleyDBFile(fullName)) return;
@@ -75,7 +99,7 @@ void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::
   if (isBad) {
     ++AStat.FCountBad;
   } else if (ACache) {
-    verdict.Found = ACache->Read(fullName, verdict.IsChanged, verdict.Info);
+    LookUp(*ACache, fullName, verdict, AProblems);
   }
   if (!CountFile(AHost, verdict, AStat)) return;
   TTreeNodeRec row = MakeRow(std::move(AName), fullName, verdict);
@@ -84,21 +108,23 @@ void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::
 }
 
 // Runs the scan from the root check on; returns whether it went through to the end.
-bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat) {
+bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) {
   const std::string root = CacheRootFromText(AHost.GetRootText());
   if (root.empty()) {
     AHost.ShowError(kNoRootMessage);
     return false;
   }
   const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
-  if ((!cache || !cache->IsAvailable()) && !AHost.AskAbortIgnore(kUnavailableMessage)) {
-    return false;
-  }
-  const IFileNameIteratorPtr iterator = CreateFileNameIterator(root, {"*.*"}, true, true);
+  const bool available = cache && cache->IsAvailable();
+  if (!available && !AHost.AskAbortIgnore(kUnavailableMessage)) return false;
+  const IFileNameIteratorPtr iterator =
+      CreateFileNameIterator(root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+        AProblems.UnreadableFolders.push_back({AFolder, AErrno});
+      });
   std::string name;
   while (iterator->Next(name)) {
     if (!AHost.ProcessMessages()) return false;
-    ScanFile(AHost, cache.get(), root, std::move(name), AStat);
+    ScanFile(AHost, available ? cache.get() : nullptr, root, std::move(name), AStat, AProblems);
   }
   return true;
 }
@@ -113,14 +139,20 @@ void EndScan(ICacheScanHost& AHost) {
 }  // namespace
 
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat) {
+  TScanProblems problems;
+  RunCacheScan(AHost, AStat, problems);
+}
+
+void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) {
   AStat = TStatRec();
+  AProblems = TScanProblems();
   AHost.ProgressStart();
   AHost.ListClear();
   AHost.ListSetEnabled(false);
   AHost.ListBeginUpdate();
   bool completed = false;
   try {
-    completed = ScanRoot(AHost, AStat);
+    completed = ScanRoot(AHost, AStat, AProblems);
   } catch (...) {
     EndScan(AHost);
     throw;

@@ -151,12 +151,16 @@ bool TFolderSearch::First(const std::string& AFolder, const std::string& AMask,
   if (FFolder.back() != '/') FFolder += '/';
   FMask = AMask;
   FDir = opendir(FFolder.c_str());
+  FError = FDir ? 0 : errno;
   return Next(AEntry);
 }
 
 bool TFolderSearch::Next(TFolderEntry& AEntry) {
   if (!FDir) return false;
-  while (const dirent* d = readdir(FDir)) {
+  for (;;) {
+    errno = 0;  // readdir keeps errno at the end of the listing and sets it on an error
+    const dirent* d = readdir(FDir);
+    if (!d) break;
     if (!MatchesMask(d->d_name, FMask)) continue;
     AEntry.Name = d->d_name;
     if (d->d_type == DT_DIR) {
@@ -169,6 +173,7 @@ bool TFolderSearch::Next(TFolderEntry& AEntry) {
     }
     return true;
   }
+  FError = errno;
   return false;
 }
 

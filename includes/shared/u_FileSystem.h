@@ -48,7 +48,8 @@ struct TFolderEntry {
 };
 
 // Lists the entries of one folder that match a mask, "." and ".." included, unsorted, in
-// the file system's order. A folder that cannot be opened lists nothing. Not copyable.
+// the file system's order. A folder that cannot be opened lists nothing and keeps the
+// reason in Error. Not copyable.
 class TFolderSearch {
  public:
   TFolderSearch() = default;
@@ -62,9 +63,13 @@ class TFolderSearch {
   // Returns whether the next matching entry is in AEntry.
   bool Next(TFolderEntry& AEntry);
   void Close();
+  // Returns the error number that stopped the listing (the folder could not be opened or
+  // read), 0 when it ran to its end.
+  int Error() const { return FError; }
 
  private:
   DIR* FDir = nullptr;
+  int FError = 0;
   std::string FFolder;
   std::string FMask;
 };

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +55,17 @@ TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs,
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(out), ReadFileText(err)};
+}
+
+// Runs ASQL with the sqlite3 tool on ADb; returns what it printed.
+std::string RunSql(const std::string& ADb, const std::string& ASQL) {
+  std::string output;
+  if (FILE* pipe = popen(("sqlite3 '" + ADb + "' \"" + ASQL + "\"").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
+    pclose(pipe);
+  }
+  return output;
 }
 
 std::vector<std::string> Split(const std::string& AText, char ASeparator) {
@@ -129,6 +143,17 @@ class QuillScanProgram : public ::testing::Test {
     Dir.Write("cache/" + kC, std::string(300, 'x'));
     const std::string command = "sqlite3 '" + ADb + "' < '" + (Dir / "script.sql") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Returns a copy of the program that the user nobody can reach, and opens the test folder
+  // to that user.
+  std::string ProgramForNobody() {
+    namespace fs = std::filesystem;
+    const std::string program = Dir / "quillscan";
+    if (!fs::exists(program)) fs::copy_file(QUILLSCAN_PATH, program);
+    fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    return program;
   }
 
   static std::string Literal(const std::string& AText) {
@@ -346,10 +371,7 @@ TEST_F(QuillScanProgram, ReadOnlyDatabaseIsScannedAndLeftAlone) {
   const std::string folder = Dir / "ro", db = folder + "/db_verify.db3";
   fs::create_directories(folder);
   RecordWithStore(db);
-  const std::string program = Dir / "quillscan";  // reachable for nobody wherever the build is
-  fs::copy_file(QUILLSCAN_PATH, program);
-  fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+  const std::string program = ProgramForNobody();
   fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                           fs::perms::others_read);
   const auto listing = [&] {
@@ -380,6 +402,69 @@ TEST_F(QuillScanProgram, ReadOnlyDatabaseIsScannedAndLeftAlone) {
   std::map<std::string, std::string> statuses = kStatuses;
   statuses[kD] = "Error";
   scanAsNobody(statuses);
+}
+
+// A database whose lookups fail (a damaged index page, a FileInfo table without a column)
+// is no empty database: every file is listed as the window lists it, and the run says how
+// many lookups failed and why.
+TEST_F(QuillScanProgram, FailedLookupsAreCountedAndFailTheRun) {
+  const std::string db = Dir / "db_verify.db3";
+  const auto damageIndex = [&] {
+    RecordWithStore(db);  // the store is closed: everything is in the database file
+    const std::string page = RunSql(db, "SELECT rootpage FROM sqlite_master WHERE name='IndexFileInfoPathFileTypeZoomXY';");
+    std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((std::stol(page) - 1) * 4096);
+    file << std::string(4096, '\x5a');
+  };
+  const auto dropColumn = [&] {
+    RecordWithStore(db);
+    RunSql(db, "ALTER TABLE FileInfo DROP COLUMN VerifyTime;");
+  };
+  const struct {
+    std::function<void()> Spoil;
+    std::string Message;
+  } cases[] = {
+      {damageIndex, "database disk image is malformed ( error code: 11)"},
+      {dropColumn, "no such column: VerifyTime ( error code: 1)"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(db);
+    c.Spoil();
+    const TRun run = RunProgram(Dir.Path().string(), {Root});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "quillscan: 5 lookups failed: " + c.Message + "\n");
+    const TTextResult result(run.Out);
+    EXPECT_EQ(result.Rows.size(), 6u);
+    EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
+  }
+}
+
+TEST_F(QuillScanProgram, UnreadableFolderIsNamedAndTheRestListed) {
+  RecordWithStore(Dir / "db_verify.db3");
+  Dir.Write("cache/locked/z3/1/2/7.20.sdb");
+  std::filesystem::permissions(Root + "/locked", std::filesystem::perms::none);
+  const TRun run = RunProgram(Dir.Path().string(), {Root}, true, ProgramForNobody());
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "quillscan: cannot read folder " + Root + "/locked: Permission denied\n");
+  EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
+}
+
+// 19 folders, each holding a tile file and two links to the next.
+TEST_F(QuillScanProgram, ChainsOfLinksListEveryFileOnce) {
+  RecordWithStore(Dir / "db_verify.db3");
+  constexpr int kFolders = 19;
+  for (int i = 0; i < kFolders; ++i) Dir.Write("cache/c" + std::to_string(i) + "/z2/0/0/" + std::to_string(i) + ".1.sdb");
+  for (int i = 0; i + 1 < kFolders; ++i) {
+    const std::string from = Root + "/c" + std::to_string(i) + "/", to = Root + "/c" + std::to_string(i + 1);
+    std::filesystem::create_directory_symlink(to, from + "l1");
+    std::filesystem::create_directory_symlink(to, from + "l2");
+  }
+  const TRun run = RunProgram(Dir.Path().string(), {Root});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TTextResult result(run.Out);
+  EXPECT_EQ(result.Rows.size(), 6u + kFolders);
+  const std::vector<std::string> names = result.Column(1);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no file twice";
 }
 
 TEST(QuillScanProgramCalls, EmptyOrMissingRootsExitTwo) {
