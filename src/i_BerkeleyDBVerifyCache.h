@@ -8,6 +8,7 @@
 #include <string>
 
 #include "t_BerkeleyDB.h"
+#include "u_FileSystem.h"
 #include "u_DateTime.h"
 
 // What Read reports about one tile file; times are local date-times.
@@ -41,6 +42,10 @@ class IBerkeleyDBVerifyCache {
   // what was recorded, or is gone) and AFileInfo written.
   virtual bool Read(const std::string& AFileName, bool& AIsChanged,
                     TBerkeleyDBFileInfoRec& AFileInfo) = 0;
+  // As Read, with the file's status as the caller queried it (nullptr: the file is gone),
+  // so that the changed check queries the file no more.
+  virtual bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
+                              bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) = 0;
   // Returns whether a record was changed.
   virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
   // As Update, and also stores the file's current size and times.

@@ -142,12 +142,13 @@ bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
   });
 }
 
-bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
-                                  TBerkeleyDBFileInfoRec& AFileInfo) {
+template <typename TStoreRead>
+bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, bool& AIsChanged,
+                                        TBerkeleyDBFileInfoRec& AFileInfo, TStoreRead AStoreRead) {
   return Guarded(false, [&] {
     Request("Read", AFileName);
     CheckFileName(AFileName, 214);
-    const bool found = Timed([&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
+    const bool found = Timed(AStoreRead);
     if (FOnOutputString) {
       Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
                          "; Verified: " + FormatDateTimeIso(AFileInfo.VerifyTime, ':') + " " +
@@ -155,6 +156,19 @@ bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged
                    : "<< Exists: False " + Duration() + kLineEnd);
     }
     return found;
+  });
+}
+
+bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
+                                  TBerkeleyDBFileInfoRec& AFileInfo) {
+  return TracedRead(AFileName, AIsChanged, AFileInfo,
+                    [&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
+}
+
+bool TBerkeleyDBVerifyCache::ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
+                                            bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) {
+  return TracedRead(AFileName, AIsChanged, AFileInfo, [&] {
+    return FImpl->ReadWithStatus(AFileName, AStatus, AIsChanged, AFileInfo);
   });
 }
 

@@ -32,6 +32,9 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   bool Delete(int64_t AID) override;
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override;
+  // Traced as Read.
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
@@ -50,6 +53,10 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
                            int32_t AVerifyResult) const;
   // Writes the request line ">> VerifyCache.<operation>: <argument>".
   void Request(const std::string& AOperation, const std::string& AArgument) const;
+  // Runs a Read of the store (AStoreRead) with its trace and checks.
+  template <typename TStoreRead>
+  bool TracedRead(const std::string& AFileName, bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo,
+                  TStoreRead AStoreRead);
   // Returns ACall's result and keeps the ticks it took in FDuration.
   template <typename TCall>
   auto Timed(TCall ACall);

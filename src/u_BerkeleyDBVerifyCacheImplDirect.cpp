@@ -173,7 +173,8 @@ std::string ReadOnlyUri(const std::string& AFileName) {
 }  // namespace
 
 TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
-                                                                   TVerifyCacheOpenMode AMode) {
+                                                                   TVerifyCacheOpenMode AMode)
+    : FMode(AMode) {
   Assert(!AFileName.empty(), kUnit, 104);
   if (!FSQLite3DbHandler.Init()) return;
   try {
@@ -185,6 +186,11 @@ TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::st
 }
 
 TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
+  try {
+    EndFolderRead();
+  } catch (...) {
+    // Closing the connection ends the transaction all the same.
+  }
   CloseStatements();
   FSQLite3DbHandler.Close();
 }
@@ -232,7 +238,25 @@ TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Bind(TStatement AStatement,
   return stmt;
 }
 
+void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileName) {
+  const size_t slash = AFileName.rfind('/') + 1;
+  if (!FReadFolder.empty() && FReadFolder.size() == slash &&
+      AFileName.compare(0, slash, FReadFolder) == 0) {
+    return;
+  }
+  EndFolderRead();
+  FSQLite3DbHandler.ExecSQL("BEGIN");
+  FReadFolder = AFileName.substr(0, slash);
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
+  if (FReadFolder.empty()) return;
+  FReadFolder.clear();
+  FSQLite3DbHandler.ExecSQL("COMMIT");
+}
+
 int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {
+  EndFolderRead();  // a write never joins a scan's read transaction
   int32_t rows = 0;
   FSQLite3DbHandler.ExecPrepared(AStmt, nullptr, nullptr, &rows);
   return rows;
@@ -271,6 +295,15 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
                                             TBerkeleyDBFileInfoRec& AFileInfo) {
+  TFileStatus status;
+  const bool exists = QueryFile(AFileName, status);
+  return ReadWithStatus(AFileName, exists ? &status : nullptr, AIsChanged, AFileInfo);
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileName,
+                                                      const TFileStatus* AStatus, bool& AIsChanged,
+                                                      TBerkeleyDBFileInfoRec& AFileInfo) {
+  if (FMode != omWrite && IsAvailable()) JoinFolderRead(AFileName);
   const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
@@ -288,7 +321,9 @@ bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& 
   info.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(static_cast<uint8_t>(stored.VerifyStatus));
   info.VerifyResult = static_cast<int32_t>(static_cast<uint32_t>(stored.VerifyResult));
   info.VerifyTime = FileTimeToLocalDateTime(stored.VerifyTime);
-  AIsChanged = !IsSameFileInfo(AFileName, stored.Size, stored.CreationTime, stored.LastWriteTime);
+  AIsChanged = !AStatus || AStatus->Size != stored.Size ||
+               AStatus->CreationTime != stored.CreationTime ||
+               AStatus->LastWriteTime != stored.LastWriteTime;
   AFileInfo = info;
   return true;
 }

@@ -41,6 +41,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool Delete(int64_t AID) override;
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override;
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
@@ -53,6 +55,11 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
                     stCount };
 
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
+  // A scan's lookups of one folder share one read transaction: it sees every outcome
+  // committed before it reached the folder, and a reader never holds up a writer in
+  // write-ahead-log mode. Begins a new one when AFileName is in another folder.
+  void JoinFolderRead(const std::string& AFileName);
+  void EndFolderRead();
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
@@ -65,6 +72,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
 
   std::string FLastCachePath;
   int64_t FLastCachePathID = 0;
+  TVerifyCacheOpenMode FMode = omWrite;
+  std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;

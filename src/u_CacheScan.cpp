@@ -20,8 +20,16 @@ struct TFileVerdict {
   TBerkeleyDBFileInfoRec Info;
 };
 
-bool IsBadFile(const std::string& AFullName) {
-  return LowerCaseAscii(ExtractFileExt(AFullName)) == ".bad" && FileExists(AFullName);
+// What a name from the iterator is, by its extension alone.
+enum class TFileKind { Other, Tile, Bad };
+
+TFileKind KindByName(const std::string& AName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
+  if (ext == ".bad") return TFileKind::Bad;
+  for (const char* known : kBerkeleyDBFileExtensions) {
+    if (ext == known) return TFileKind::Tile;
+  }
+  return TFileKind::Other;
 }
 
 // Counts the file into its bucket and returns whether its row is shown.
@@ -50,11 +58,10 @@ bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AS
   return true;  // a status value the enumeration does not know
 }
 
-TTreeNodeRec MakeRow(std::string&& AName, const std::string& AFullName,
-                     const TFileVerdict& AVerdict) {
+TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFileVerdict& AVerdict) {
   TTreeNodeRec row;
   row.FileName = std::move(AName);
-  row.FileSize = GetFileSizeByName(AFullName);
+  row.FileSize = AStatus.Size;
   if (AVerdict.Found) {
     row.IsChanged = AVerdict.IsChanged;
     row.VerifyStatus = AVerdict.Info.VerifyStatus;
@@ -77,10 +84,10 @@ bool InCacheLayout(const std::string& AFullName) {
 
 // Asks the verify cache about a tile file; a failed lookup counts into AProblems and
 // leaves the file without a record. A file outside the cache layout has no record.
-void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, TFileVerdict& AVerdict,
-            TScanProblems& AProblems) {
+void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, const TFileStatus& AStatus,
+            TFileVerdict& AVerdict, TScanProblems& AProblems) {
   if (!InCacheLayout(AFullName)) return;
-  AVerdict.Found = ACache.Read(AFullName, AVerdict.IsChanged, AVerdict.Info);
+  AVerdict.Found = ACache.ReadWithStatus(AFullName, &AStatus, AVerdict.IsChanged, AVerdict.Info);
   if (AVerdict.Found) return;
   std::string error = ACache.LastError();
   if (error.empty()) return;
@@ -88,21 +95,24 @@ void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, TFileV
 }
 
 // Classifies one name from the iterator; a name that is neither a tile file nor a ".bad"
-// file is skipped.
+// file is skipped. One query of the file serves the existence test, the changed check and
+// the size.
 void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
               std::string&& AName, TStatRec& AStat, TScanProblems& AProblems) {
+  const TFileKind kind = KindByName(AName);
+  if (kind == TFileKind::Other) return;
   const std::string fullName = ARoot + AName;
-  const bool isBad = IsBadFile(fullName);
-  if (!isBad && !IsBerkeleyDBFile(fullName)) return;
+  TFileStatus status;
+  if (!QueryFile(fullName, status) || status.IsFolder) return;  // gone since it was listed
   ++AStat.FCountTotal;
   TFileVerdict verdict;
-  if (isBad) {
+  if (kind == TFileKind::Bad) {
     ++AStat.FCountBad;
   } else if (ACache) {
-    LookUp(*ACache, fullName, verdict, AProblems);
+    LookUp(*ACache, fullName, status, verdict, AProblems);
   }
   if (!CountFile(AHost, verdict, AStat)) return;
-  TTreeNodeRec row = MakeRow(std::move(AName), fullName, verdict);
+  TTreeNodeRec row = MakeRow(std::move(AName), status, verdict);
   AStat.FSize += row.FileSize;
   AHost.ListAddRow(std::move(row));
 }

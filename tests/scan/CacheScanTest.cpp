@@ -47,6 +47,10 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
     AFileInfo.VerifyTime = it->second.Time;
     return true;
   }
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus*, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override {
+    return Read(AFileName, AIsChanged, AFileInfo);
+  }
   bool Update(int64_t, TBerkeleyDBVerifyStatus, int32_t) override { return false; }
   bool UpdateFull(int64_t, const std::string&, TBerkeleyDBVerifyStatus, int32_t) override {
     return false;
@@ -232,12 +236,13 @@ TEST_F(CacheScan, ExceptionEndsTheScanWithTheListRestored) {
   EXPECT_GE(Stat.FCountTotal, 1);
 }
 
-TEST_F(CacheScan, FileVanishingBeforeItsSizeQueryGetsMinusOne) {
+// One query of the file serves its classification, the changed check and its size.
+TEST_F(CacheScan, FileVanishingDuringItsLookupKeepsTheSizeItWasQueriedWith) {
   Host.Cache->DeleteOnRead = Dir / "z2/0/0/1.5.SDB";
   RunCacheScan(Host, Stat);
   const auto rows = Host.RowsByName();
   ASSERT_EQ(rows.count("z2/0/0/1.5.SDB"), 1u);
-  EXPECT_EQ(rows.at("z2/0/0/1.5.SDB").FileSize, -1);
+  EXPECT_EQ(rows.at("z2/0/0/1.5.SDB").FileSize, Sizes["z2/0/0/1.5.SDB"]);
   int64_t size = 0;
   for (const auto& [name, row] : rows) size += row.FileSize;
   EXPECT_EQ(Stat.FSize, size);
