@@ -97,13 +97,19 @@ void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, const 
 // Classifies one name from the iterator; a name that is neither a tile file nor a ".bad"
 // file is skipped. One query of the file serves the existence test, the changed check and
 // the size.
-void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
-              std::string&& AName, TStatRec& AStat, TScanProblems& AProblems) {
+void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, TFolderQuery& AFolderQuery,
+              const std::string& ARoot, std::string&& AName, TStatRec& AStat,
+              TScanProblems& AProblems) {
   const TFileKind kind = KindByName(AName);
   if (kind == TFileKind::Other) return;
   const std::string fullName = ARoot + AName;
+  const size_t nameStart = fullName.rfind('/') + 1;
   TFileStatus status;
-  if (!QueryFile(fullName, status) || status.IsFolder) return;  // gone since it was listed
+  if (!AFolderQuery.Query(std::string_view(fullName).substr(0, nameStart), fullName.substr(nameStart),
+                          status) ||
+      status.IsFolder) {
+    return;  // gone since it was listed
+  }
   ++AStat.FCountTotal;
   TFileVerdict verdict;
   if (kind == TFileKind::Bad) {
@@ -131,10 +137,12 @@ bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) 
       CreateFileNameIterator(root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
         AProblems.UnreadableFolders.push_back({AFolder, AErrno});
       });
+  TFolderQuery folderQuery;
   std::string name;
   while (iterator->Next(name)) {
     if (!AHost.ProcessMessages()) return false;
-    ScanFile(AHost, available ? cache.get() : nullptr, root, std::move(name), AStat, AProblems);
+    ScanFile(AHost, available ? cache.get() : nullptr, folderQuery, root, std::move(name), AStat,
+             AProblems);
   }
   return true;
 }

@@ -40,9 +40,11 @@ bool Glob(std::u16string_view AName, std::u16string_view AMask) {
 
 }  // namespace
 
-bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
+namespace {
+
+bool QueryFileAt(int ADirFd, const char* APath, TFileStatus& AStatus) {
   struct statx sx {};
-  if (statx(AT_FDCWD, APath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  if (statx(ADirFd, APath, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
   AStatus.Size = static_cast<int64_t>(sx.stx_size);
   AStatus.LastWriteTime = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
   AStatus.CreationTime = (sx.stx_mask & STATX_BTIME)
@@ -52,6 +54,26 @@ bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
   AStatus.Device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   AStatus.Inode = sx.stx_ino;
   return true;
+}
+
+}  // namespace
+
+bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
+  return QueryFileAt(AT_FDCWD, APath.c_str(), AStatus);
+}
+
+TFolderQuery::~TFolderQuery() {
+  if (FFd >= 0) close(FFd);
+}
+
+bool TFolderQuery::Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus) {
+  if (AFolder != FFolder || FFd < 0) {
+    if (FFd >= 0) close(FFd);
+    FFolder = AFolder;
+    FFd = open(FFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (FFd < 0) return QueryFile(FFolder + AName, AStatus);  // e.g. a path past the limit
+  return QueryFileAt(FFd, AName.c_str(), AStatus);
 }
 
 bool FileExists(const std::string& APath) {

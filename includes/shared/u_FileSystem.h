@@ -21,6 +21,22 @@ struct TFileStatus {
 
 // Returns whether APath names an existing file or folder (links followed) and fills AStatus.
 bool QueryFile(const std::string& APath, TFileStatus& AStatus);
+// Queries files of one folder by their names alone, which spares the system the walk
+// along the whole path for every file. Keeps the folder open until another is asked for.
+class TFolderQuery {
+ public:
+  TFolderQuery() = default;
+  TFolderQuery(const TFolderQuery&) = delete;
+  TFolderQuery& operator=(const TFolderQuery&) = delete;
+  ~TFolderQuery();
+  // As QueryFile of AFolder + AName. REQUIRES: AFolder ends with "/".
+  bool Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus);
+
+ private:
+  std::string FFolder;
+  int FFd = -1;
+};
+
 // Returns whether a file that is not a folder exists under APath (links followed).
 bool FileExists(const std::string& APath);
 // Returns whether the file could be read whole into ABytes; AErrno gets errno on failure.
