@@ -43,7 +43,8 @@ class IBerkeleyDBVerifyCache {
   virtual bool Read(const std::string& AFileName, bool& AIsChanged,
                     TBerkeleyDBFileInfoRec& AFileInfo) = 0;
   // As Read, with the file's status as the caller queried it (nullptr: the file is gone),
-  // so that the changed check queries the file no more.
+  // so that the changed check queries the file no more. A name outside the cache layout
+  // has no record here; Read fails on it.
   virtual bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
                               bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) = 0;
   // Returns whether a record was changed.

@@ -295,6 +295,7 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
                                             TBerkeleyDBFileInfoRec& AFileInfo) {
+  ParseFileName(AFileName);  // a name outside the layout raises here
   TFileStatus status;
   const bool exists = QueryFile(AFileName, status);
   return ReadWithStatus(AFileName, exists ? &status : nullptr, AIsChanged, AFileInfo);
@@ -303,8 +304,9 @@ bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& 
 bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileName,
                                                       const TFileStatus* AStatus, bool& AIsChanged,
                                                       TBerkeleyDBFileInfoRec& AFileInfo) {
+  TBerkeleyDBFileNameParser parser;
+  if (!parser.DoParse(AFileName)) return false;
   if (FMode != omWrite && IsAvailable()) JoinFolderRead(AFileName);
-  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   TStoredFileInfo stored;

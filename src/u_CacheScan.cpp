@@ -70,23 +70,10 @@ TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFil
   return row;
 }
 
-// Returns whether the path has the cache layout, so that the verify cache may hold a
-// record for it. A name that the parser refuses with an error is left to the lookup,
-// which reports it.
-bool InCacheLayout(const std::string& AFullName) {
-  try {
-    TBerkeleyDBFileNameParser parser;
-    return parser.DoParse(AFullName);
-  } catch (...) {
-    return true;
-  }
-}
-
 // Asks the verify cache about a tile file; a failed lookup counts into AProblems and
 // leaves the file without a record. A file outside the cache layout has no record.
 void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, const TFileStatus& AStatus,
             TFileVerdict& AVerdict, TScanProblems& AProblems) {
-  if (!InCacheLayout(AFullName)) return;
   AVerdict.Found = ACache.ReadWithStatus(AFullName, &AStatus, AVerdict.IsChanged, AVerdict.Info);
   if (AVerdict.Found) return;
   std::string error = ACache.LastError();

@@ -158,6 +158,54 @@ TEST_F(StoreTest, NamesOutsideTheLayoutRaise) {
   TBerkeleyDBFileInfoRec info;
   EXPECT_EQ(RaisedMessage([&] { store->Read(name, changed, info); }), "Error parsing file name: " + name);
   EXPECT_EQ(RaisedMessage([&] { store->Add(name, vsOK, 0); }), "Error parsing file name: " + name);
+  TFileStatus status;
+  EXPECT_FALSE(store->ReadWithStatus(name, &status, changed, info)) << "no record, no error";
+}
+
+// The caller's file status decides the changed check: the store queries the file no more.
+TEST_F(StoreTest, ReadWithStatusComparesTheGivenStatus) {
+  auto store = Open();
+  ASSERT_NE(store->Add(FFile, vsOK, 0), 0);
+  TFileStatus status;
+  ASSERT_TRUE(QueryFile(FFile, status));
+  const auto changedWith = [&](const TFileStatus* AStatus) {
+    bool changed = false;
+    TBerkeleyDBFileInfoRec info;
+    EXPECT_TRUE(store->ReadWithStatus(FFile, AStatus, changed, info));
+    return changed;
+  };
+  EXPECT_FALSE(changedWith(&status));
+  EXPECT_TRUE(changedWith(nullptr));
+  for (int64_t TFileStatus::*field :
+       {&TFileStatus::Size, &TFileStatus::CreationTime, &TFileStatus::LastWriteTime}) {
+    TFileStatus other = status;
+    other.*field += 1;
+    EXPECT_TRUE(changedWith(&other));
+  }
+}
+
+// A scan's store reads each folder in one transaction: a writer is never held up by it,
+// and what was committed before the scan reached a folder is seen there.
+TEST_F(StoreTest, ScanSeesWhatWasCommittedBeforeItReachedTheFolder) {
+  const std::string other = Tile("cache/z13/3/3/3001.2005.sdb");
+  int64_t otherId = 0;
+  {
+    auto writer = Open();
+    ASSERT_NE(writer->Add(FFile, vsOK, 0), 0);
+    otherId = writer->Add(other, vsOK, 0);
+  }
+  TBerkeleyDBVerifyCacheImplDirect scan(kDbName, omRead);
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  ASSERT_TRUE(scan.Read(FFile, changed, info));  // the folder's read transaction stays open
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto writer = Open();
+    EXPECT_TRUE(writer->Update(otherId, vsError, 3));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the writer waited";
+  ASSERT_TRUE(scan.Read(other, changed, info));
+  EXPECT_EQ(info.VerifyStatus, vsError);
 }
 
 TEST_F(StoreTest, ReadOfAnUnknownRootInsertsNothingAndIsRemembered) {
