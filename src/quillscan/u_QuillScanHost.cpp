@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_FileSystem.h"
 
 namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
@@ -48,7 +49,7 @@ void TQuillScanHost::WriteProgress(TClock::time_point ANow) {
 
 void TQuillScanHost::ShowError(const std::string& AText) {
   FErr << kErrorPrefix << AText << "\n";
-  FExitCode = kExitUsage;
+  FExitCode = kExitFailed;
 }
 
 bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
@@ -57,7 +58,9 @@ bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
   FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
   const std::string reason = FCache ? FCache->LastError() : std::string();
   if (!reason.empty()) FErr << kErrorPrefix << reason << "\n";
-  FExitCode = kExitUsage;
+  // A database that is not there is a bad call (a mistyped --db); one that is there but
+  // cannot be opened fails the run.
+  FExitCode = FileExists(FOptions.DbFileName) ? kExitFailed : kExitUsage;
   return false;
 }
 

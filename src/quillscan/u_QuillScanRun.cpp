@@ -31,7 +31,7 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
                  bool AShowProgress) {
   if (!RootIsUsable(AOptions.CacheRoot)) {
     AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
-    return kExitUsage;
+    return kExitFailed;
   }
   TQuillScanHost host(AOptions, AErr, AShowProgress);
   TStatRec stat;
@@ -44,7 +44,7 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
   WriteProblems(AErr, problems);
   if (!AOut) {
     AErr << kErrorPrefix << "cannot write the result to standard output\n";
-    return kExitFailure;
+    return kExitFailed;
   }
-  return problems.Any() ? kExitFailure : kExitOk;
+  return problems.Any() ? kExitFailed : kExitOk;
 }

@@ -300,14 +300,15 @@ TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   const struct {
     std::string Db;
     std::string Reason;
+    int Exit;  // 2: no such database, a bad call; 1: one that cannot be opened
   } cases[] = {
-      {"typo.db3", "Database not found: typo.db3"},
-      {Dir / "no/such/folder/x.db3", "Database not found: " + (Dir / "no/such/folder/x.db3")},
-      {Dir / "damaged.db3", "file is not a database ( error code: 26)"},
+      {"typo.db3", "Database not found: typo.db3", 2},
+      {Dir / "no/such/folder/x.db3", "Database not found: " + (Dir / "no/such/folder/x.db3"), 2},
+      {Dir / "damaged.db3", "file is not a database ( error code: 26)", 1},
   };
   for (const auto& c : cases) {
     const TRun run = RunProgram(Dir.Path().string(), {"--db", c.Db, Root});
-    EXPECT_EQ(run.Exit, 2) << c.Db;
+    EXPECT_EQ(run.Exit, c.Exit) << c.Db;
     EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\nquillscan: " + c.Reason + "\n");
     EXPECT_EQ(run.Out, "") << c.Db;
 
@@ -347,14 +348,14 @@ TEST_F(QuillScanProgram, SessionFileRunsPragmasOnly) {
       EXPECT_EQ(run.Exit, 0) << run.Err;
       EXPECT_EQ(TTextResult(run.Out).CountsLine, kCounts);
     } else {
-      EXPECT_EQ(run.Exit, 2);
+      EXPECT_EQ(run.Exit, 1);
       EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\nquillscan: " + c.Reason + "\n");
     }
   }
   std::filesystem::remove(Dir / "db_verify.sql");
   ASSERT_EQ(mkfifo((Dir / "db_verify.sql").c_str(), 0600), 0);  // would hang an open that waits
   const TRun fifo = RunProgram(Dir.Path().string(), {Root});
-  EXPECT_EQ(fifo.Exit, 2);
+  EXPECT_EQ(fifo.Exit, 1);
   EXPECT_EQ(fifo.Err, "quillscan: Verify cache is unavailable!\nquillscan: db_verify.sql is not a regular file\n");
   std::filesystem::remove(Dir / "db_verify.sql");
 
@@ -467,20 +468,21 @@ TEST_F(QuillScanProgram, ChainsOfLinksListEveryFileOnce) {
   EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no file twice";
 }
 
-TEST(QuillScanProgramCalls, EmptyOrMissingRootsExitTwo) {
+TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {
   TempDir dir;
   const struct {
     std::vector<std::string> Args;
-    std::string Err;
+    int Exit;
+    std::string ErrStart;
   } cases[] = {
-      {{"  \t"}, "quillscan: Set cache path first!\n"},
-      {{}, "quillscan: Set cache path first!\n"},
-      {{dir / "missing"}, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
+      {{"  \t"}, 2, "quillscan: no cache root given\nUsage: quillscan "},
+      {{}, 2, "quillscan: no cache root given\nUsage: quillscan "},
+      {{dir / "missing"}, 1, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
   };
   for (const auto& c : cases) {
     const TRun run = RunProgram(dir.Path().string(), c.Args);
-    EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Exit, c.Exit);
+    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart);
     EXPECT_EQ(run.Out, "");
   }
   const TRun help = RunProgram(dir.Path().string(), {"--help"});
