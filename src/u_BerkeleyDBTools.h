@@ -24,7 +24,7 @@ struct TBerkeleyDBFileNameParser {
   // REQUIRES: the extension is one of the four (IsBerkeleyDBFile accepts the name); for
   // another one, a programming error, raises EAssertionFailed "Unknown file extension: <ext>"
   // after setting the fields.
-  bool DoParse(const std::string& AFileName);
+  [[nodiscard]] bool DoParse(const std::string& AFileName);
 };
 
 // Returns whether the file's extension is a known tile extension and the file exists.

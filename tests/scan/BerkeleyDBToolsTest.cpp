@@ -71,7 +71,7 @@ TEST(FileNameParser, UnknownExtensionRaisesAfterSettingTheFields) {
   TBerkeleyDBFileNameParser p;
   p.FFileType = ftSDB;
   try {
-    p.DoParse("c:\\cache\\z3\\1\\2\\5.7.txt");
+    static_cast<void>(p.DoParse("c:\\cache\\z3\\1\\2\\5.7.txt"));
     FAIL() << "no exception";
   } catch (const EAssertionFailed& e) {
     EXPECT_STREQ(e.what(), "Unknown file extension: txt (u_BerkeleyDBTools, line 57)");
