@@ -228,7 +228,7 @@ std::string_view TInputReader::ReadLine() {
     const size_t end = scanned + FindLineEnd(start + scanned, available - scanned);
     if (end < available) {
       ConsumeLine(end);
-      return TrimControls(start, end);
+      return end > FMaxLineLength ? KeepLongLineStart(start, end) : TrimControls(start, end);
     }
     scanned = available;
     if (scanned > FMaxLineLength) return SkipLongLine();
@@ -241,12 +241,15 @@ std::string_view TInputReader::ReadLine() {
   }
 }
 
-std::string_view TInputReader::SkipLongLine() {
-  const char* start = FBuffer.get() + FPos;
-  const size_t available = FEnd - FPos;
-  const size_t begin = LeadingControls(start, available);
-  FLongLineStart.assign(start + begin, std::min(kLongLineKept, available - begin));
+std::string_view TInputReader::KeepLongLineStart(const char* AStart, size_t ASize) {
+  const size_t begin = LeadingControls(AStart, ASize);
+  FLongLineStart.assign(AStart + begin, std::min(kLongLineKept, ASize - begin));
   FLineTooLong = true;
+  return FLongLineStart;
+}
+
+std::string_view TInputReader::SkipLongLine() {
+  KeepLongLineStart(FBuffer.get() + FPos, FEnd - FPos);
   FPos = FEnd;
   while (Fill()) {
     const size_t end = FindLineEnd(FBuffer.get(), FEnd);

@@ -67,6 +67,8 @@ class TInputReader {
   void SkipFeedAfterReturn();
   // Reads past the end of the overlong line at FPos, keeping its start.
   std::string_view SkipLongLine();
+  // Keeps the start of an overlong line and returns it.
+  std::string_view KeepLongLineStart(const char* AStart, size_t ASize);
 
   struct TFreeBuffer {
     void operator()(char* ABuffer) const noexcept;
