@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The package test: makes the Debian packages, installs them with dpkg into a fresh root,
-# and checks what a user meets there against the programs' own --help: the programs run,
-# every program has a manual page that renders without warnings and names every option,
-# and a completion that offers every option; the desktop entry's icon is installed; apt
-# can resolve the Depends on this machine; lintian finds no error. Skipped without dpkg.
+# and checks what a user meets there against the programs' own --help: the programs run;
+# the changelog names the package's version; every program has a manual page that
+# renders without warnings and names every option, and a completion that offers every
+# option; the desktop entry is valid and its icon installed; apt can resolve the Depends
+# on this machine; lintian finds no error. Skipped without dpkg.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
@@ -18,6 +19,8 @@ fail() { echo "test_package: FAIL: $*" >&2; failures=$((failures + 1)); }
 mapfile -t debs < <("$root/scripts/package.sh" "$work/debs")
 [ ${#debs[@]} -gt 0 ] || { fail "package.sh made no package"; exit 1; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
+logged=$(dpkg-parsechangelog -l "$root/dist/deb/changelog" -S Version)
+[ "$logged" = "$version" ] || fail "the changelog's last version is $logged, the package's $version"
 fake=$work/root
 mkdir -p "$fake/var/lib/dpkg/info" "$fake/var/lib/dpkg/updates"
 touch "$fake/var/lib/dpkg/status"
@@ -98,6 +101,9 @@ fi
 
 desktop=$fake/usr/share/applications/quillview.desktop
 if [ -f "$desktop" ]; then
+  if command -v desktop-file-validate >/dev/null; then
+    problems=$(desktop-file-validate "$desktop" 2>&1) || fail "the desktop entry: $problems"
+  fi
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ -n "$icon" ] || fail "the desktop entry names no icon"
   for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
