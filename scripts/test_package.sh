@@ -31,9 +31,10 @@ dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2
 bin=$fake/usr/bin
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-# Prints the options that `PROGRAM --help` names, one a line.
+# Prints the options that `PROGRAM --help` names, and --help itself, one a line.
 help_options() {
-  "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//' | sort -u
+  { "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
+    echo --help; } | sort -u
 }
 
 # Prints the completions of the command line $1 (cursor at its end), split into words
@@ -83,7 +84,12 @@ for path in "$bin"/*; do
   done
   [ -f "$fake/usr/share/bash-completion/completions/$program" ] ||
     { fail "$program has no completion"; continue; }
-  [ $have_completion = 1 ] && expect_completion "$program -" "${options[@]}"
+  [ $have_completion = 1 ] || continue
+  expect_completion "$program -" "${options[@]}"
+  for offered in $(complete_line "$program -"); do
+    printf '%s\n' "${options[@]}" | grep -qxF -- "$offered" ||
+      fail "completing '$program -' offers $offered, which $program --help does not name"
+  done
 done
 
 if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
