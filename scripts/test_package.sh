@@ -97,6 +97,14 @@ if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
   expect_completion "quillscan --sort=Ver" Verified Verified:desc
   expect_completion "quillscan --sort FileName:d" desc
   expect_completion "quillscan --format " text csv json
+  # quillscan takes every value its completion offers.
+  mkdir -p "$work/empty"
+  for option in --sort --format; do
+    for value in $(complete_line "quillscan $option "); do
+      "$bin/quillscan" --ignore-unavailable --db "$work/none.db3" "$option" "$value" \
+        "$work/empty" >/dev/null 2>&1 || fail "quillscan refuses $option $value, which completion offers"
+    done
+  done
   mkdir -p "$work/cwd/cache" && touch "$work/cwd/tiles.dump"
   cd "$work/cwd"
   expect_completion "quillscrub -FI ti" tiles.dump
