@@ -191,6 +191,9 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
   } catch (...) {
     // Closing the connection ends the transaction all the same.
   }
+  for (TSQLite3StmtData* kept : {&FBeginRead, &FEndRead}) {
+    if (kept->Stmt) FSQLite3DbHandler.ClosePrepared(kept);
+  }
   CloseStatements();
   FSQLite3DbHandler.Close();
 }
@@ -245,14 +248,19 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
     return;
   }
   EndFolderRead();
-  FSQLite3DbHandler.ExecSQL("BEGIN");
+  RunKept(FBeginRead, "BEGIN");
   FReadFolder = AFileName.substr(0, slash);
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
   if (FReadFolder.empty()) return;
   FReadFolder.clear();
-  FSQLite3DbHandler.ExecSQL("COMMIT");
+  RunKept(FEndRead, "COMMIT");
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::RunKept(TSQLite3StmtData& AStmt, const char* AText) {
+  if (!AStmt.Stmt) FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(&AStmt, AText));
+  FSQLite3DbHandler.ExecPrepared(&AStmt, nullptr, nullptr, nullptr);
 }
 
 int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {

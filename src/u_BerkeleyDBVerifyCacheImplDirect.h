@@ -60,6 +60,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // write-ahead-log mode. Begins a new one when AFileName is in another folder.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
+  // Runs AStmt, prepared from AText on first use and kept.
+  void RunKept(TSQLite3StmtData& AStmt, const char* AText);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
@@ -74,6 +76,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
+  TSQLite3StmtData FBeginRead, FEndRead;
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;
