@@ -25,6 +25,7 @@
 #include "SQLite3Handler.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
+#include "u_FileInfoGroups.h"
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
  public:
@@ -57,10 +58,12 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // A scan's lookups of one folder share one read transaction: it sees every outcome
   // committed before it reached the folder, and a reader never holds up a writer in
-  // write-ahead-log mode. Begins a new one when AFileName is in another folder.
+  // write-ahead-log mode. Begins a new one when AFileName is in another folder, and
+  // forgets the groups read when another connection has committed since.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
-  // Runs AStmt, prepared from AText on first use and kept.
+  // Returns AStmt, prepared from AText on first use and kept.
+  TSQLite3StmtData* Kept(TSQLite3StmtData& AStmt, const char* AText);
   void RunKept(TSQLite3StmtData& AStmt, const char* AText);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
@@ -76,7 +79,9 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
-  TSQLite3StmtData FBeginRead, FEndRead;
+  TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
+  int64_t FDataVersion = -1;  // the database's version when the groups were last checked
+  TFileInfoGroups FGroups;    // a scan's memory of whole groups of records
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;

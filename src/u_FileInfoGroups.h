@@ -1,0 +1,71 @@
+// TFileInfoGroups: a scan's memory of the verification records of whole groups (one cache
+// root, file type and zoom level). A scan looks up the files of a group one after the
+// other; once it has asked for a group often, one range read of the group answers the
+// rest from memory, which spares a statement per file. The owner clears the memory when
+// the database may have changed. Memory is bounded: the groups read longest ago go first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+// The columns of one FileInfo row as stored.
+struct TStoredFileInfo {
+  int64_t ID = 0, Size = 0, CreationTime = 0, LastWriteTime = 0;
+  int64_t VerifyStatus = 0, VerifyResult = 0, VerifyTime = 0;
+};
+
+// One row of a group, keyed by its tile block.
+struct TGroupedFileInfo {
+  int64_t X = 0, Y = 0;
+  TStoredFileInfo Info;
+};
+
+struct TFileInfoGroupKey {
+  int64_t PathID = 0, FileType = 0, Zoom = 0;
+  bool operator==(const TFileInfoGroupKey&) const = default;
+};
+
+class TFileInfoGroups {
+ public:
+  // Lookups of one group answered one by one before the group is read whole.
+  static constexpr int64_t kReadGroupAfter = 64;
+  // Rows kept at most over all groups read; the group being read is kept whatever its size.
+  static constexpr size_t kMaxKeptRows = 1 << 16;
+
+  // Returns whether the file (AX, AY) of group AKey has a record, in AStored. Asks
+  // APointRead(AStored) while the group has been asked for less than kReadGroupAfter
+  // times, then has AReadGroup(rows) fill the group's rows.
+  template <typename TPointRead, typename TReadGroup>
+  bool Find(const TFileInfoGroupKey& AKey, int64_t AX, int64_t AY, TStoredFileInfo& AStored,
+            TPointRead APointRead, TReadGroup AReadGroup) {
+    TGroup& group = GroupOf(AKey);
+    if (!group.Read && ++group.Lookups >= kReadGroupAfter) {
+      AReadGroup(group.Rows);
+      SortRows(group);
+      group.Read = true;
+      KeepWithinBounds();
+    }
+    return group.Read ? FindRow(group, AX, AY, AStored) : APointRead(AStored);
+  }
+  // Forgets every group.
+  void Clear() { FGroups.clear(); }
+
+ private:
+  struct TGroup {
+    TFileInfoGroupKey Key;
+    int64_t Lookups = 0;
+    bool Read = false;
+    std::vector<TGroupedFileInfo> Rows;
+  };
+
+  TGroup& GroupOf(const TFileInfoGroupKey& AKey);
+  static void SortRows(TGroup& AGroup);
+  // Forgets the groups asked for longest ago while more rows are kept than allowed; the
+  // group asked for last (at the back) stays.
+  void KeepWithinBounds();
+  static bool FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored);
+
+  std::deque<TGroup> FGroups;  // the group asked for last at the back
+};
