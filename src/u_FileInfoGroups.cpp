@@ -29,12 +29,19 @@ void TFileInfoGroups::SortRows(TGroup& AGroup) {
             });
 }
 
-void TFileInfoGroups::KeepWithinBounds() {
+void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
+  const auto sameZoom = [&](const TGroup& AGroup) {
+    return AGroup.Key.PathID == AKey.PathID && AGroup.Key.Zoom == AKey.Zoom;
+  };
   size_t rows = 0;
-  for (const TGroup& group : FGroups) rows += group.Rows.size();
-  while (rows > kMaxKeptRows && FGroups.size() > 1) {
-    rows -= FGroups.front().Rows.size();
-    FGroups.pop_front();
+  for (const TGroup& group : FGroups) rows += sameZoom(group) ? 0 : group.Rows.size();
+  for (auto it = FGroups.begin(); rows > kMaxKeptRows && it != FGroups.end();) {
+    if (sameZoom(*it)) {
+      ++it;
+      continue;
+    }
+    rows -= it->Rows.size();
+    it = FGroups.erase(it);
   }
 }
 

@@ -2,7 +2,9 @@
 // root, file type and zoom level). A scan looks up the files of a group one after the
 // other; once it has asked for a group often, one range read of the group answers the
 // rest from memory, which spares a statement per file. The owner clears the memory when
-// the database may have changed. Memory is bounded: the groups read longest ago go first.
+// the database may have changed. Memory is bounded: beyond a number of rows the groups
+// read longest ago go first, but never those of the zoom level being read (a folder holds
+// the files of one zoom level and of every type), so no group is read twice in a row.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +33,7 @@ class TFileInfoGroups {
  public:
   // Lookups of one group answered one by one before the group is read whole.
   static constexpr int64_t kReadGroupAfter = 64;
-  // Rows kept at most over all groups read; the group being read is kept whatever its size.
+  // Rows kept at most over the groups of other zoom levels than the one being read.
   static constexpr size_t kMaxKeptRows = 1 << 16;
 
   // Returns whether the file (AX, AY) of group AKey has a record, in AStored. Asks
@@ -40,14 +42,15 @@ class TFileInfoGroups {
   template <typename TPointRead, typename TReadGroup>
   bool Find(const TFileInfoGroupKey& AKey, int64_t AX, int64_t AY, TStoredFileInfo& AStored,
             TPointRead APointRead, TReadGroup AReadGroup) {
-    TGroup& group = GroupOf(AKey);
-    if (!group.Read && ++group.Lookups >= kReadGroupAfter) {
-      AReadGroup(group.Rows);
-      SortRows(group);
-      group.Read = true;
-      KeepWithinBounds();
+    TGroup* group = &GroupOf(AKey);
+    if (!group->Read && ++group->Lookups >= kReadGroupAfter) {
+      AReadGroup(group->Rows);
+      SortRows(*group);
+      group->Read = true;
+      KeepWithinBounds(AKey);
+      group = &FGroups.back();
     }
-    return group.Read ? FindRow(group, AX, AY, AStored) : APointRead(AStored);
+    return group->Read ? FindRow(*group, AX, AY, AStored) : APointRead(AStored);
   }
   // Forgets every group.
   void Clear() { FGroups.clear(); }
@@ -62,9 +65,9 @@ class TFileInfoGroups {
 
   TGroup& GroupOf(const TFileInfoGroupKey& AKey);
   static void SortRows(TGroup& AGroup);
-  // Forgets the groups asked for longest ago while more rows are kept than allowed; the
-  // group asked for last (at the back) stays.
-  void KeepWithinBounds();
+  // Forgets the groups of other zoom levels than AKey's, longest asked for first, while
+  // more rows are kept than allowed.
+  void KeepWithinBounds(const TFileInfoGroupKey& AKey);
   static bool FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored);
 
   std::deque<TGroup> FGroups;  // the group asked for last at the back

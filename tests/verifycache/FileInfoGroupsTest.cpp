@@ -60,21 +60,28 @@ TEST(FileInfoGroups, ReadsAGroupWholeOnlyAfterManyLookups) {
   EXPECT_EQ(stored.ID, 99) << "a cleared memory counts again";
 }
 
-TEST(FileInfoGroups, KeepsGroupsApartAndForgetsTheOldestBeyondItsBound) {
+TEST(FileInfoGroups, ForgetsTheOldestGroupsOfOtherZoomsBeyondItsBound) {
   TFileInfoGroups groups;
   TReads reads;
   reads.GroupSize = TFileInfoGroups::kMaxKeptRows / 2 + 1;  // two groups are more than kept
   TStoredFileInfo stored;
-  const TFileInfoGroupKey a{1, 1, 5}, b{1, 2, 5}, c{2, 1, 5};
-  for (const auto& key : {a, b, c}) {
-    for (int64_t i = 0; i < TFileInfoGroups::kReadGroupAfter; ++i) reads.Find(groups, key, 1, 10, stored);
-  }
+  const TFileInfoGroupKey a{1, 1, 5}, b{1, 2, 5}, c{2, 1, 5};  // a and b: one zoom level
+  const auto readWhole = [&](const TFileInfoGroupKey& AKey) {
+    for (int64_t i = 0; i < TFileInfoGroups::kReadGroupAfter; ++i) reads.Find(groups, AKey, 1, 10, stored);
+  };
+  readWhole(a);
+  readWhole(b);
+  reads.Point = 0;
+  reads.Find(groups, a, 1, 10, stored);
+  EXPECT_EQ(reads.Point, 0) << "the groups of the zoom level being read stay, whatever their size";
+  readWhole(c);
   EXPECT_EQ(reads.Group, 3);
   reads.Point = 0;
   reads.Find(groups, c, 1, 10, stored);
-  EXPECT_EQ(reads.Group, 3) << "the last group is kept";
-  reads.Find(groups, a, 1, 10, stored);
-  EXPECT_EQ(reads.Point, 1) << "the oldest group was forgotten and counts again";
+  reads.Find(groups, a, 1, 10, stored);  // asked for after b
+  EXPECT_EQ(reads.Point, 0);
+  reads.Find(groups, b, 1, 10, stored);
+  EXPECT_EQ(reads.Point, 1) << "the group of another zoom level asked for longest ago was forgotten";
 }
 
 }  // namespace
