@@ -22,11 +22,17 @@ TFileInfoGroups::TGroup& TFileInfoGroups::GroupOf(const TFileInfoGroupKey& AKey)
   return FGroups.back();
 }
 
-void TFileInfoGroups::SortRows(TGroup& AGroup) {
-  std::sort(AGroup.Rows.begin(), AGroup.Rows.end(),
-            [](const TGroupedFileInfo& A, const TGroupedFileInfo& B) {
-              return std::pair(A.X, A.Y) < std::pair(B.X, B.Y);
-            });
+void TFileInfoGroups::Keep(TGroup& AGroup, std::vector<TGroupedFileInfo>& ARows) {
+  std::sort(ARows.begin(), ARows.end(), [](const TGroupedFileInfo& A, const TGroupedFileInfo& B) {
+    return std::pair(A.X, A.Y) < std::pair(B.X, B.Y);
+  });
+  AGroup.Blocks.reserve(ARows.size());
+  AGroup.Rows.reserve(ARows.size());
+  for (const TGroupedFileInfo& row : ARows) {
+    AGroup.Blocks.emplace_back(row.X, row.Y);
+    AGroup.Rows.push_back(row.Info);
+  }
+  AGroup.Read = true;
 }
 
 void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
@@ -46,12 +52,9 @@ void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
 }
 
 bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored) {
-  const auto row = std::lower_bound(
-      AGroup.Rows.begin(), AGroup.Rows.end(), std::pair(AX, AY),
-      [](const TGroupedFileInfo& ARow, const std::pair<int64_t, int64_t>& AXY) {
-        return std::pair(ARow.X, ARow.Y) < AXY;
-      });
-  if (row == AGroup.Rows.end() || row->X != AX || row->Y != AY) return false;
-  AStored = row->Info;
+  const std::pair<int64_t, int64_t> block(AX, AY);
+  const auto found = std::lower_bound(AGroup.Blocks.begin(), AGroup.Blocks.end(), block);
+  if (found == AGroup.Blocks.end() || *found != block) return false;
+  AStored = AGroup.Rows[static_cast<size_t>(found - AGroup.Blocks.begin())];
   return true;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <utility>
 #include <vector>
 
 // The columns of one FileInfo row as stored.
@@ -34,7 +35,7 @@ class TFileInfoGroups {
   // Lookups of one group answered one by one before the group is read whole.
   static constexpr int64_t kReadGroupAfter = 64;
   // Rows kept at most over the groups of other zoom levels than the one being read.
-  static constexpr size_t kMaxKeptRows = 1 << 16;
+  static constexpr size_t kMaxKeptRows = 1 << 14;
 
   // Returns whether the file (AX, AY) of group AKey has a record, in AStored. Asks
   // APointRead(AStored) while the group has been asked for less than kReadGroupAfter
@@ -44,9 +45,9 @@ class TFileInfoGroups {
             TPointRead APointRead, TReadGroup AReadGroup) {
     TGroup* group = &GroupOf(AKey);
     if (!group->Read && ++group->Lookups >= kReadGroupAfter) {
-      AReadGroup(group->Rows);
-      SortRows(*group);
-      group->Read = true;
+      std::vector<TGroupedFileInfo> rows;
+      AReadGroup(rows);
+      Keep(*group, rows);
       KeepWithinBounds(AKey);
       group = &FGroups.back();
     }
@@ -60,11 +61,13 @@ class TFileInfoGroups {
     TFileInfoGroupKey Key;
     int64_t Lookups = 0;
     bool Read = false;
-    std::vector<TGroupedFileInfo> Rows;
+    std::vector<std::pair<int64_t, int64_t>> Blocks;  // (X, Y) of the rows, ascending
+    std::vector<TStoredFileInfo> Rows;                 // the rows, in the order of Blocks
   };
 
   TGroup& GroupOf(const TFileInfoGroupKey& AKey);
-  static void SortRows(TGroup& AGroup);
+  // Keeps ARows in AGroup, sorted by their tile block.
+  static void Keep(TGroup& AGroup, std::vector<TGroupedFileInfo>& ARows);
   // Forgets the groups of other zoom levels than AKey's, longest asked for first, while
   // more rows are kept than allowed.
   void KeepWithinBounds(const TFileInfoGroupKey& AKey);
