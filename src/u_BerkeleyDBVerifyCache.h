@@ -12,6 +12,8 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_Timer.h"
 
+class TBerkeleyDBVerifyCacheImplDirect;
+
 // The trace callback: one finished line per call; the front passes nullptr as AUserData
 // and ignores the result.
 using TOnOutputString = std::function<bool(const std::string& ABuffer, void* AUserData)>;
@@ -36,7 +38,20 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   // Returns whether the store was made and its database is open.
   bool IsAvailable() override;
 
+  // Add and UpdateFull with the file state the caller saw (the store's forms of the same
+  // name), traced and guarded as the others.
+  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult);
+  // The store's write transaction; each returns whether it succeeded.
+  bool BeginTransaction();
+  bool Commit();
+  bool Rollback();
+
  private:
+  // The owned store, for the forms that are not part of the interface.
+  TBerkeleyDBVerifyCacheImplDirect& Store() const;
   void Output(const std::string& ALine) const;
   void LogException() const;
   std::string Duration() const;
@@ -44,6 +59,16 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
                            int32_t AVerifyResult) const;
   // Writes the request line ">> VerifyCache.<operation>: <argument>".
   void Request(const std::string& AOperation, const std::string& AArgument) const;
+  // Add's checks, trace and timing around the store call ACall.
+  template <typename TCall>
+  int64_t TracedAdd(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                    int32_t AVerifyResult, TCall ACall);
+  // UpdateFull's trace and timing around ACall, after the checks.
+  template <typename TCall>
+  bool TracedUpdateFull(TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult, TCall ACall);
+  // A transaction step: ">> VerifyCache.<AOperation>", then "<< Done <duration>".
+  template <typename TCall>
+  bool TracedStep(const std::string& AOperation, TCall ACall);
   // Returns ACall's result and keeps the ticks it took in FDuration.
   template <typename TCall>
   auto Timed(TCall ACall);

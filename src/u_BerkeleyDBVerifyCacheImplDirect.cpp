@@ -81,12 +81,8 @@ TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
 }
 
 // The file's size and times, raising when the file cannot be found.
-struct TFileFacts {
-  int64_t Size = 0, CreationTime = 0, LastWriteTime = 0;
-};
-
-TFileFacts FileFacts(const std::string& AFileName) {
-  TFileFacts facts;
+TBerkeleyDBFileState FileFacts(const std::string& AFileName) {
+  TBerkeleyDBFileState facts;
   if (!GetFileInfo(AFileName, facts.Size, facts.CreationTime, facts.LastWriteTime))
     throw Exception("Error GetFileInfo: " + AFileName);
   return facts;
@@ -167,17 +163,33 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::GetCachePathID(const std::string& ACac
   return id;
 }
 
+int64_t TBerkeleyDBVerifyCacheImplDirect::RootIdForAdd(const TBerkeleyDBFileNameParser& AParser) {
+  const int64_t pathId = GetCachePathID(AParser.FCachePath, true);
+  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + AParser.FCachePath);
+  return pathId;
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                                                 const TBerkeleyDBFileState& AState,
+                                                 TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  TSQLite3StmtData* stmt =
+      Bind(stAdd, {APathId, AParser.FFileType, AParser.FZoom, AParser.FFileX, AParser.FFileY, AState.Size,
+                   AState.CreationTime, AState.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
+  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+}
+
 int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
                                               TBerkeleyDBVerifyStatus AVerifyStatus,
                                               int32_t AVerifyResult) {
   const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
-  const int64_t pathId = GetCachePathID(parser.FCachePath, true);
-  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + parser.FCachePath);
-  const TFileFacts facts = FileFacts(AFileName);
-  TSQLite3StmtData* stmt =
-      Bind(stAdd, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY, facts.Size,
-                   facts.CreationTime, facts.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
-  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+  const int64_t pathId = RootIdForAdd(parser);
+  return Insert(parser, pathId, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                                              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  return Insert(parser, RootIdForAdd(parser), AState, AVerifyStatus, AVerifyResult);
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
@@ -212,9 +224,23 @@ bool TBerkeleyDBVerifyCacheImplDirect::Update(int64_t AID, TBerkeleyDBVerifyStat
 bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const std::string& AFileName,
                                                   TBerkeleyDBVerifyStatus AVerifyStatus,
                                                   int32_t AVerifyResult) {
-  const TFileFacts facts = FileFacts(AFileName);
-  return Change(Bind(stUpdateFull, {facts.Size, facts.CreationTime, facts.LastWriteTime, AVerifyStatus,
+  return UpdateFull(AID, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return Change(Bind(stUpdateFull, {AState.Size, AState.CreationTime, AState.LastWriteTime, AVerifyStatus,
                                     AVerifyResult, NowAsFileTime(), AID})) > 0;
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::BeginTransaction() { FSQLite3DbHandler.ExecSQL("BEGIN IMMEDIATE TRANSACTION"); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Commit() { FSQLite3DbHandler.Commit(); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Rollback() {
+  FLastCachePath.clear();
+  FLastCachePathID = 0;
+  FSQLite3DbHandler.Rollback();
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Delete(int64_t AID) {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "SQLite3Handler.h"
+#include "u_BerkeleyDBTools.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
 
@@ -42,6 +43,18 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
                   int32_t AVerifyResult) override;
   bool IsAvailable() override;
 
+  // Add and UpdateFull with the state the caller saw: the file is not looked at.
+  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult);
+  // A write transaction: BeginTransaction takes the write lock at once (waiting as the
+  // busy handler says); Rollback also forgets the remembered cache root, whose row may
+  // have gone with it.
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+
  private:
   // The statements of the operations, kept prepared for the life of the connection.
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
@@ -54,6 +67,11 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   TSQLite3StmtData* Bind(TStatement AStatement, std::initializer_list<int64_t> AValues);
   // Runs a statement that changes rows; returns the count of changed rows.
   int32_t Change(TSQLite3StmtData* AStmt);
+  // Returns the id of the file's cache root, inserting it when missing; raises when none.
+  int64_t RootIdForAdd(const TBerkeleyDBFileNameParser& AParser);
+  int64_t Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                 const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                 int32_t AVerifyResult);
   // Returns the id of the cache root, 0 when it has no row (and AAllowInsert is false).
   int64_t GetCachePathID(const std::string& ACachePath, bool AAllowInsert);
   void CloseStatements();
