@@ -234,6 +234,16 @@ bool TBerkeleyDBVerifyCache::Rollback() {
   return TracedStep("Rollback", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Rollback(); });
 }
 
+std::string TBerkeleyDBVerifyCache::StoredCachePath(const std::string& AFileName) {
+  return Guarded(std::string(), [&] {
+    CheckFileName(AFileName, 214);
+    Request("StoredCachePath", AFileName);
+    const std::string stored = Timed([&] { return Store().StoredCachePath(AFileName); });
+    if (FOnOutputString) Output("<< Path: " + stored + " " + Duration() + kLineEnd);
+    return stored;
+  });
+}
+
 TBerkeleyDBVerifyCacheImplDirect& TBerkeleyDBVerifyCache::Store() const {
   return static_cast<TBerkeleyDBVerifyCacheImplDirect&>(*FImpl);
 }

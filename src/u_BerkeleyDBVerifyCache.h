@@ -48,6 +48,8 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   bool BeginTransaction();
   bool Commit();
   bool Rollback();
+  // The store's StoredCachePath; "" also when it fails (traced).
+  std::string StoredCachePath(const std::string& AFileName);
 
  private:
   // The owned store, for the forms that are not part of the interface.

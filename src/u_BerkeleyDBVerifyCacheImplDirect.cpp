@@ -47,6 +47,7 @@ constexpr const char* kStatementTexts[] = {
     "UPDATE FileInfo SET Size=?,CreationTime=?,LastWriteTime=?,VerifyStatus=?,VerifyResult=?,"
     "VerifyTime=? WHERE ID=?;",
     "DELETE FROM FileInfo WHERE ID=?",
+    "SELECT Path FROM CachePath WHERE Path=? LIMIT 1;",
 };
 
 // The seven columns of the read statement, as stored.
@@ -58,6 +59,12 @@ struct TStoredFileInfo {
 // A row callback that keeps the first row's column 0 in *ACallbackPtr (an int64_t).
 void TakeFirstId(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
   *static_cast<int64_t*>(ACallbackPtr) = AStmtData->ColumnInt64(0);
+  AStmtData->Cancelled = true;
+}
+
+// A row callback that keeps the first row's column 0 in *ACallbackPtr (a std::string).
+void TakeFirstText(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  *static_cast<std::string*>(ACallbackPtr) = AStmtData->ColumnAsString(0);
   AStmtData->Cancelled = true;
 }
 
@@ -241,6 +248,14 @@ void TBerkeleyDBVerifyCacheImplDirect::Rollback() {
   FLastCachePath.clear();
   FLastCachePathID = 0;
   FSQLite3DbHandler.Rollback();
+}
+
+std::string TBerkeleyDBVerifyCacheImplDirect::StoredCachePath(const std::string& AFileName) {
+  TSQLite3StmtData* lookup = Statement(stRootText);
+  FSQLite3DbHandler.BindText(lookup, 1, ParseFileName(AFileName).FCachePath);
+  std::string stored;
+  FSQLite3DbHandler.ExecPrepared(lookup, TakeFirstText, &stored, nullptr);
+  return stored;
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Delete(int64_t AID) {

@@ -54,11 +54,15 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   void BeginTransaction();
   void Commit();
   void Rollback();
+  // Returns the stored text of the cache-root row that the tile file AFileName's records
+  // belong to, "" when there is none. It differs from the file's own root when the
+  // collation made two roots one (cache01/ and cache1/).
+  std::string StoredCachePath(const std::string& AFileName);
 
  private:
   // The statements of the operations, kept prepared for the life of the connection.
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
-                    stCount };
+                    stRootText, stCount };
 
   void OpenDatabase(const std::string& AFileName);
   // Returns the statement, preparing it on first use; raises when it does not prepare.

@@ -16,10 +16,6 @@
 
 namespace {
 
-// How old a worker's picture of the files open for writing may grow before it is taken
-// again.
-constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
-
 std::chrono::milliseconds MillisecondsOf(const char* AName) {
   const char* text = std::getenv(AName);
   return std::chrono::milliseconds(text != nullptr ? std::max(0L, std::atol(text)) : 0L);
@@ -41,7 +37,7 @@ TVerifyTestHooks TestHooks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int worker = RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler(kWritersMaxAge)}});
+  const int worker = RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}});
   if (worker != kNotAWorker) return worker;
   TVerifyOptions options;
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());

@@ -1,7 +1,6 @@
 #include "u_VerifyJob.h"
 
 #include <cstdlib>
-#include <memory>
 
 #include "u_FileBusyCheck.h"
 #include "u_TileFileCheck.h"
@@ -52,13 +51,13 @@ TVerifiedFile DecodeVerifiedFile(std::string_view APayload) {
   return file;
 }
 
-TWorkerJobHandler MakeVerifyJobHandler(std::chrono::milliseconds AWritersMaxAge) {
-  auto busyCheck = std::make_shared<TFileBusyCheck>(std::make_shared<TOpenForWritingIndex>(AWritersMaxAge));
-  return [busyCheck](std::string_view APayload) {
+TWorkerJobHandler MakeVerifyJobHandler() {
+  return [](std::string_view APayload) {
     const TVerifyRequest request = DecodeVerifyRequest(APayload);
     if (!request.CrashOn.empty() && EndsWith(request.FileName, request.CrashOn)) std::abort();
+    const TFileBusyCheck busyCheck(nullptr);
     const TTileFileVerifier verifier(request.Deep);
-    const TTileFileCheck check(*busyCheck, verifier, std::chrono::milliseconds(request.PauseMs));
+    const TTileFileCheck check(busyCheck, verifier, std::chrono::milliseconds(request.PauseMs));
     return EncodeVerifiedFile(check.Run(request.FileName));
   };
 }

@@ -4,7 +4,6 @@
 // suffix. Reply: status, result, size, creation time, last-write time, not-regular flag.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -24,6 +23,7 @@ std::string EncodeVerifiedFile(const TVerifiedFile& AFile);
 // Raises EStreamError on a broken reply.
 TVerifiedFile DecodeVerifiedFile(std::string_view APayload);
 
-// Returns the worker's function for wjVerify. It keeps the busy test's picture of the
-// files open for writing for the worker's life, renewed at most every AWritersMaxAge.
-TWorkerJobHandler MakeVerifyJobHandler(std::chrono::milliseconds AWritersMaxAge);
+// Returns the worker's function for wjVerify. Its busy test looks at locks only: whether
+// another process has the file open for writing is the main process's test (one picture
+// of /proc for the run, not one per worker).
+TWorkerJobHandler MakeVerifyJobHandler();

@@ -1,5 +1,7 @@
 #include "u_VerifyRun.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
+#include "u_OpenForWritingIndex.h"
 #include "u_Tools.h"
 #include "u_VerifyJob.h"
 #include "u_VerifyPlan.h"
@@ -18,6 +21,8 @@
 namespace {
 
 constexpr auto kDoneWait = std::chrono::milliseconds(100);
+// How old the picture of the files open for writing may grow before it is taken again.
+constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
 
 bool IsFolder(const std::string& APath) {
   TFileStatus status;
@@ -30,13 +35,20 @@ TBerkeleyDBFileState StateOf(const std::string& AFileName) {
   return {status.Size, status.CreationTime, status.LastWriteTime};
 }
 
+// Returns whether another process holds the regular file AFileName open for writing.
+bool IsOpenForWriting(TOpenForWritingIndex& AWriters, const std::string& AFileName) {
+  struct stat st;
+  return stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         AWriters.IsOpenForWriting(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
 // Verifies the planned files in the workers and hands each outcome to the writer.
 class TVerifyLoop {
  public:
   TVerifyLoop(const TVerifyOptions& AOptions, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
               TWorkerPool& APool, TVerifyWriter& AWriter, const std::atomic<bool>& AStop)
       : FOptions(AOptions), FHooks(AHooks), FPlan(APlan), FPool(APool), FWriter(AWriter), FStop(AStop),
-        FStateAtStart(APlan.Jobs.size()) {}
+        FWriters(kWritersMaxAge), FStateAtStart(APlan.Jobs.size()) {}
 
   void Run() {
     size_t next = 0;
@@ -55,6 +67,10 @@ class TVerifyLoop {
     const std::string& fileName = FPlan.Jobs[AIndex].FileName;
     // Kept for a file whose worker gives no answer: what it was when its check began.
     FStateAtStart[AIndex] = StateOf(fileName);
+    if (IsOpenForWriting(FWriters, fileName)) {
+      FWriter.Push({FPlan.Jobs[AIndex], {{vsBusy, 0}, FStateAtStart[AIndex], false}, ""});
+      return;
+    }
     const TVerifyRequest request{fileName, FOptions.Deep, FHooks.WorkerPause.count(), FHooks.CrashOn};
     FPool.Start({AIndex, wjVerify, EncodeVerifyRequest(request)});
   }
@@ -95,6 +111,7 @@ class TVerifyLoop {
   TWorkerPool& FPool;
   TVerifyWriter& FWriter;
   const std::atomic<bool>& FStop;
+  TOpenForWritingIndex FWriters;
   std::vector<TBerkeleyDBFileState> FStateAtStart;
 };
 

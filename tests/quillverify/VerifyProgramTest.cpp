@@ -2,6 +2,7 @@
 // database; quillscan reads what it recorded.
 #include "FileHolder.h"
 #include "VerifyProgramFixture.h"
+#include "u_StrUtils.h"
 
 namespace {
 
@@ -72,10 +73,13 @@ TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   EXPECT_EQ(RowCount(), 5);
 }
 
-TEST_F(VerifyProgramTest, LockedFileIsBusyUntilItIsFree) {
+class VerifyBusyProgramTest : public VerifyProgramTest, public ::testing::WithParamInterface<THold> {};
+
+// A lock is seen by the worker, a file open for writing by the main process.
+TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
   MakeCache();
   {
-    TFileHolder holder(Path(kSdbv), THold::WriteLock);
+    TFileHolder holder(Path(kSdbv), GetParam());
     ASSERT_TRUE(holder.Holding());
     const TProgramRun run = Verify({});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -94,6 +98,9 @@ TEST_F(VerifyProgramTest, LockedFileIsBusyUntilItIsFree) {
   EXPECT_EQ(free->Status, vsOK);
   EXPECT_EQ(free->ID, busy->ID);
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, VerifyBusyProgramTest, ::testing::Values(THold::WriteLock, THold::OpenWrite),
+                         [](const auto& AInfo) { return AInfo.param == THold::WriteLock ? "WriteLock" : "OpenWrite"; });
 
 TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose) {
   MakeCache();
@@ -130,8 +137,9 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   const auto size = static_cast<int64_t>(std::filesystem::file_size(Path(rel)));
   const std::string trace = FDir / "trace.txt";
   TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "1", "--trace", trace, FRoot},
-                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=1500"});
+                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=3000"});
   WaitForPlan(trace, 1);
+  std::this_thread::sleep_for(1s);     // the worker has opened it and waits in the hook
   std::filesystem::remove(Path(rel));  // gone while it is verified
   const TProgramRun run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -210,5 +218,38 @@ INSTANTIATE_TEST_SUITE_P(
         TCallCase{"TraceNotWritable", {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"}, 1,
                   "quillverify: cannot open the trace file: "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+
+struct TSharedRootCase {
+  const char* Name;
+  const char* First;   // verified first, without a warning
+  const char* Second;  // then warned about
+};
+
+class VerifySharedRootTest : public VerifyProgramTest, public ::testing::WithParamInterface<TSharedRootCase> {};
+
+TEST_P(VerifySharedRootTest, RootsTheDatabaseTakesForOneAreWarnedAbout) {
+  const TSharedRootCase& c = GetParam();
+  for (const char* root : {c.First, c.Second}) ASSERT_TRUE(MakeTileFile(FDir / (std::string(root) + "z2/0/0/1.1.sdb")));
+  const TProgramRun first = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.First}, FDir.Path().string());
+  EXPECT_EQ(first.ExitCode, 0);
+  const std::string stored = std::string(c.Name) == "LeadingZeros" ? LowerCase(FDir / c.First) : FDir / c.First;
+  EXPECT_EQ(first.Err, c.Name == std::string("LetterCase")
+                           ? "quillverify: warning: cache root " + (FDir / c.First) + " shares its records with " +
+                                 (FDir / c.Second) + " in the verification database (roots that differ only in " +
+                                 "letter case or leading zeros are one)\n"
+                           : "");
+  const TProgramRun second = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.Second}, FDir.Path().string());
+  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_EQ(second.Err, "quillverify: warning: cache root " + (FDir / c.Second) + " shares its records with " + stored +
+                            " in the verification database (roots that differ only in letter case or leading zeros "
+                            "are one)\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM CachePath"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, VerifySharedRootTest,
+                         ::testing::Values(TSharedRootCase{"LeadingZeros", "cache1/", "cache01/"},
+                                           TSharedRootCase{"LetterCase", "maps/", "Maps/"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
