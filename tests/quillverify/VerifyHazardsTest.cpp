@@ -13,19 +13,15 @@
 
 namespace {
 
-// The user the tests that need one run as when they run as root: an id no other
-// process uses, so that a process limit counts only the test's own.
-constexpr const char* kTestUser = "60999";
-
-// Returns AArgs run as kTestUser when this process is root, else unchanged.
-std::vector<std::string> Unprivileged(std::vector<std::string> AArgs) {
+// Returns AArgs run as the user AUser when this process is root, else unchanged. Each
+// case takes an id no other process uses, so that a process limit counts only its own.
+std::vector<std::string> AsUser(const std::string& AUser, std::vector<std::string> AArgs) {
   if (geteuid() != 0) return AArgs;
-  AArgs.insert(AArgs.begin(), {"/usr/bin/setpriv", std::string("--reuid=") + kTestUser,
-                               std::string("--regid=") + kTestUser, "--clear-groups", "--"});
+  AArgs.insert(AArgs.begin(), {"/usr/bin/setpriv", "--reuid=" + AUser, "--regid=" + AUser, "--clear-groups", "--"});
   return AArgs;
 }
 
-// Lets every user into the test folder, for a run as kTestUser.
+// Lets every user into the test folder, for a run as another user.
 void OpenToAll(const TempDir& ADir) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(ADir.Path())) {
     chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
@@ -213,6 +209,7 @@ TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
 
 struct TLimitCase {
   const char* Name;
+  const char* User;
   const char* ProcessLimit;
   const char* Jobs;
   const char* Error;
@@ -226,7 +223,7 @@ TEST_P(VerifyLimitTest, ProcessOrThreadTheSystemRefusesIsAClearError) {
   MakeCache();
   OpenToAll(FDir);
   const TProgramRun run = RunProgram(
-      Unprivileged({"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--", QUILL_QUILLVERIFY, "--db",
+      AsUser(c.User, {"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--", QUILL_QUILLVERIFY, "--db",
                     FDb, "--jobs", c.Jobs, FRoot}),
       FDir.Path().string());
   EXPECT_EQ(run.ExitCode, 1);
@@ -236,8 +233,8 @@ TEST_P(VerifyLimitTest, ProcessOrThreadTheSystemRefusesIsAClearError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, VerifyLimitTest,
-    ::testing::Values(TLimitCase{"Worker", "1", "2", "cannot start a worker process"},
-                      TLimitCase{"WriterThread", "2", "1", "cannot start the writer thread"}),
+    ::testing::Values(TLimitCase{"Worker", "60998", "1", "2", "cannot start a worker process"},
+                      TLimitCase{"WriterThread", "60999", "2", "1", "cannot start the writer thread"}),
     [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
