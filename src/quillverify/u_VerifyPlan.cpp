@@ -12,12 +12,7 @@ namespace {
 // Returns whether the store can take the file's path apart into root, zoom and block,
 // with the parts in AParser.
 bool HasCacheLayout(const std::string& AFileName, TBerkeleyDBFileNameParser& AParser) {
-  try {
-    return AParser.DoParse(AFileName);
-  } catch (...) {
-    // A number too large for the layout.
-    return false;
-  }
+  return AParser.DoParse(AFileName);
 }
 
 // Returns the first folder that differs from a folder on the way to ARoot only in letter

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "u_ExitStatus.h"
 #include "u_VerifyOptions.h"
 
 // The result of a file whose worker ended without an answer: 128 + the signal that ended
