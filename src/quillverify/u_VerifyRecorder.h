@@ -23,8 +23,9 @@ class TVerifyRecorder {
   // REQUIRES: ACache outlives the recorder.
   explicit TVerifyRecorder(TBerkeleyDBVerifyCache& ACache) : FCache(ACache) {}
 
-  // Returns whether the database took the outcome.
-  bool Store(const TVerifyRecord& ARecord);
+  // Returns whether the database took the outcome; when not, AWhy holds the front's
+  // reason ("" when it gave none).
+  bool Store(const TVerifyRecord& ARecord, std::string& AWhy);
 
  private:
   TBerkeleyDBVerifyCache& FCache;

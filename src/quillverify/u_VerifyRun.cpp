@@ -135,7 +135,7 @@ int TVerifyRun::Execute() {
       });
   if (!cache->IsAvailable()) {
     FErr << "quillverify: verification database unavailable: " << FOptions.DbFileName;
-    if (!trace.LastError().empty()) FErr << ": " << trace.LastError();
+    if (!cache->LastError().empty()) FErr << ": " << cache->LastError();
     FErr << "\n";
     return kExitFailed;
   }
@@ -145,7 +145,7 @@ int TVerifyRun::Execute() {
   if (!plan.Jobs.empty()) {
     try {
       TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())), FWorker);
-      TVerifyWriter writer(*cache, trace, report, FHooks.WriterHold);
+      TVerifyWriter writer(*cache, report, FHooks.WriterHold);
       writer.Start();
       TVerifyLoop(FOptions, FHooks, plan, pool, writer, FStop).Run();
     } catch (const EWorkerStart& e) {

@@ -55,18 +55,12 @@ void TVerifyWriter::ReportUnrecorded(const std::vector<TVerifyRecord>& ABatch, c
 
 void TVerifyWriter::StoreBatch(const std::vector<TVerifyRecord>& ABatch) {
   if (FHold.count() > 0) std::this_thread::sleep_for(FHold);
-  FTrace.ForgetLastError();
-  if (!FCache.BeginTransaction()) return ReportUnrecorded(ABatch, FTrace.LastError());
+  if (!FCache.BeginTransaction()) return ReportUnrecorded(ABatch, FCache.LastError());
   std::vector<std::string> refused(ABatch.size());
   std::vector<bool> stored(ABatch.size());
-  for (size_t i = 0; i < ABatch.size(); ++i) {
-    FTrace.ForgetLastError();
-    stored[i] = FRecorder.Store(ABatch[i]);
-    if (!stored[i]) refused[i] = FTrace.LastError();
-  }
-  FTrace.ForgetLastError();
+  for (size_t i = 0; i < ABatch.size(); ++i) stored[i] = FRecorder.Store(ABatch[i], refused[i]);
   if (!FCache.Commit()) {
-    const std::string why = FTrace.LastError();
+    const std::string why = FCache.LastError();
     FCache.Rollback();
     return ReportUnrecorded(ABatch, why);
   }

@@ -16,7 +16,6 @@
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_VerifyRecorder.h"
 #include "u_VerifyReport.h"
-#include "u_VerifyTrace.h"
 
 inline constexpr auto kMaxOutcomeAge = std::chrono::milliseconds(250);
 inline constexpr size_t kWriterQueueSize = 1024;
@@ -24,11 +23,10 @@ inline constexpr size_t kWriterQueueSize = 1024;
 class TVerifyWriter {
  public:
   // AHold: test hook, a wait before each transaction (zero in normal use).
-  // REQUIRES: ACache, ATrace and AReport outlive the writer and are left to it between
-  // Start and Finish.
-  TVerifyWriter(TBerkeleyDBVerifyCache& ACache, TVerifyTrace& ATrace, TVerifyReport& AReport,
-                std::chrono::milliseconds AHold)
-      : FCache(ACache), FRecorder(ACache), FTrace(ATrace), FReport(AReport), FHold(AHold) {}
+  // REQUIRES: ACache and AReport outlive the writer and are left to it between Start and
+  // Finish.
+  TVerifyWriter(TBerkeleyDBVerifyCache& ACache, TVerifyReport& AReport, std::chrono::milliseconds AHold)
+      : FCache(ACache), FRecorder(ACache), FReport(AReport), FHold(AHold) {}
   // Finishes.
   ~TVerifyWriter();
   TVerifyWriter(const TVerifyWriter&) = delete;
@@ -49,7 +47,6 @@ class TVerifyWriter {
 
   TBerkeleyDBVerifyCache& FCache;
   TVerifyRecorder FRecorder;
-  TVerifyTrace& FTrace;
   TVerifyReport& FReport;
   const std::chrono::milliseconds FHold;
   std::mutex FLock;

@@ -129,7 +129,7 @@ TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   EXPECT_EQ(Verify({}).Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");
 }
 
-TEST_F(VerifyHazardsTest, DISABLED_RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
+TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
   constexpr int kFiles = 120;
   const std::string second = FDir / "second/";
   MakeCopies(FRoot, kFiles);
