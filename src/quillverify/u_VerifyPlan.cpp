@@ -1,11 +1,18 @@
 #include "u_VerifyPlan.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <set>
 
 #include "u_BerkeleyDBTools.h"
 #include "u_FileNameIteratorHelper.h"
 #include "u_FileSystem.h"
 #include "u_StrUtils.h"
+#include "u_Tools.h"
 
 namespace {
 
@@ -35,6 +42,18 @@ std::string LetterCaseTwin(const std::string& ARoot) {
   return "";
 }
 
+// Returns the system's error number when AFileName has a tile extension but cannot be
+// looked up for another reason than being gone, else 0.
+int TileNameError(const std::string& AFileName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
+  if (std::none_of(std::begin(kBerkeleyDBFileExtensions), std::end(kBerkeleyDBFileExtensions),
+                   [&](const char* AKnown) { return ext == AKnown; })) {
+    return 0;
+  }
+  struct stat st;
+  return stat(AFileName.c_str(), &st) != 0 && errno != ENOENT ? errno : 0;
+}
+
 }  // namespace
 
 std::string SharedRootWarning(const std::string& AFileName, const std::string& AStored) {
@@ -57,11 +76,21 @@ TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACa
                            const std::atomic<bool>& AStop, std::ostream& AErr) {
   TVerifyPlan plan;
   std::set<std::string> rootsSeen;
-  const IFileNameIteratorPtr files = CreateFileNameIterator(ARoot, {"*.*"}, true, true);
+  const IFileNameIteratorPtr files =
+      CreateFileNameIterator(ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+        AErr << "quillverify: " << FolderErrorText(AFolder, AErrno) << "\n";
+        ++plan.Unreadable;
+      });
   std::string name;
   while (!AStop.load() && files->Next(name)) {
     const std::string fileName = ARoot + name;
-    if (!IsBerkeleyDBFile(fileName)) continue;
+    if (!IsBerkeleyDBFile(fileName)) {
+      if (const int error = TileNameError(fileName)) {
+        AErr << "quillverify: cannot read file " << fileName << ": " << std::strerror(error) << "\n";
+        ++plan.Unreadable;
+      }
+      continue;
+    }
     TBerkeleyDBFileNameParser parser;
     if (!HasCacheLayout(fileName, parser)) {
       AErr << "quillverify: not in the cache layout, not recorded: " << fileName << "\n";

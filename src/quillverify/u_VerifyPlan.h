@@ -20,6 +20,7 @@ struct TVerifyJob {
 struct TVerifyPlan {
   std::vector<TVerifyJob> Jobs;
   int64_t Skipped = 0;  // settled files passed over, and files that cannot be recorded
+  int64_t Unreadable = 0;  // folders that could not be listed, tile names that could not be looked up
 };
 
 // Returns whether a file needs verifying without --all: it has no record, changed since
@@ -35,8 +36,10 @@ std::string SharedRootWarning(const std::string& AFileName, const std::string& A
 
 // Walks the cache under ARoot (with its trailing "/") and returns the files to verify in
 // walk order, every tile file when AAll is set. Files whose path does not have the cache
-// layout cannot be recorded: each is named on AErr and counted as skipped. A cache root
-// that shares its records with another root is named on AErr once. The walk ends early
-// when AStop is set.
+// layout cannot be recorded: each is named on AErr and counted as skipped. A folder that
+// cannot be listed, or a tile name that cannot be looked up (e.g. past the system's path
+// limit), is named on AErr and counted as unreadable; the walk goes on. A cache root that
+// shares its records with another root is named on AErr once. The walk ends early when
+// AStop is set.
 TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop, std::ostream& AErr);

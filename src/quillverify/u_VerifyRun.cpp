@@ -164,5 +164,5 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   if (FStop.load()) return kExitInterrupted;
-  return report.Counts().Unrecorded > 0 ? kExitFailed : kExitOk;
+  return report.Counts().Unrecorded > 0 || plan.Unreadable > 0 ? kExitFailed : kExitOk;
 }

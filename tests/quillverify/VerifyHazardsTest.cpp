@@ -2,6 +2,8 @@
 // is stored, files that are no regular files, a worker that crashes, runs side by side
 // on one database, a kill in the middle, a full standard output, a database that
 // refuses every write, and a system that refuses processes and threads.
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -236,5 +238,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TLimitCase{"Worker", "60998", "1", "2", "cannot start a worker process"},
                       TLimitCase{"WriterThread", "60999", "2", "1", "cannot start the writer thread"}),
     [](const auto& AInfo) { return std::string(AInfo.param.Name); });
+
+
+TEST_F(VerifyHazardsTest, UnreadableFolderIsNamedTheRestVerifiedAndTheRunFails) {
+  MakeCache();
+  OpenToAll(FDir);
+  chmod((FRoot + "z12").c_str(), 0);
+  const TProgramRun run = RunProgram(AsUser("65534", {QUILL_QUILLVERIFY, "--db", FDb, FRoot}), FDir.Path().string());
+  chmod((FRoot + "z12").c_str(), 0755);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "quillverify: cannot read folder " + FRoot + "z12: Permission denied\n");
+  EXPECT_NE(run.Out.find("Verified: 3 OK: 2 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_EQ(RowCount(), 3);
+}
+
+// Makes the folders ANames one inside the other below AParent, by descriptor, so that
+// the path may grow past the system's limit; returns the deepest one's descriptor.
+int MakeFolderChain(const std::string& AParent, const std::vector<std::string>& ANames) {
+  int fd = open(AParent.c_str(), O_RDONLY | O_DIRECTORY);
+  for (const std::string& name : ANames) {
+    mkdirat(fd, name.c_str(), 0755);
+    const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+  }
+  return fd;
+}
+
+TEST_F(VerifyHazardsTest, PathsPastTheSystemLimitAreNamedAndTheRunFails) {
+  MakeCache();
+  // Folders whose path comes just under the limit, a tile file in the deepest whose
+  // path does not, and a folder there whose path does not either.
+  std::vector<std::string> chain;
+  std::string deep = FRoot;
+  while (deep.size() + 201 < PATH_MAX - 40) {
+    chain.push_back(std::string(200, 'f'));
+    deep += chain.back() + "/";
+  }
+  const int fd = MakeFolderChain(FRoot, chain);
+  const std::string tile = std::string(60, '0') + "1." + std::string(60, '0') + "1.sdb";
+  close(openat(fd, tile.c_str(), O_WRONLY | O_CREAT, 0644));
+  mkdirat(fd, std::string(100, 'g').c_str(), 0755);
+  close(fd);
+  const TProgramRun run = Verify({});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("quillverify: cannot read file " + deep + tile + ": File name too long\n"), std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Err.find("quillverify: cannot read folder " + deep + std::string(100, 'g') + ": File name too long\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+}
 
 }  // namespace
