@@ -8,6 +8,10 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "t_CacheScan.h"
 
+// The verification database's bare name, opened in the current folder unless a program
+// is given another.
+inline constexpr const char* kVerifyCacheFileName = "db_verify.db3";
+
 // What the scan needs from its caller.
 class ICacheScanHost {
  public:
@@ -32,5 +36,8 @@ class ICacheScanHost {
   virtual IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) = 0;
 };
 
-// Runs one scan with AHost, counting into AStat (zeroed first).
+// Runs one scan with AHost, counting into AStat (zeroed first); AProblems (cleared first)
+// gets the folders that could not be listed and the lookups that failed.
+void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems);
+// As above, for a caller that does not ask what could not be done.
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat);
