@@ -27,11 +27,6 @@ tile() {
   "$bin/make_tile_dump" "$@" | db5.3_load "$file"
 }
 
-# break_checksum N: the dump on stdin with the checksum of its Nth tile value changed.
-break_checksum() {
-  awk -v nth="$1" '/^ 544c4403/ && ++n == nth { d = substr($0, 10, 1); $0 = substr($0, 1, 9) (d == "0" ? "1" : "0") substr($0, 11) } { print }'
-}
-
 # damage_page FILE: overwrites the middle page of a database with bytes that are no page.
 damage_page() {
   local file=$1 page_size pages
@@ -50,7 +45,7 @@ tile z12/1/1/1500.1003.tnev --records 60 --versioned --seed 5
 broken=$dir/z14/6/4/6002.4008.sdb
 mkdir -p "$(dirname "$broken")"
 rm -f "$broken"
-"$bin/make_tile_dump" --records 200 --meta --seed 6 | break_checksum 5 | db5.3_load "$broken"
+"$bin/make_tile_dump" --records 200 --meta --seed 6 --bad-checksums 5 | db5.3_load "$broken"
 damage_page "$broken"
 
 echo "$dir"

@@ -1,9 +1,12 @@
 // make_tile_dump: writes a valid hex dump of a tile database to standard output, for
 // tests, benchmarks and demos: make_tile_dump --records 500 | db5.3_load tiles.sdb
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,33 +15,27 @@
 #include "u_BerkeleyDBValue.h"
 #include "u_HexText.h"
 #include "u_InOut.h"
+#include "u_ProgramShell.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: make_tile_dump [options] > dump.txt\n"
+constexpr const char* kDescription =
     "Writes a valid Berkeley DB hex dump (db5.3_load's input) of tile records to standard\n"
-    "output: the header, then one record per tile, then DATA=END.\n"
-    "\n"
-    "  --records N     number of tile records (default 100)\n"
-    "  --min-body B    smallest tile body in bytes (default 100)\n"
-    "  --max-body B    largest tile body in bytes (default: the smallest)\n"
-    "  --seed S        seed of the random bodies and sizes (default 1)\n"
-    "  --meta          add the plain meta record (key ffffffffffffffff, meta number 0)\n"
-    "  --versioned     write 10-byte versioned tile keys (version 1) and add a versioned\n"
-    "                  meta record (point 0,0, version ffff) whose value is enveloped\n"
-    "  -h, --help      print this help and exit\n"
-    "\n"
-    "Tile N sits at the point whose interleaved code is N, so the tile keys come out in\n"
-    "ascending order; every value has a correct checksum.\n";
+    "output: the header, then one record per tile, then DATA=END. Tile N sits at the point\n"
+    "whose interleaved code is N, so the tile keys come out in ascending order; every value\n"
+    "has a correct checksum unless --bad-checksums names it.";
+
+constexpr long long kMaxBody = 1 << 30;
+constexpr size_t kTileValueChecksumOffset = 4;  // after the four magic bytes
 
 struct TOptions {
   long long Records = 100;
   long long MinBody = 100;
   long long MaxBody = -1;
-  unsigned long long Seed = 1;
+  long long Seed = 1;
   bool Meta = false;
   bool Versioned = false;
+  std::set<long long> BadChecksums;  // tile numbers, from 1
 };
 
 bool ParseNumber(std::string_view AText, long long& AValue) {
@@ -46,41 +43,36 @@ bool ParseNumber(std::string_view AText, long long& AValue) {
   return ec == std::errc() && end == AText.data() + AText.size() && AValue >= 0;
 }
 
-// Returns -1 to go on, else the exit status.
-int ParseOptions(int argc, char** argv, TOptions& AOptions) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "-h" || arg == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--meta") {
-      AOptions.Meta = true;
-      continue;
-    }
-    if (arg == "--versioned") {
-      AOptions.Versioned = true;
-      continue;
-    }
-    long long* target = arg == "--records"    ? &AOptions.Records
-                        : arg == "--min-body" ? &AOptions.MinBody
-                        : arg == "--max-body" ? &AOptions.MaxBody
-                                              : nullptr;
-    long long seed = 0;
-    if (arg == "--seed") target = &seed;
-    if (!target || i + 1 >= argc || !ParseNumber(argv[i + 1], *target)) {
-      std::fprintf(stderr, "make_tile_dump: bad argument: %s\n%s", argv[i], kUsage);
-      return 2;
-    }
-    if (target == &seed) AOptions.Seed = static_cast<unsigned long long>(seed);
-    ++i;
+TOptionSpec NumberOption(const char* AName, const char* AHelp, long long& ATarget) {
+  return ValueOption(AName, "N", AHelp, [AName, &ATarget](const std::string& AValue) {
+    return ParseNumber(AValue, ATarget) ? std::string() : std::string(AName) + " needs a number: " + AValue;
+  });
+}
+
+std::string ParseTileList(const std::string& AValue, std::set<long long>& ATiles) {
+  std::string_view rest = AValue;
+  while (!rest.empty()) {
+    const size_t comma = std::min(rest.find(','), rest.size());
+    long long tile = 0;
+    if (!ParseNumber(rest.substr(0, comma), tile) || tile == 0) return "bad tile list: " + AValue;
+    ATiles.insert(tile);
+    rest.remove_prefix(std::min(comma + 1, rest.size()));
   }
-  if (AOptions.MaxBody < 0) AOptions.MaxBody = AOptions.MinBody;
-  if (AOptions.MaxBody < AOptions.MinBody || AOptions.MaxBody > (1 << 30)) {
-    std::fputs("make_tile_dump: --max-body must lie between --min-body and 1 GiB\n", stderr);
-    return 2;
-  }
-  return -1;
+  return std::string();
+}
+
+std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
+  return {NumberOption("--records", "number of tile records (default 100)", AOptions.Records),
+          NumberOption("--min-body", "smallest tile body in bytes (default 100)", AOptions.MinBody),
+          NumberOption("--max-body", "largest tile body in bytes (default: the smallest)", AOptions.MaxBody),
+          NumberOption("--seed", "seed of the random bodies and sizes (default 1)", AOptions.Seed),
+          FlagOption("--meta", "add the plain meta record (key ffffffffffffffff, meta number 0)", AOptions.Meta),
+          FlagOption("--versioned",
+                     "write 10-byte versioned tile keys (version 1) and add a versioned\n"
+                     "meta record (point 0,0, version ffff) whose value is enveloped",
+                     AOptions.Versioned),
+          ValueOption("--bad-checksums", "N,M,...", "break the checksum of tiles N, M, ... (from 1)",
+                      [&AOptions](const std::string& AValue) { return ParseTileList(AValue, AOptions.BadChecksums); })};
 }
 
 class TDumpWriter {
@@ -139,8 +131,9 @@ void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
     }
     body.resize(body.size() - 8);
     const auto key = TileKey(i, AOptions.Versioned);
-    const auto value = MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
-                                     u"image/png", u"", body.data(), body.size());
+    auto value = MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
+                               u"image/png", u"", body.data(), body.size());
+    if (AOptions.BadChecksums.count(i + 1) != 0) value[kTileValueChecksumOffset] ^= 0x10;
     out.WriteRecord(key.data(), key.size(), value.data(), value.size());
   }
   if (AOptions.Versioned) WriteVersionedMeta(out);
@@ -156,14 +149,16 @@ void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
 
 int main(int argc, char** argv) {
   TOptions options;
-  if (const int status = ParseOptions(argc, argv, options); status >= 0) return status;
-  try {
+  const TOptionReader reader("make_tile_dump", kDescription, OptionTable(options));
+  return RunMain(reader, argc, argv, [&options] {
+    if (options.MaxBody < 0) options.MaxBody = options.MinBody;
+    if (options.MaxBody < options.MinBody || options.MaxBody > kMaxBody) {
+      std::cerr << "make_tile_dump: --max-body must lie between --min-body and 1 GiB\n";
+      return kExitUsage;
+    }
     TOutputWriter writer;
     WriteDump(options, writer);
     writer.Close();
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "make_tile_dump: %s\n", e.what());
-    return 1;
-  }
+    return kExitOk;
+  });
 }

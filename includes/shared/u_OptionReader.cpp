@@ -1,0 +1,187 @@
+#include "u_OptionReader.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <utility>
+
+#include "u_Version.h"
+
+namespace {
+
+constexpr size_t kUsageWidth = 92;
+
+const TOptionSpec kHelpSpec{"--help", "", "show this help", nullptr};
+const TOptionSpec kVersionSpec{"--version", "", "show the version", nullptr};
+
+// Returns the option as the usage shows it: "--db FILE", "--all".
+std::string OptionWord(const TOptionSpec& ASpec) {
+  return ASpec.ValueName.empty() ? ASpec.Name : ASpec.Name + ' ' + ASpec.ValueName;
+}
+
+// Returns "" or the text of the bad call; calls the taker on the option's last value.
+std::string TakeOption(const TOptionSpec& ASpec, const CLI::Option& AOption) {
+  const std::vector<std::string>& values = AOption.results();
+  if (ASpec.ValueName.empty()) {
+    const bool bare = std::all_of(values.begin(), values.end(), [](const std::string& v) { return v == "true"; });
+    return bare ? ASpec.Take(std::string()) : "option " + ASpec.Name + " takes no value";
+  }
+  // CLI11 gives a missing value ("--db" last, or before another option) as "".
+  if (values.empty() || values.back().empty()) return "option " + ASpec.Name + " needs a value";
+  return ASpec.Take(values.back());
+}
+
+std::string TakePositional(const TOptionSpec& ASpec, const CLI::Option& AOption) {
+  const std::vector<std::string>& values = AOption.results();
+  const bool given = !values.empty() && !values.back().empty();
+  if (!given) return ASpec.Required ? "no " + ASpec.Help + " given" : std::string();
+  return ASpec.Take(values.back());
+}
+
+// One reading of a command line with CLI11 over a table. The methods return "" or the
+// text of the bad call.
+class TCommandLine {
+ public:
+  explicit TCommandLine(const std::vector<TOptionSpec>& ATable) : FApp("") {
+    FApp.set_help_flag();
+    FApp.allow_extras();
+    FApp.add_flag("-h,--help", FHelp);
+    FApp.add_flag("--version", FVersion);
+    for (const TOptionSpec& spec : ATable) {
+      if (spec.IsPositional) FPositional = &spec;
+      CLI::Option* option = spec.IsPositional || !spec.ValueName.empty() ? FApp.add_option(spec.Name)
+                                                                        : FApp.add_flag(spec.Name);
+      // A value may be missing, so that the bad call can name its option.
+      if (!spec.ValueName.empty()) option->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+      FOptions.emplace_back(&spec, option);
+    }
+  }
+
+  std::string Parse(const std::vector<std::string>& AArgs) {
+    try {
+      std::vector<std::string> reversed(AArgs.rbegin(), AArgs.rend());  // CLI11 takes them last first
+      FApp.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+      return e.what();
+    }
+    for (const std::string& extra : FApp.remaining()) {
+      if (extra == "--") continue;
+      if (extra.size() > 1 && extra[0] == '-') return "unknown option: " + extra;
+      if (FPositional == nullptr) return "unexpected argument: " + extra;
+      return "more than one " + FPositional->Help + ": " + extra;
+    }
+    return std::string();
+  }
+
+  std::string TakeOptions() const { return Take(false); }
+  std::string TakePositionals() const { return Take(true); }
+  bool Help() const { return FHelp; }
+  bool Version() const { return FVersion; }
+
+ private:
+  std::string Take(bool APositionals) const {
+    for (const auto& [spec, option] : FOptions) {
+      if (spec->IsPositional != APositionals || (!APositionals && option->count() == 0)) continue;
+      std::string error = APositionals ? TakePositional(*spec, *option) : TakeOption(*spec, *option);
+      if (!error.empty()) return error;
+    }
+    return std::string();
+  }
+
+  CLI::App FApp;
+  bool FHelp = false;
+  bool FVersion = false;
+  const TOptionSpec* FPositional = nullptr;
+  std::vector<std::pair<const TOptionSpec*, CLI::Option*>> FOptions;
+};
+
+}  // namespace
+
+TOptionSpec FlagOption(std::string AName, std::string AHelp, bool& ATarget, bool AValue) {
+  return {std::move(AName), "", std::move(AHelp), [&ATarget, AValue](const std::string&) {
+            ATarget = AValue;
+            return std::string();
+          }};
+}
+
+TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp, TOptionTaker ATake) {
+  return {std::move(AName), std::move(AValueName), std::move(AHelp), std::move(ATake)};
+}
+
+TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp, std::string& ATarget) {
+  return ValueOption(std::move(AName), std::move(AValueName), std::move(AHelp), [&ATarget](const std::string& AValue) {
+    ATarget = AValue;
+    return std::string();
+  });
+}
+
+TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget, bool ARequired) {
+  TOptionSpec spec{std::move(AName), "", std::move(ALabel), [&ATarget](const std::string& AValue) {
+                     ATarget = AValue;
+                     return std::string();
+                   }};
+  spec.IsPositional = true;
+  spec.Required = ARequired;
+  return spec;
+}
+
+TOptionReader::TOptionReader(std::string AProgram, std::string ADescription, std::vector<TOptionSpec> ATable)
+    : FProgram(std::move(AProgram)), FDescription(std::move(ADescription)), FTable(std::move(ATable)) {}
+
+std::string TOptionReader::Synopsis() const {
+  const std::string lead = "Usage: " + FProgram;
+  std::string text = lead, line = lead;
+  for (const TOptionSpec& spec : FTable) {
+    const std::string word = spec.IsPositional && spec.Required ? spec.Name : '[' + OptionWord(spec) + ']';
+    if (line.size() + 1 + word.size() > kUsageWidth && line.size() > lead.size()) {
+      const std::string indent(lead.size(), ' ');
+      text += '\n' + indent;
+      line = indent;
+    }
+    text += ' ' + word;
+    line += ' ' + word;
+  }
+  return text + '\n';
+}
+
+std::string TOptionReader::Usage() const {
+  std::vector<const TOptionSpec*> options;
+  for (const TOptionSpec& spec : FTable) {
+    if (!spec.IsPositional) options.push_back(&spec);
+  }
+  options.push_back(&kHelpSpec);
+  options.push_back(&kVersionSpec);
+  size_t width = 0;
+  for (const TOptionSpec* spec : options) width = std::max(width, OptionWord(*spec).size());
+  std::string text = Synopsis();
+  if (!FDescription.empty()) text += '\n' + FDescription + (FDescription.back() == '\n' ? "" : "\n");
+  text += '\n';
+  for (const TOptionSpec* spec : options) {
+    std::string word = OptionWord(*spec);
+    word.resize(width, ' ');
+    std::string help = spec->Help;
+    for (size_t nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', nl + 1)) {
+      help.insert(nl + 1, width + 4, ' ');
+    }
+    text += "  " + word + "  " + help + '\n';
+  }
+  return text;
+}
+
+int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOut, std::ostream& AErr) const {
+  TCommandLine line(FTable);
+  std::string error = line.Parse(AArgs);
+  if (error.empty()) error = line.TakeOptions();
+  if (error.empty() && line.Help()) {
+    AOut << Usage();
+    return kExitOk;
+  }
+  if (error.empty() && line.Version()) {
+    AOut << FProgram << " v" << kQuillVersion << '\n';
+    return kExitOk;
+  }
+  if (error.empty()) error = line.TakePositionals();
+  if (error.empty()) return kContinue;
+  AErr << FProgram << ": " << error << '\n' << Usage();
+  return kExitUsage;
+}
