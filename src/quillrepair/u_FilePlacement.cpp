@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -43,17 +44,6 @@ std::string BadName(const std::string& AFileName, int AIndex) {
 
 bool IsSameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
-// Returns whether the whole of ABytes went to AFd.
-bool WriteAll(int AFd, std::string_view ABytes) {
-  while (!ABytes.empty()) {
-    const ssize_t n = write(AFd, ABytes.data(), ABytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    ABytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string TemporaryNameFor(const std::string& AFileName) {
@@ -72,16 +62,17 @@ bool IsTemporaryName(std::string_view AName) {
   return letters.size() == kRandomLetters && letters.find_first_not_of(kLetters) == std::string_view::npos;
 }
 
-TTemporaryHold::TTemporaryHold(const std::string& AFileName) {
-  FFd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (FFd < 0) FailWithErrno("cannot open " + AFileName);
-  if (flock(FFd, LOCK_EX | LOCK_NB) != 0) {
-    close(FFd);
-    FailWithErrno("cannot lock " + AFileName);
-  }
+TTemporaryFile::TTemporaryFile(const std::string& AFileName) : FName(TemporaryNameFor(AFileName)) {
+  FFd = open(FName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (FFd < 0) FailWithErrno("cannot create " + FName);
+  // A new file nobody else has open: the lock is there at once.
+  flock(FFd, LOCK_EX | LOCK_NB);
 }
 
-TTemporaryHold::~TTemporaryHold() { close(FFd); }
+TTemporaryFile::~TTemporaryFile() {
+  if (!FKept) unlink(FName.c_str());
+  close(FFd);
+}
 
 bool RemoveLeftOver(const std::string& APath) {
   const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -120,11 +111,12 @@ void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
 
 void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
   const std::string temporary = TemporaryNameFor(AFileName);
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) FailWithErrno("cannot create " + temporary);
-  bool done = WriteAll(fd, ABytes) && fsync(fd) == 0;
+  FILE* file = std::fopen(temporary.c_str(), "wbx");
+  if (file == nullptr) FailWithErrno("cannot create " + temporary);
+  bool done = std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() && std::fflush(file) == 0 &&
+              fsync(fileno(file)) == 0;
   int error = errno;
-  if (close(fd) != 0 && done) {
+  if (std::fclose(file) != 0 && done) {
     done = false;
     error = errno;
   }

@@ -16,17 +16,25 @@ std::string TemporaryNameFor(const std::string& AFileName);
 // Returns whether the bare name AName has the form of such a temporary name.
 bool IsTemporaryName(std::string_view AName);
 
-// Holds a temporary file with an exclusive flock until the object goes.
-class TTemporaryHold {
+// The temporary file beside a file being repaired: made empty under a new temporary
+// name and held with an exclusive flock while the object lives; removed when the object
+// goes, unless it was renamed into place meanwhile (Keep).
+class TTemporaryFile {
  public:
-  // Takes the hold on the file, which must exist; raises EInOutError when it cannot.
-  explicit TTemporaryHold(const std::string& AFileName);
-  ~TTemporaryHold();
-  TTemporaryHold(const TTemporaryHold&) = delete;
-  TTemporaryHold& operator=(const TTemporaryHold&) = delete;
+  // Raises EInOutError when the file cannot be made.
+  explicit TTemporaryFile(const std::string& AFileName);
+  ~TTemporaryFile();
+  TTemporaryFile(const TTemporaryFile&) = delete;
+  TTemporaryFile& operator=(const TTemporaryFile&) = delete;
+
+  const std::string& Name() const { return FName; }
+  // Leaves the file when the object goes.
+  void Keep() { FKept = true; }
 
  private:
+  std::string FName;
   int FFd = -1;
+  bool FKept = false;
 };
 
 // Removes the temporary file APath unless a run holds it; returns whether it was removed.

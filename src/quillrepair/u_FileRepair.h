@@ -1,23 +1,30 @@
-// The repair of one tile file: the busy test; salvage of its records with libdb; the
-// record checks; the kept records written to a hidden temporary file beside it, synced
-// and checked with DB->verify and the record checks; then, unless the file changed
-// meanwhile, the original kept as ".bad" and the repaired file renamed into its place.
-// A dry run stops after the checks and writes nothing. Ctrl-C is heeded up to the
-// moment the original is linked as ".bad"; from there the swap is finished.
-// Thread rule: Run may be called on several threads at once.
+// The repair of one tile file: the busy test; a salvage job (libdb's salvage, the record
+// checks, the kept records written to a hidden temporary file beside the file and
+// synced); the temporary file checked with DB->verify and the record checks; then,
+// unless the file changed meanwhile, the original kept as ".bad" and the repaired file
+// renamed into its place. A dry run's salvage job writes nothing, and the repair ends
+// there. Ctrl-C is heeded up to the moment the original is linked as ".bad"; from there
+// the swap is finished.
+// Thread rule: Run may be called on several threads at once, each with its own salvage.
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "u_FileBusyCheck.h"
 #include "u_RepairOutcome.h"
 #include "u_RepairTestHook.h"
+#include "u_SalvageJob.h"
 
 struct TRepairSettings {
   bool DryRun = false;
   bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
 };
+
+// Runs a salvage job: its reply, or none when Ctrl-C stopped it.
+using TSalvageRunner = std::function<std::optional<TSalvageReply>(const TSalvageRequest& ARequest)>;
 
 class TFileRepair {
  public:
@@ -27,12 +34,16 @@ class TFileRepair {
       : FBusyCheck(ABusyCheck), FSettings(ASettings), FHook(AHook), FStop(AStop) {}
 
   // Returns what became of the file; never raises (an error is a Failed outcome).
-  TRepairOutcome Run(const std::string& AFileName) const;
+  TRepairOutcome Run(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
 
  private:
-  TRepairOutcome Check(const std::string& AFileName) const;
-  TRepairOutcome Repair(const std::string& AFileName, const TFileStatus& ABefore) const;
-  void PutRepairedInPlace(const std::string& ATemporary, const std::string& AFileName, TRepairOutcome& AOutcome) const;
+  TRepairOutcome Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
+  // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
+  // when Ctrl-C stopped the salvage.
+  bool Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,
+               TRepairOutcome& AOutcome) const;
+  void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
+                            TRepairOutcome& AOutcome) const;
 
   const TFileBusyCheck& FBusyCheck;
   const TRepairSettings FSettings;

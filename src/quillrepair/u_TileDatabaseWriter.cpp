@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "u_Exceptions.h"
 
@@ -32,7 +34,7 @@ bool IsPlausiblePageSize(uint32_t ASize) { return ASize >= 512 && ASize <= 65536
 
 }  // namespace
 
-TTileDatabaseWriter::TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize, unsigned AMode)
+TTileDatabaseWriter::TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize)
     : FFileName(AFileName) {
   int rc = db_create(&FDb, nullptr, 0);
   if (rc != 0) {
@@ -42,7 +44,7 @@ TTileDatabaseWriter::TTileDatabaseWriter(const std::string& AFileName, uint32_t 
   FDb->set_errcall(FDb, [](const DB_ENV*, const char*, const char*) {});
   FDb->set_pagesize(FDb, APageSize);
   FDb->set_cachesize(FDb, 0, kCacheBytes, 1);
-  rc = FDb->open(FDb, nullptr, AFileName.c_str(), nullptr, DB_BTREE, DB_CREATE | DB_EXCL, static_cast<int>(AMode));
+  rc = FDb->open(FDb, nullptr, AFileName.c_str(), nullptr, DB_BTREE, DB_CREATE, 0);
   if (rc != 0) Fail("cannot create " + AFileName, rc);
 }
 

@@ -1,5 +1,5 @@
-// Writes a repaired tile database: a new single-database B-tree file with a given page
-// size, the kept records put as they come. Finish closes it and syncs it to disk; a
+// Writes a repaired tile database: a single-database B-tree file with a given page size
+// made in an empty file, the kept records put as they come. Finish closes it and syncs it to disk; a
 // writer destroyed before that closes the file as it is (the caller removes it).
 // Thread rule: one writer belongs to one thread.
 #pragma once
@@ -13,9 +13,9 @@ struct __db;
 
 class TTileDatabaseWriter final : public IKeptRecords {
  public:
-  // Creates AFileName, which must not exist, with permission bits AMode. Raises
+  // Makes the database in AFileName, an empty file the caller made for it. Raises
   // EInOutError with libdb's message when it cannot.
-  TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize, unsigned AMode);
+  TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize);
   ~TTileDatabaseWriter() override;
   TTileDatabaseWriter(const TTileDatabaseWriter&) = delete;
   TTileDatabaseWriter& operator=(const TTileDatabaseWriter&) = delete;
