@@ -8,6 +8,5 @@ add_library(quill_scan STATIC
   u_FileListCells.cpp
   u_CacheScan.cpp
 )
-target_compile_definitions(quill_scan PRIVATE QUILL_VERSION="${PROJECT_VERSION}")
 target_include_directories(quill_scan PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(quill_scan PUBLIC quill_foundation PRIVATE quill_warnings)

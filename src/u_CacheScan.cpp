@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr const char* kVerifyCacheFileName = "db_verify.db3";
 constexpr const char* kNoRootMessage = "Set cache path first!";
 constexpr const char* kUnavailableMessage =
     "Verify cache is unavailable!\nPress <Ignore>, to continue in any case.";

@@ -8,6 +8,10 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "t_CacheScan.h"
 
+// The verification database's bare name, opened in the current folder unless a program
+// is given another.
+inline constexpr const char* kVerifyCacheFileName = "db_verify.db3";
+
 // What the scan needs from its caller.
 class ICacheScanHost {
  public:

@@ -7,10 +7,7 @@
 
 #include "u_FileSystem.h"
 #include "u_StrUtils.h"
-
-#ifndef QUILL_VERSION
-#define QUILL_VERSION ""
-#endif
+#include "u_Version.h"
 
 std::string_view ExtractFileExt(std::string_view AFileName) {
   const size_t pos = AFileName.find_last_of(".\\/:");
@@ -67,7 +64,4 @@ std::string SizeToText(int64_t ASize, char ADecimalSeparator) {
   return text + unit;
 }
 
-std::string GetVersionText() {
-  const std::string version = QUILL_VERSION;
-  return version.empty() ? std::string() : "v" + version;
-}
+std::string GetVersionText() { return std::string("v") + kQuillVersion; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "u_StrUtils.h"
 #include "u_Version.h"
 
 namespace {
@@ -31,15 +32,9 @@ std::string TakeOption(const TOptionSpec& ASpec, const CLI::Option& AOption) {
   return ASpec.Take(values.back());
 }
 
-std::string TakePositional(const TOptionSpec& ASpec, const CLI::Option& AOption) {
-  const std::vector<std::string>& values = AOption.results();
-  const bool given = !values.empty() && !values.back().empty();
-  if (!given) return ASpec.Required ? "no " + ASpec.Help + " given" : std::string();
-  return ASpec.Take(values.back());
-}
-
-// One reading of a command line with CLI11 over a table. The methods return "" or the
-// text of the bad call.
+// One reading of a command line over a table: CLI11 reads the options before "--"; the
+// plain arguments and those after "--" are the positional's. The methods return "" or
+// the text of the bad call.
 class TCommandLine {
  public:
   explicit TCommandLine(const std::vector<TOptionSpec>& ATable) : FApp("") {
@@ -48,50 +43,67 @@ class TCommandLine {
     FApp.add_flag("-h,--help", FHelp);
     FApp.add_flag("--version", FVersion);
     for (const TOptionSpec& spec : ATable) {
-      if (spec.IsPositional) FPositional = &spec;
-      CLI::Option* option = spec.IsPositional || !spec.ValueName.empty() ? FApp.add_option(spec.Name)
-                                                                        : FApp.add_flag(spec.Name);
-      // A value may be missing, so that the bad call can name its option.
-      if (!spec.ValueName.empty()) option->expected(0, 1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-      FOptions.emplace_back(&spec, option);
+      if (spec.IsPositional) {
+        FPositional = &spec;
+      } else if (spec.ValueName.empty()) {
+        FOptions.emplace_back(&spec, FApp.add_flag(spec.Name));
+      } else {
+        // A value may be missing, so that the bad call can name its option.
+        CLI::Option* option = FApp.add_option(spec.Name)->expected(0, 1);
+        FOptions.emplace_back(&spec, option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
+      }
     }
   }
 
   std::string Parse(const std::vector<std::string>& AArgs) {
+    const auto end = std::find(AArgs.begin(), AArgs.end(), "--");
+    // CLI11 would take the next argument as the value of "--db=".
+    for (auto arg = AArgs.begin(); arg != end; ++arg) {
+      if (arg->size() > 3 && arg->rfind("--", 0) == 0 && arg->back() == '=') {
+        return "option " + arg->substr(0, arg->size() - 1) + " needs a value";
+      }
+    }
     try {
-      std::vector<std::string> reversed(AArgs.rbegin(), AArgs.rend());  // CLI11 takes them last first
+      std::vector<std::string> reversed(std::make_reverse_iterator(end), AArgs.rend());  // CLI11 takes them last first
       FApp.parse(reversed);
     } catch (const CLI::ParseError& e) {
       return e.what();
     }
-    for (const std::string& extra : FApp.remaining()) {
-      if (extra == "--") continue;
-      if (extra.size() > 1 && extra[0] == '-') return "unknown option: " + extra;
-      if (FPositional == nullptr) return "unexpected argument: " + extra;
-      return "more than one " + FPositional->Help + ": " + extra;
+    std::vector<std::string> plain = FApp.remaining();
+    for (const std::string& arg : plain) {
+      if (arg.size() > 1 && arg[0] == '-') return "unknown option: " + arg;
+    }
+    plain.insert(plain.end(), end == AArgs.end() ? end : end + 1, AArgs.end());
+    if (plain.empty()) return std::string();
+    if (FPositional == nullptr) return "unexpected argument: " + plain[0];
+    if (plain.size() > 1) return "more than one " + FPositional->Help + ": " + plain[1];
+    FPositionalValue = plain[0];
+    return std::string();
+  }
+
+  std::string TakeOptions() const {
+    for (const auto& [spec, option] : FOptions) {
+      if (option->count() == 0) continue;
+      if (std::string error = TakeOption(*spec, *option); !error.empty()) return error;
     }
     return std::string();
   }
 
-  std::string TakeOptions() const { return Take(false); }
-  std::string TakePositionals() const { return Take(true); }
+  std::string TakePositional() const {
+    if (FPositional == nullptr) return std::string();
+    if (Trim(FPositionalValue).empty()) return FPositional->Required ? "no " + FPositional->Help + " given" : "";
+    return FPositional->Take(FPositionalValue);
+  }
+
   bool Help() const { return FHelp; }
   bool Version() const { return FVersion; }
 
  private:
-  std::string Take(bool APositionals) const {
-    for (const auto& [spec, option] : FOptions) {
-      if (spec->IsPositional != APositionals || (!APositionals && option->count() == 0)) continue;
-      std::string error = APositionals ? TakePositional(*spec, *option) : TakeOption(*spec, *option);
-      if (!error.empty()) return error;
-    }
-    return std::string();
-  }
-
   CLI::App FApp;
   bool FHelp = false;
   bool FVersion = false;
   const TOptionSpec* FPositional = nullptr;
+  std::string FPositionalValue;
   std::vector<std::pair<const TOptionSpec*, CLI::Option*>> FOptions;
 };
 
@@ -180,7 +192,7 @@ int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOu
     AOut << FProgram << " v" << kQuillVersion << '\n';
     return kExitOk;
   }
-  if (error.empty()) error = line.TakePositionals();
+  if (error.empty()) error = line.TakePositional();
   if (error.empty()) return kContinue;
   AErr << FProgram << ": " << error << '\n' << Usage();
   return kExitUsage;

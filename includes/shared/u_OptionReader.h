@@ -25,7 +25,7 @@ struct TOptionSpec {
   std::string Help;       // the usage line; for a positional, its label in messages
   TOptionTaker Take;      // a flag's taker is called with ""
   bool IsPositional = false;
-  bool Required = false;  // positionals: missing or empty is a bad call
+  bool Required = false;  // positionals: missing, empty or blank is a bad call
 };
 
 // A flag: sets ATarget to AValue when given.
@@ -34,7 +34,8 @@ TOptionSpec FlagOption(std::string AName, std::string AHelp, bool& ATarget, bool
 TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp, TOptionTaker ATake);
 // An option whose value is stored in ATarget as given.
 TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp, std::string& ATarget);
-// A positional argument stored in ATarget; ALabel names it in messages ("cache root").
+// The positional argument (a table has at most one), stored in ATarget; ALabel names it
+// in messages ("cache root").
 TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget, bool ARequired);
 
 class TOptionReader {

@@ -48,14 +48,14 @@ void TQuillScanHost::WriteProgress(TClock::time_point ANow) {
 
 void TQuillScanHost::ShowError(const std::string& AText) {
   FErr << kErrorPrefix << AText << "\n";
-  FExitCode = kExitUsage;
+  FExitCode = kExitFailed;
 }
 
 bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
   if (FOptions.IgnoreUnavailable) return true;
   // The question's first line is the message; the second asks for a button.
   FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
-  FExitCode = kExitUsage;
+  FExitCode = kExitFailed;
   return false;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "u_CacheScan.h"
+#include "u_ExitStatus.h"
 #include "u_QuillScanOptions.h"
 
 class TQuillScanHost final : public ICacheScanHost {
@@ -16,7 +17,7 @@ class TQuillScanHost final : public ICacheScanHost {
   // AErr gets the messages and, with AShowProgress, the progress line.
   TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr, bool AShowProgress);
 
-  // Returns kExitOk, or kExitUsage when the scan stopped at one of its messages.
+  // Returns kExitOk, or kExitFailed when the scan stopped at one of its messages.
   int ExitCode() const { return FExitCode; }
   std::vector<TTreeNodeRec>& Rows() { return FRows; }
 

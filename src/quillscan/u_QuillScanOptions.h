@@ -1,26 +1,20 @@
 // The command line of quillscan:
 //   quillscan [--db FILE] [--hide-ok] [--hide-unknown] [--ignore-unavailable]
 //             [--sort COLUMN[:desc]] [--format text|csv|json] CACHE_ROOT
-// Options also take their value as --db=FILE; "--" ends the options.
 #pragma once
 
-#include <ostream>
 #include <string>
-#include <vector>
 
-// Exit codes of quillscan.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // the run ended by an error
-inline constexpr int kExitUsage = 2;    // bad call, no cache root, unavailable database
-// What ParseQuillScanArgs returns when the scan is to run.
-inline constexpr int kContinue = -1;
+#include "u_CacheScan.h"
+#include "u_OptionReader.h"
 
+// What starts quillscan's messages that are not a failure's report.
 inline constexpr const char* kErrorPrefix = "quillscan: ";
 
 enum class TOutputFormat { Text, Csv, Json };
 
 struct TQuillScanOptions {
-  std::string DbFileName = "db_verify.db3";
+  std::string DbFileName = kVerifyCacheFileName;
   bool ShowOk = true;
   bool ShowUnk = true;
   bool IgnoreUnavailable = false;
@@ -30,8 +24,5 @@ struct TQuillScanOptions {
   std::string CacheRoot;  // as given; the scan trims it
 };
 
-// Returns kContinue with AOptions filled, or the exit code of a finished call: kExitOk after
-// --help (usage on AOut) or --version, kExitUsage after a bad call (one error line and the
-// usage on AErr). AArgs holds the arguments without the program name.
-int ParseQuillScanArgs(const std::vector<std::string>& AArgs, TQuillScanOptions& AOptions,
-                       std::ostream& AOut, std::ostream& AErr);
+// Returns the reader of quillscan's command line into AOptions.
+TOptionReader QuillScanOptionReader(TQuillScanOptions& AOptions);

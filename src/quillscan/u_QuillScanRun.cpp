@@ -20,7 +20,7 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
                  bool AShowProgress) {
   if (!RootIsUsable(AOptions.CacheRoot)) {
     AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
-    return kExitUsage;
+    return kExitFailed;
   }
   TQuillScanHost host(AOptions, AErr, AShowProgress);
   TStatRec stat;
@@ -31,7 +31,7 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
   AOut.flush();
   if (!AOut) {
     AErr << kErrorPrefix << "cannot write the result to standard output\n";
-    return kExitFailure;
+    return kExitFailed;
   }
   return kExitOk;
 }

@@ -3,11 +3,12 @@
 
 #include <ostream>
 
+#include "u_ExitStatus.h"
 #include "u_QuillScanOptions.h"
 
 // Scans the cache root of AOptions and writes the result to AOut; messages (and, with
-// AShowProgress, the progress line) go to AErr. Returns the exit code: kExitUsage for a
-// missing cache root or an unavailable database, kExitFailure when the output cannot be
-// written. Raises when the scan fails.
+// AShowProgress, the progress line) go to AErr. Returns the exit status: kExitOk, or
+// kExitFailed for a cache root that is no folder, an unavailable database or output that
+// cannot be written. Raises when the scan fails.
 int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
                  bool AShowProgress);

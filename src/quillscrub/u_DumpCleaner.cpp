@@ -1,7 +1,9 @@
 #include "u_DumpCleaner.h"
 
 #include "u_RecordCheck.h"
+#include "u_ProgramShell.h"
 #include "u_StrUtils.h"
+#include "u_Version.h"
 
 namespace {
 
@@ -105,7 +107,9 @@ void TDumpCleaner::CheckRecordTexts(std::string_view AKeyText, std::string_view 
 }
 
 void TDumpCleaner::LogException(const TCaughtError& AError) {
-  WriteErrorLine(FErrors, "[" + AError.Kind + "] " + AError.Message);
+  const std::string line = ErrorLine("quillscrub", AError) + "\n";
+  std::fwrite(line.data(), 1, line.size(), FErrors);
+  std::fflush(FErrors);
 }
 
 void TDumpCleaner::WriteSummary() {
@@ -129,11 +133,11 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TComm
     }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, AOut);
-      return kExitSuccess;
+      return kExitOk;
     }
     if (arg == "--version") {
-      std::fputs("quillscrub " QUILL_VERSION "\n", AOut);
-      return kExitSuccess;
+      std::fprintf(AOut, "quillscrub %s\n", kQuillVersion);
+      return kExitOk;
     }
   }
   return std::nullopt;
@@ -153,9 +157,9 @@ int RunQuillScrub(const std::vector<std::string>& AArgs) {
     writer.Close();
     reader.Close();
     if (cleaner.ErrorCount() != 0) cleaner.WriteSummary();
-    return kExitSuccess;
+    return kExitOk;
   } catch (...) {
     cleaner.LogException(DescribeCurrentException());
-    return kExitFailure;
+    return kExitFailed;
   }
 }

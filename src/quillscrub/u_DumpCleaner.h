@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "u_Exceptions.h"
+#include "u_ExitStatus.h"
 #include "u_HexText.h"
 #include "u_InOut.h"
-
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
 
 class TDumpCleaner {
  public:
@@ -60,6 +58,6 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TComm
                                     std::FILE* AOut);
 
 // Runs quillscrub on the arguments (without the program name); returns the exit status:
-// kExitSuccess when the run completed, records dropped or not; kExitFailure when it ended
+// kExitOk when the run completed, records dropped or not; kExitFailed when it ended
 // by an error, whose line is on standard error.
 int RunQuillScrub(const std::vector<std::string>& AArgs);

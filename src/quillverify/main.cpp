@@ -4,10 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
-#include <thread>
 
-#include "u_Exceptions.h"
 #include "u_InterruptFlag.h"
+#include "u_ProgramShell.h"
 #include "u_VerifyOptions.h"
 #include "u_VerifyRun.h"
 
@@ -24,15 +23,8 @@ std::chrono::milliseconds TestPause() {
 
 int main(int argc, char** argv) {
   TVerifyOptions options;
-  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
-  const int parsed = ParseVerifyCommandLine(argc - 1, argv + 1, options, std::cout, std::cerr);
-  if (parsed != kContinue) return parsed;
-  try {
+  return RunMain(VerifyOptionReader(options), argc, argv, [&options] {
     TInterruptFlag interrupt;
     return TVerifyRun(options, TestPause(), std::cout, std::cerr, interrupt.Flag()).Execute();
-  } catch (...) {
-    const TCaughtError error = DescribeCurrentException();
-    std::cerr << "quillverify: [" << error.Kind << "] " << error.Message << std::endl;
-    return kExitFailed;
-  }
+  });
 }

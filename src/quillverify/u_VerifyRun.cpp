@@ -94,12 +94,12 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   auto cache = std::make_shared<TBerkeleyDBVerifyCache>(
-      FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
+      FOptions.DbFileName, [&trace](const std::string& ALine, void*) {
         trace.Write(ALine);
         return true;
       });
   if (!cache->IsAvailable()) {
-    FErr << "quillverify: verification database unavailable: " << FOptions.DatabaseFile;
+    FErr << "quillverify: verification database unavailable: " << FOptions.DbFileName;
     if (!trace.LastError().empty()) FErr << ": " << trace.LastError();
     FErr << "\n";
     return kExitFailed;

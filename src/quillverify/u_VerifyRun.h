@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ostream>
 
+#include "u_ExitStatus.h"
 #include "u_VerifyOptions.h"
 
 class TVerifyRun {

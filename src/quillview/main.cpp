@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "frm_MainInfo.h"
-#include "u_Exceptions.h"
+#include "u_ProgramShell.h"
 #include "u_ViewOptions.h"
 
 namespace {
@@ -16,27 +16,27 @@ bool HasDisplay() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
+// Shows the window until it closes; a failure is also shown in a message box.
+int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
+  if (!HasDisplay()) {
+    std::cerr << "quillview: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+    return kExitFailed;
+  }
+  QApplication app(argc, argv);
+  try {
+    TfrmMainInfo window(AOptions);
+    window.show();
+    return QApplication::exec();
+  } catch (...) {
+    QMessageBox::critical(nullptr, QStringLiteral("quillview"),
+                          QString::fromStdString(DescribeCurrentException().Message));
+    throw;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   TMainInfoStartOptions options;
-  const int parsed = ParseViewOptions({argv + 1, argv + argc}, options, std::cout, std::cerr);
-  if (parsed != kViewContinue) return parsed;
-  if (!HasDisplay()) {
-    std::cerr << "quillview: no display (set DISPLAY or WAYLAND_DISPLAY, or "
-                 "QT_QPA_PLATFORM=offscreen)\n";
-    return EXIT_FAILURE;
-  }
-  QApplication app(argc, argv);
-  try {
-    TfrmMainInfo window(options);
-    window.show();
-    return QApplication::exec();
-  } catch (...) {
-    const TCaughtError error = DescribeCurrentException();
-    std::cerr << "quillview: [" << error.Kind << "] " << error.Message << '\n';
-    QMessageBox::critical(nullptr, QStringLiteral("quillview"),
-                          QString::fromStdString(error.Message));
-    return EXIT_FAILURE;
-  }
+  return RunMain(ViewOptionReader(options), argc, argv, [&] { return RunInspector(options, argc, argv); });
 }

@@ -134,6 +134,7 @@ TEST(OptionReader, ABadCallIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
       {{"--jobs", "3", "/c"}, "tool: --jobs needs 1 or 2"},
       {{}, "tool: no cache root given"},
       {{""}, "tool: no cache root given"},
+      {{" \t"}, "tool: no cache root given"},
       {{"--jobs", "7", "--help"}, "tool: --jobs needs 1 or 2"},
   };
   for (const TCase& c : cases) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "u_ExitStatus.h"
 #include "u_FileListCells.h"
 #include "u_QuillScanOptions.h"
 
@@ -32,12 +33,11 @@ TEST(QuillScanOptions, GoodCallsFillTheOptions) {
        flcVerified, false, TOutputFormat::Text, "--odd root"},
       {{"--sort", "STATUS", "/c"}, "db_verify.db3", true, true, false, flcStatus, false,
        TOutputFormat::Text, "/c"},
-      {{}, "db_verify.db3", true, true, false, -1, false, TOutputFormat::Text, ""},
   };
   for (const auto& c : cases) {
     TQuillScanOptions o;
     std::ostringstream out, err;
-    ASSERT_EQ(ParseQuillScanArgs(c.Args, o, out, err), kContinue) << err.str();
+    ASSERT_EQ(QuillScanOptionReader(o).Read(c.Args, out, err), kContinue) << err.str();
     EXPECT_EQ(o.DbFileName, c.Db);
     EXPECT_EQ(o.ShowOk, c.ShowOk);
     EXPECT_EQ(o.ShowUnk, c.ShowUnk);
@@ -58,7 +58,9 @@ TEST(QuillScanOptions, BadCallsExitTwoWithOneErrorLineAndTheUsage) {
       {{"--bogus", "/c"}, "quillscan: unknown option: --bogus"},
       {{"/c", "/d"}, "quillscan: more than one cache root: /d"},
       {{"--db"}, "quillscan: option --db needs a value"},
-      {{"--db=", "/c"}, "quillscan: option --db needs a file name"},
+      {{"--db=", "/c"}, "quillscan: option --db needs a value"},
+      {{}, "quillscan: no cache root given"},
+      {{" \t"}, "quillscan: no cache root given"},
       {{"--sort", "Num", "/c"}, "quillscan: bad sort column: Num"},
       {{"--sort", "size:down", "/c"}, "quillscan: bad sort column: size:down"},
       {{"--format", "xml", "/c"}, "quillscan: bad format: xml"},
@@ -67,7 +69,7 @@ TEST(QuillScanOptions, BadCallsExitTwoWithOneErrorLineAndTheUsage) {
   for (const auto& c : cases) {
     TQuillScanOptions o;
     std::ostringstream out, err;
-    EXPECT_EQ(ParseQuillScanArgs(c.Args, o, out, err), kExitUsage) << c.Error;
+    EXPECT_EQ(QuillScanOptionReader(o).Read(c.Args, out, err), kExitUsage) << c.Error;
     const std::string text = err.str();
     EXPECT_EQ(text.substr(0, text.find('\n')), c.Error);
     EXPECT_NE(text.find("Usage: quillscan"), std::string::npos);
@@ -79,7 +81,7 @@ TEST(QuillScanOptions, HelpAndVersionGoToStandardOutput) {
   for (const char* flag : {"--help", "-h", "--version"}) {
     TQuillScanOptions o;
     std::ostringstream out, err;
-    EXPECT_EQ(ParseQuillScanArgs({flag, "/c"}, o, out, err), kExitOk) << flag;
+    EXPECT_EQ(QuillScanOptionReader(o).Read({flag, "/c"}, out, err), kExitOk) << flag;
     EXPECT_NE(out.str().find("quillscan"), std::string::npos) << flag;
     EXPECT_EQ(err.str(), "") << flag;
   }

@@ -265,7 +265,7 @@ TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   Dir.Write("damaged.db3", std::string(4096, '\x5a'));
   for (const std::string& db : {Dir / "no/such/folder/x.db3", Dir / "damaged.db3"}) {
     const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root});
-    EXPECT_EQ(run.Exit, 2) << db;
+    EXPECT_EQ(run.Exit, 1) << db;
     EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\n") << db;
     EXPECT_EQ(run.Out, "") << db;
 
@@ -279,20 +279,21 @@ TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   EXPECT_EQ(ReadFileText(Dir / "damaged.db3"), std::string(4096, '\x5a')) << "left untouched";
 }
 
-TEST(QuillScanProgramCalls, EmptyOrMissingRootsExitTwo) {
+TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {
   TempDir dir;
   const struct {
     std::vector<std::string> Args;
-    std::string Err;
+    int Exit;
+    std::string ErrStart;
   } cases[] = {
-      {{"  \t"}, "quillscan: Set cache path first!\n"},
-      {{}, "quillscan: Set cache path first!\n"},
-      {{dir / "missing"}, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
+      {{"  \t"}, 2, "quillscan: no cache root given\nUsage: quillscan "},
+      {{}, 2, "quillscan: no cache root given\nUsage: quillscan "},
+      {{dir / "missing"}, 1, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
   };
   for (const auto& c : cases) {
     const TRun run = RunProgram(dir.Path().string(), c.Args);
-    EXPECT_EQ(run.Exit, 2);
-    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Exit, c.Exit);
+    EXPECT_EQ(run.Err.substr(0, c.ErrStart.size()), c.ErrStart);
     EXPECT_EQ(run.Out, "");
   }
   const TRun help = RunProgram(dir.Path().string(), {"--help"});

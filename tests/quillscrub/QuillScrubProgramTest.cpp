@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "ScrubTestSupport.h"
+#include "u_Version.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ TEST(QuillScrubProgram, HelpAndVersion) {
   }
   const auto run = RunScrub(dir, "--version");
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(run.Out, "quillscrub " QUILL_VERSION "\n");
+  EXPECT_EQ(run.Out, std::string("quillscrub ") + kQuillVersion + "\n");
 }
 
 // Run-level errors: their line, no summary, exit status 1.

@@ -97,8 +97,8 @@ TEST(ParseCommandLine, OptionsAndExitCodes) {
   EXPECT_EQ(ParseCommandLine({"-Fo", "a", "-FO", "b", "other"}, line, out), std::nullopt);
   EXPECT_EQ(line.InputFileName, "");
   EXPECT_EQ(line.OutputFileName, "b");
-  EXPECT_EQ(ParseCommandLine({"--HELP"}, line, out), kExitSuccess);
-  EXPECT_EQ(ParseCommandLine({"--version"}, line, out), kExitSuccess);
+  EXPECT_EQ(ParseCommandLine({"--HELP"}, line, out), kExitOk);
+  EXPECT_EQ(ParseCommandLine({"--version"}, line, out), kExitOk);
   EXPECT_EQ(Outcome([&] { ParseCommandLine({"a", "-fi"}, line, out); }), "[Exception] Input file name not specified!");
   EXPECT_EQ(Outcome([&] { ParseCommandLine({"-fo"}, line, out); }), "[Exception] Output file name not specified!");
   std::fclose(out);

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "u_ExitStatus.h"
 #include "u_VerifyOptions.h"
 
 namespace {
@@ -15,12 +16,12 @@ struct TParsed {
   std::string Err;
 };
 
-TParsed Parse(std::vector<const char*> AArgs) {
+TParsed Parse(std::vector<std::string> AArgs) {
   TParsed p;
   p.Options.Jobs = 15;
   std::ostringstream out;
   std::ostringstream err;
-  p.Code = ParseVerifyCommandLine(static_cast<int>(AArgs.size()), AArgs.data(), p.Options, out, err);
+  p.Code = VerifyOptionReader(p.Options).Read(AArgs, out, err);
   p.Out = out.str();
   p.Err = err.str();
   return p;
@@ -29,7 +30,7 @@ TParsed Parse(std::vector<const char*> AArgs) {
 TEST(VerifyOptions, ReadsEveryOptionInBothForms) {
   const TParsed p = Parse({"--db", "x.db3", "--all", "--deep", "--jobs", "3", "--trace=t.txt", "root"});
   ASSERT_EQ(p.Code, kContinue) << p.Err;
-  EXPECT_EQ(p.Options.DatabaseFile, "x.db3");
+  EXPECT_EQ(p.Options.DbFileName, "x.db3");
   EXPECT_TRUE(p.Options.All);
   EXPECT_TRUE(p.Options.Deep);
   EXPECT_EQ(p.Options.Jobs, 3u);
@@ -38,7 +39,7 @@ TEST(VerifyOptions, ReadsEveryOptionInBothForms) {
 
   const TParsed d = Parse({"--jobs=2", "--", "-root"});
   ASSERT_EQ(d.Code, kContinue) << d.Err;
-  EXPECT_EQ(d.Options.DatabaseFile, "db_verify.db3");
+  EXPECT_EQ(d.Options.DbFileName, "db_verify.db3");
   EXPECT_FALSE(d.Options.All);
   EXPECT_FALSE(d.Options.Deep);
   EXPECT_EQ(d.Options.Jobs, 2u);
@@ -54,7 +55,7 @@ TEST(VerifyOptions, HelpGoesToStandardOutput) {
 }
 
 TEST(VerifyOptions, BadCallsAreRefusedWithOneLine) {
-  const std::vector<std::vector<const char*>> calls = {
+  const std::vector<std::vector<std::string>> calls = {
       {},
       {"--jobs", "0", "root"},
       {"--jobs", "1x", "root"},

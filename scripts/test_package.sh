@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The package test: makes the Debian packages, installs them with dpkg into a fresh root,
+# and checks what a user meets there against the programs' own --help: the programs run,
+# every program has a manual page that renders without warnings and names every option,
+# and a completion that offers every option; the desktop entry's icon is installed; apt
+# can resolve the Depends on this machine; lintian finds no error. Skipped without dpkg.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
+  echo "test_package: skipped: dpkg is not installed, so no Debian package can be made"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "test_package: FAIL: $*" >&2; failures=$((failures + 1)); }
+
+mapfile -t debs < <("$root/scripts/package.sh" "$work/debs")
+[ ${#debs[@]} -gt 0 ] || { fail "package.sh made no package"; exit 1; }
+version=$(dpkg-deb -f "${debs[0]}" Version)
+fake=$work/root
+mkdir -p "$fake/var/lib/dpkg/info" "$fake/var/lib/dpkg/updates"
+touch "$fake/var/lib/dpkg/status"
+# The fresh root holds no libraries, so its Depends cannot be met there; the programs run
+# on this machine's libraries, and apt checks the Depends against this machine below.
+dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2>&1 ||
+  { fail "dpkg -i into $fake"; exit 1; }
+bin=$fake/usr/bin
+export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
+
+# Prints the options that `PROGRAM --help` names, one a line.
+help_options() {
+  "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//' | sort -u
+}
+
+# Prints the completions of the command line $1 (cursor at its end), split into words
+# as readline splits them, from the installed completion of its program.
+complete_line() {
+  local line=$1 program=${1%% *}
+  bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    read -ra COMP_WORDS <<< "$(sed -E "s/([:=])/ \\1 /g" <<< "$2")"
+    [[ $2 == *" " ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
+    function=$(complete -p "$3" | sed -E "s/.*-F ([^ ]+).*/\\1/")
+    "$function" "$3" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+    printf "%s\n" "${COMPREPLY[@]}"
+  ' _ "$fake/usr/share/bash-completion/completions/$program" "$line" "$program"
+}
+
+# Checks that the completion of LINE offers every word of the rest of the arguments.
+expect_completion() {
+  local line=$1 offered word
+  shift
+  offered=$(complete_line "$line")
+  for word in "$@"; do
+    grep -qxF -- "$word" <<< "$offered" || fail "completing '$line' does not offer $word"
+  done
+}
+
+out=$("$bin/quillscrub" --version) || fail "quillscrub --version exits $?"
+[[ $out == *"$version"* ]] || fail "quillscrub --version prints '$out', not the version $version"
+"$bin/quillscan" --help | grep -q '^Usage: quillscan' || fail "quillscan --help prints no usage"
+
+have_completion=1
+[ -f /usr/share/bash-completion/bash_completion ] ||
+  { have_completion=0; echo "test_package: completion not checked: bash-completion is not installed"; }
+for path in "$bin"/*; do
+  program=$(basename "$path")
+  page=$fake/usr/share/man/man1/$program.1.gz
+  [ -f "$page" ] || { fail "$program has no manual page"; continue; }
+  warnings=$( { man --warnings -l "$page" >/dev/null; zcat "$page" | groff -ww -man -z; } 2>&1)
+  [ -z "$warnings" ] || fail "the manual page of $program warns: $warnings"
+  text=$(MANWIDTH=1000 man -l "$page")
+  mapfile -t options < <(help_options "$program")
+  [ ${#options[@]} -gt 0 ] || fail "$program --help names no option"
+  for option in "${options[@]}"; do
+    grep -qF -- "$option" <<< "$text" || fail "the manual page of $program lacks $option"
+  done
+  [ -f "$fake/usr/share/bash-completion/completions/$program" ] ||
+    { fail "$program has no completion"; continue; }
+  [ $have_completion = 1 ] && expect_completion "$program -" "${options[@]}"
+done
+
+if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
+  expect_completion "quillscan --sort S" Size Size:desc Status Status:desc
+  expect_completion "quillscan --sort=Ver" Verified Verified:desc
+  expect_completion "quillscan --sort FileName:d" desc
+  expect_completion "quillscan --format " text csv json
+  mkdir -p "$work/cwd/cache" && touch "$work/cwd/tiles.dump"
+  cd "$work/cwd"
+  expect_completion "quillscrub -FI ti" tiles.dump
+  expect_completion "quillscan --hide-ok c" cache
+  expect_completion "quillscan --db=ti" tiles.dump
+  cd "$root"
+fi
+
+desktop=$fake/usr/share/applications/quillview.desktop
+if [ -f "$desktop" ]; then
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ -n "$icon" ] || fail "the desktop entry names no icon"
+  for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do
+    ls "$fake/usr/share/icons/hicolor/$size/apps/$icon".* >/dev/null 2>&1 ||
+      fail "no $size icon $icon"
+  done
+fi
+
+apt-get install --simulate "${debs[@]}" >/dev/null 2>"$work/apt.err" ||
+  fail "apt cannot resolve the Depends on this machine: $(cat "$work/apt.err")"
+
+if command -v lintian >/dev/null; then
+  lintian --tag-display-limit 0 "${debs[@]}" > "$work/lintian.out" 2>/dev/null || true
+  grep '^W: ' "$work/lintian.out" || true
+  ! grep -q '^E: ' "$work/lintian.out" || fail "lintian: $(grep '^E: ' "$work/lintian.out")"
+else
+  echo "test_package: lintian not run: it is not installed"
+fi
+
+[ $failures -eq 0 ] || exit 1
+echo "test_package: ok: ${debs[*]##*/}"
