@@ -38,13 +38,13 @@ void SyncFolder(const std::string& AFileName) {
   if (!synced) FailWithErrno("cannot sync the folder " + folder);
 }
 
-std::string BadName(const std::string& AFileName, int AIndex) {
-  return AIndex == 0 ? AFileName + ".bad" : AFileName + "." + std::to_string(AIndex) + ".bad";
-}
-
 bool IsSameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
 }  // namespace
+
+std::string BadName(const std::string& AFileName, int AIndex) {
+  return AIndex == 0 ? AFileName + ".bad" : AFileName + "." + std::to_string(AIndex) + ".bad";
+}
 
 std::string TemporaryNameFor(const std::string& AFileName) {
   thread_local std::mt19937 random(std::random_device{}());

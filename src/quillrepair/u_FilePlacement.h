@@ -40,6 +40,9 @@ class TTemporaryFile {
 // Removes the temporary file APath unless a run holds it; returns whether it was removed.
 bool RemoveLeftOver(const std::string& APath);
 
+// Returns the AIndex-th ".bad" name of AFileName: NAME.bad for 0, else NAME.AIndex.bad.
+std::string BadName(const std::string& AFileName, int AIndex);
+
 // Makes the file's bytes reachable under a free name beside it that ends in ".bad"
 // (NAME.bad, else NAME.1.bad, NAME.2.bad, ...) as a second hard link, syncs the folder
 // and returns that name. A ".bad" name that already links to the file (left by a run

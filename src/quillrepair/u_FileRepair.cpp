@@ -47,12 +47,14 @@ TRepairOutcome Skipped(TSkipReason AReason) {
 
 }  // namespace
 
-TRepairOutcome TFileRepair::Run(const std::string& AFileName, const TSalvageRunner& ASalvage) const {
+TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const {
+  const std::string& fileName = AJob.FileName;
   try {
-    if (FBusyCheck.Check(AFileName) != TFileBusyReason::None) return Skipped(TSkipReason::Busy);
-    if (!FSettings.DryRun) return Repair(AFileName, ASalvage);
+    if (FBusyCheck.Check(fileName) != TFileBusyReason::None) return Skipped(TSkipReason::Busy);
+    if (AJob.RecordOnly) return CheckEarlierRepair(fileName);
+    if (!FSettings.DryRun) return Repair(fileName, ASalvage);
     TRepairOutcome outcome;
-    if (!Salvage(AFileName, "", ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
+    if (!Salvage(fileName, "", ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
     outcome.Result = outcome.Kept > 0 ? TRepairResult::Checked : TRepairResult::Unrecoverable;
     return outcome;
   } catch (...) {
@@ -60,6 +62,16 @@ TRepairOutcome TFileRepair::Run(const std::string& AFileName, const TSalvageRunn
     failed.Message = DescribeCurrentException().Message;
     return failed;
   }
+}
+
+TRepairOutcome TFileRepair::CheckEarlierRepair(const std::string& AFileName) const {
+  if (VerifyTileDatabase(AFileName, HasCheckedRecords(AFileName)).Status != vsOK) {
+    return Skipped(TSkipReason::Changed);
+  }
+  TRepairOutcome outcome = ResultOnly(FSettings.DryRun ? TRepairResult::Checked : TRepairResult::Repaired);
+  outcome.ByEarlierRun = true;
+  if (!QueryFile(AFileName, outcome.NewState)) FailWithErrno("cannot read " + AFileName);
+  return outcome;
 }
 
 bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,

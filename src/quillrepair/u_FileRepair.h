@@ -4,7 +4,8 @@
 // unless the file changed meanwhile, the original kept as ".bad" and the repaired file
 // renamed into its place. A dry run's salvage job writes nothing, and the repair ends
 // there. Ctrl-C is heeded up to the moment the original is linked as ".bad"; from there
-// the swap is finished.
+// the swap is finished. A file that a killed run repaired but did not record is only
+// checked.
 // Thread rule: Run may be called on several threads at once, each with its own salvage.
 #pragma once
 
@@ -15,6 +16,7 @@
 
 #include "u_FileBusyCheck.h"
 #include "u_RepairOutcome.h"
+#include "u_RepairPlan.h"
 #include "u_RepairTestHook.h"
 #include "u_SalvageJob.h"
 
@@ -33,10 +35,12 @@ class TFileRepair {
               const std::atomic<bool>& AStop)
       : FBusyCheck(ABusyCheck), FSettings(ASettings), FHook(AHook), FStop(AStop) {}
 
-  // Returns what became of the file; never raises (an error is a Failed outcome).
-  TRepairOutcome Run(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
+  // Returns what became of the job's file; never raises (an error is a Failed outcome).
+  TRepairOutcome Run(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const;
 
  private:
+  // An earlier run's repair: Repaired when the file passes its checks, else Skipped.
+  TRepairOutcome CheckEarlierRepair(const std::string& AFileName) const;
   TRepairOutcome Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
   // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
   // when Ctrl-C stopped the salvage.

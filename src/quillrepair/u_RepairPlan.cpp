@@ -1,6 +1,7 @@
 #include "u_RepairPlan.h"
 
 #include "u_BerkeleyDBTools.h"
+#include "u_DateTime.h"
 #include "u_FileNameIteratorHelper.h"
 #include "u_FilePlacement.h"
 
@@ -19,6 +20,18 @@ std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged, TBerke
   return std::nullopt;
 }
 
+bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo) {
+  TFileStatus bad;
+  for (int i = 0; QueryFile(BadName(AFileName, i), bad); ++i) {
+    // The record holds the times as local date-times, so they are compared in that form.
+    if (!bad.IsFolder && bad.Size == AInfo.Size && FileTimeToLocalDateTime(bad.CreationTime) == AInfo.CreationTime &&
+        FileTimeToLocalDateTime(bad.LastWriteTime) == AInfo.LastWriteTime) {
+      return true;
+    }
+  }
+  return false;
+}
+
 TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
                            const std::atomic<bool>& AStop, std::ostream& AErr) {
   TRepairPlan plan;
@@ -35,10 +48,14 @@ TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACa
     TBerkeleyDBFileInfoRec info;
     const bool hasRecord = ACache.Read(fileName, isChanged, info);
     if (hasRecord) ++plan.Recorded;
-    if (const auto reason = SkipReasonOf(hasRecord, isChanged, info.VerifyStatus)) {
-      Count(plan, *reason);
+    const auto reason = SkipReasonOf(hasRecord, isChanged, info.VerifyStatus);
+    if (!reason) {
+      plan.Jobs.push_back({fileName, info.ID, false});
+    } else if (*reason == TSkipReason::Changed && info.VerifyStatus == vsError &&
+               HasBadCopyOfRecordedState(fileName, info)) {
+      plan.Jobs.push_back({fileName, info.ID, true});
     } else {
-      plan.Jobs.push_back({fileName, info.ID});
+      Count(plan, *reason);
     }
   }
   return plan;

@@ -15,10 +15,13 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "u_RepairOutcome.h"
 
-// One file to repair and the id of its record.
+// One file to repair and the id of its record. Recorded: a run that was killed between
+// putting the repaired file in place and recording it did the repair; only the record
+// is left to do, once the file passes its checks.
 struct TRepairJob {
   std::string FileName;
   int64_t ID = 0;
+  bool RecordOnly = false;
 };
 
 using TSkipCounts = std::array<int64_t, static_cast<size_t>(TSkipReason::Count)>;
@@ -33,8 +36,13 @@ struct TRepairPlan {
 // recorded Error and unchanged since.
 std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
 
+// Returns whether a ".bad" name of AFileName holds a file in the state that AInfo
+// records: the original that an earlier repair set aside.
+bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo);
+
 // Walks the cache under ARoot (with its trailing "/") and returns the files to repair in
-// walk order. With ARemoveLeftOvers, a temporary file of a repair that no run holds is
+// walk order, with the files an earlier, killed run repaired but did not record (changed
+// since their Error record, the recorded state under a ".bad" name). With ARemoveLeftOvers, a temporary file of a repair that no run holds is
 // removed and named on AErr. The walk ends early when AStop is set.
 TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
                            const std::atomic<bool>& AStop, std::ostream& AErr);

@@ -43,7 +43,11 @@ class TOutcomeSink {
       return;
     }
     if (AOutcome.Result == TRepairResult::Repaired) Record(AJob);
-    if (AOutcome.Result == TRepairResult::Repaired || AOutcome.Result == TRepairResult::Checked ||
+    if (AOutcome.ByEarlierRun) {
+      const bool recorded = AOutcome.Result == TRepairResult::Repaired;
+      FOut << AJob.FileName << ": repaired by an earlier run, " << (recorded ? "recorded now" : "not recorded yet")
+           << std::endl;
+    } else if (AOutcome.Result == TRepairResult::Repaired || AOutcome.Result == TRepairResult::Checked ||
         AOutcome.Result == TRepairResult::Unrecoverable) {
       FOut << FormatFileLine(AJob.FileName, AOutcome) << std::endl;
       FReport.Add(AJob.FileName.substr(FRoot.size()), AOutcome.Dropped);
@@ -104,6 +108,7 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
 int TRepairRun::Execute() {
   const std::string root = CacheRootFromText(FOptions.CacheRoot);
   if (root.empty() || !IsFolder(root)) throw EInOutError("cache root not found: " + FOptions.CacheRoot);
+  if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
   TVerifyTrace trace("");
   auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
     trace.Write(ALine);

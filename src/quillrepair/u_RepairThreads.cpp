@@ -35,7 +35,7 @@ void TRepairThreads::Serve() {
   TContainedSalvage salvage(FWorkerExecutable, FStop);
   const TSalvageRunner runner = [&salvage](const TSalvageRequest& ARequest) { return salvage.Run(ARequest); };
   for (size_t index = FNext.fetch_add(1); index < FJobs.size() && !FStop.load(); index = FNext.fetch_add(1)) {
-    TRepairOutcome outcome = FRepair.Run(FJobs[index].FileName, runner);
+    TRepairOutcome outcome = FRepair.Run(FJobs[index], runner);
     std::lock_guard<std::mutex> guard(FLock);
     FDone.emplace_back(index, std::move(outcome));
     FReady.notify_one();

@@ -29,7 +29,7 @@ class FileRepairTest : public ::testing::Test {
 
   TRepairOutcome Run(const TSalvageRunner& ARunner, bool ADryRun = false) const {
     const TFileRepair repair(FBusyCheck, {ADryRun, false}, FHook, FStop);
-    return repair.Run(FFile, ARunner);
+    return repair.Run({FFile, 1, false}, ARunner);
   }
 
   // Returns the names in the file's folder.

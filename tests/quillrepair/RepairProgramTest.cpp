@@ -241,6 +241,7 @@ TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes)
   EXPECT_EQ(ReadFileText(Path(kDamaged) + ".bad"), original);
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad"}));
   EXPECT_EQ(DumpedRecords(Path(kDamaged)), ScrubbedSalvage(Path(kDamaged) + ".bad"));
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCallCase{"DatabaseUnavailable", {"--db", "@no/such/folder/v.db3", "@cache"}, 1,
                   "quillrepair: [Exception] verification database unavailable: "},
         TCallCase{"ReportNotWritable", {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"}, 1,
-                  "quillrepair: no tile file under "}),
+                  "quillrepair: [EInOutError] cannot write the report "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
