@@ -20,14 +20,9 @@
 
 namespace {
 
-// How old the picture of the files open for writing may grow before it is taken again.
-constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
+// The busy test's picture of the files open for writing is renewed once a second.
+constexpr auto kWritersMaxAge = std::chrono::seconds(1);
 constexpr auto kResultWait = std::chrono::milliseconds(100);
-
-bool IsFolder(const std::string& APath) {
-  TFileStatus status;
-  return QueryFile(APath, status) && status.IsFolder;
-}
 
 // Takes the outcomes on the run's thread: records, prints, counts and reports them.
 class TOutcomeSink {
@@ -107,7 +102,10 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
 
 int TRepairRun::Execute() {
   const std::string root = CacheRootFromText(FOptions.CacheRoot);
-  if (root.empty() || !IsFolder(root)) throw EInOutError("cache root not found: " + FOptions.CacheRoot);
+  TFileStatus rootStatus;
+  if (root.empty() || !QueryFile(root, rootStatus) || !rootStatus.IsFolder) {
+    throw EInOutError("cache root not found: " + FOptions.CacheRoot);
+  }
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
   TVerifyTrace trace("");
   auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
