@@ -4,7 +4,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libsqlite3-dev sqlite3 zlib1g-dev libdeflate-dev libdb5.3-dev db5.3-util
           qt6-base-dev libgl-dev xvfb fonts-dejavu-core time
-          dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion)
+          dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion
+          desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

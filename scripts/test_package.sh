@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The package test: makes the Debian packages, installs them with dpkg into a fresh root,
-# and checks what a user meets there against the programs' own --help: the programs run,
-# every program has a manual page that renders without warnings and names every option,
-# and a completion that offers every option; the desktop entry's icon is installed; apt
-# can resolve the Depends on this machine; lintian finds no error. Skipped without dpkg.
+# and checks what a user meets there against the programs' own --help: the programs run;
+# the changelog names the package's version; every program has a manual page that
+# renders without warnings and names every option, and a completion that offers every
+# option; the desktop entry is valid and its icon installed; apt can resolve the Depends
+# on this machine; lintian finds no error. Skipped without dpkg.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
@@ -18,6 +19,8 @@ fail() { echo "test_package: FAIL: $*" >&2; failures=$((failures + 1)); }
 mapfile -t debs < <("$root/scripts/package.sh" "$work/debs")
 [ ${#debs[@]} -gt 0 ] || { fail "package.sh made no package"; exit 1; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
+logged=$(dpkg-parsechangelog -l "$root/dist/deb/changelog" -S Version)
+[ "$logged" = "$version" ] || fail "the changelog's last version is $logged, the package's $version"
 fake=$work/root
 mkdir -p "$fake/var/lib/dpkg/info" "$fake/var/lib/dpkg/updates"
 touch "$fake/var/lib/dpkg/status"
@@ -28,9 +31,10 @@ dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2
 bin=$fake/usr/bin
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-# Prints the options that `PROGRAM --help` names, one a line.
+# Prints the options that `PROGRAM --help` names, and --help itself, one a line.
 help_options() {
-  "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//' | sort -u
+  { "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
+    echo --help; } | sort -u
 }
 
 # Prints the completions of the command line $1 (cursor at its end), split into words
@@ -80,7 +84,12 @@ for path in "$bin"/*; do
   done
   [ -f "$fake/usr/share/bash-completion/completions/$program" ] ||
     { fail "$program has no completion"; continue; }
-  [ $have_completion = 1 ] && expect_completion "$program -" "${options[@]}"
+  [ $have_completion = 1 ] || continue
+  expect_completion "$program -" "${options[@]}"
+  for offered in $(complete_line "$program -"); do
+    printf '%s\n' "${options[@]}" | grep -qxF -- "$offered" ||
+      fail "completing '$program -' offers $offered, which $program --help does not name"
+  done
 done
 
 if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
@@ -88,6 +97,14 @@ if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
   expect_completion "quillscan --sort=Ver" Verified Verified:desc
   expect_completion "quillscan --sort FileName:d" desc
   expect_completion "quillscan --format " text csv json
+  # quillscan takes every value its completion offers.
+  mkdir -p "$work/empty"
+  for option in --sort --format; do
+    for value in $(complete_line "quillscan $option "); do
+      "$bin/quillscan" --ignore-unavailable --db "$work/none.db3" "$option" "$value" \
+        "$work/empty" >/dev/null 2>&1 || fail "quillscan refuses $option $value, which completion offers"
+    done
+  done
   mkdir -p "$work/cwd/cache" && touch "$work/cwd/tiles.dump"
   cd "$work/cwd"
   expect_completion "quillscrub -FI ti" tiles.dump
@@ -98,6 +115,9 @@ fi
 
 desktop=$fake/usr/share/applications/quillview.desktop
 if [ -f "$desktop" ]; then
+  if command -v desktop-file-validate >/dev/null; then
+    problems=$(desktop-file-validate "$desktop" 2>&1) || fail "the desktop entry: $problems"
+  fi
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   [ -n "$icon" ] || fail "the desktop entry names no icon"
   for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 scalable; do

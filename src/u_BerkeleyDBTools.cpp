@@ -10,6 +10,9 @@
 
 namespace {
 
+// The line its failure names, a fixed part of the message.
+constexpr int kUnknownExtensionLine = 57;
+
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 bool IsWordChar(char C) {
   return IsDigit(C) || (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_';
@@ -60,16 +63,15 @@ bool MatchTileTail(std::string_view AText, TTileTail& ATail) {
   return true;
 }
 
-// Returns the decimal digits as a signed 32-bit number; raises EConvertError past its range.
-int32_t DigitsToInt32(std::string_view ADigits) {
+// Reads the decimal digits as a signed 32-bit number; returns false past its range.
+bool DigitsToInt32(std::string_view ADigits, int32_t& AValue) {
   int64_t value = 0;
   for (const char c : ADigits) {
     value = value * 10 + (c - '0');
-    if (value > INT32_MAX) {
-      throw EConvertError("'" + std::string(ADigits) + "' is not a valid integer value");
-    }
+    if (value > INT32_MAX) return false;
   }
-  return static_cast<int32_t>(value);
+  AValue = static_cast<int32_t>(value);
+  return true;
 }
 
 TBerkeleyDBFileType FileTypeByExt(std::string_view AExt) {
@@ -85,16 +87,20 @@ TBerkeleyDBFileType FileTypeByExt(std::string_view AExt) {
 bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
   FFileName = LowerCase(AFileName);
   TTileTail tail;
-  if (!MatchTileTail(FFileName, tail)) return false;
+  int32_t x = 0, y = 0, folder = 0;
+  if (!MatchTileTail(FFileName, tail) || !DigitsToInt32(tail.FileX, x) || !DigitsToInt32(tail.FileY, y) ||
+      !DigitsToInt32(tail.Zoom, folder)) {
+    return false;
+  }
   const std::string_view matched = std::string_view(FFileName).substr(tail.Start);
   FCachePath = FFileName;
   FCachePath.erase(FCachePath.find(matched), matched.size());
-  FFileX = DigitsToInt32(tail.FileX);
-  FFileY = DigitsToInt32(tail.FileY);
-  FZoom = static_cast<uint8_t>(DigitsToInt32(tail.Zoom) - 1);
+  FFileX = x;
+  FFileY = y;
+  FZoom = static_cast<uint8_t>(folder - 1);
   FFileType = FileTypeByExt(tail.Ext);
   if (FFileType == ftUnk) {
-    Assert(false, "Unknown file extension: " + std::string(tail.Ext), "u_BerkeleyDBTools", 57);
+    Assert(false, "Unknown file extension: " + std::string(tail.Ext), "u_BerkeleyDBTools", kUnknownExtensionLine);
   }
   return true;
 }

@@ -19,10 +19,12 @@ struct TBerkeleyDBFileNameParser {
   std::string FFileName;   // the path passed in, lower-cased
   std::string FCachePath;  // FFileName without the matched tail: the cache root
 
-  // Returns whether AFileName has the tile file layout; then every field is set. Raises
-  // EAssertionFailed "Unknown file extension: <ext>" for an extension outside the four and
-  // EConvertError "'<digits>' is not a valid integer value" for a number past 32 bits.
-  bool DoParse(const std::string& AFileName);
+  // Returns whether AFileName has the tile file layout, with numbers that fit 32 bits; then
+  // every field is set, else only FFileName.
+  // REQUIRES: the extension is one of the four (IsBerkeleyDBFile accepts the name); for
+  // another one, a programming error, raises EAssertionFailed "Unknown file extension: <ext>"
+  // after setting the fields.
+  [[nodiscard]] bool DoParse(const std::string& AFileName);
 };
 
 // Returns whether the file's extension is a known tile extension and the file exists.

@@ -24,19 +24,19 @@ struct TFormatSettings {
 // then decimal digits, or hexadecimal digits after "$", "0x" or "0X". The value must fit
 // in 32 signed bits; with AHexAsBits, hexadecimal text may also use all 32 bits and is read
 // as two's complement ("$FFFFFFFF" is -1).
-bool TryStrToInt(std::string_view AText, int32_t& AValue, bool AHexAsBits = false);
+[[nodiscard]] bool TryStrToInt(std::string_view AText, int32_t& AValue, bool AHexAsBits = false);
 // Returns the decimal text, "-" before a negative value.
 std::string IntToStr(int32_t AValue);
 
 // Returns whether AText is a day-first date and sets AValue (no time of day).
-bool TryStrToDate(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToDate(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
 // Returns whether AText is a time of day and sets AValue (no date).
-bool TryStrToTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
 // Returns whether AText is a date, a time, or a date, blanks and a time, and sets AValue.
-bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
 // Returns whether AText is a decimal number with an optional exponent (no digit groups),
 // surrounded by optional blanks, and sets AValue.
-bool TryStrToFloat(std::string_view AText, const TFormatSettings& AFormat, double& AValue);
+[[nodiscard]] bool TryStrToFloat(std::string_view AText, const TFormatSettings& AFormat, double& AValue);
 
 // The texts below raise EConvertError for a date-time outside the years 1 to 9999.
 // Returns "dd.MM.yyyy".

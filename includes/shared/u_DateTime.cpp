@@ -42,7 +42,7 @@ TDateTime FromLocalTm(const std::tm& ATm, int AMillisecond) {
   TDateTimeFields f{ATm.tm_year + 1900, ATm.tm_mon + 1, ATm.tm_mday, ATm.tm_hour,
                     ATm.tm_min, ATm.tm_sec, AMillisecond};
   TDateTime value = 0;
-  TryEncodeDateTime(f, value);
+  if (!TryEncodeDateTime(f, value)) throw EConvertError("Invalid date-time value");
   return value;
 }
 

@@ -15,7 +15,7 @@ struct TDateTimeFields {
 };
 
 // Returns whether the fields form a real date and time (years 1 to 9999) and sets AValue.
-bool TryEncodeDateTime(const TDateTimeFields& AFields, TDateTime& AValue);
+[[nodiscard]] bool TryEncodeDateTime(const TDateTimeFields& AFields, TDateTime& AValue);
 // Returns the calendar fields of AValue, rounded to the millisecond.
 TDateTimeFields DecodeDateTime(TDateTime AValue);
 bool IsLeapYear(int AYear);
@@ -25,7 +25,8 @@ int DaysInMonth(int AYear, int AMonth);
 TDateTime NowLocal();
 // Returns the UTC time now as a file time, to the millisecond.
 int64_t NowAsFileTime();
-// Returns the file time as local date-time; raises EOSError when the zone rules fail.
+// Returns the file time as local date-time; raises EOSError when the zone rules fail and
+// EConvertError "Invalid date-time value" past the year 9999.
 TDateTime FileTimeToLocalDateTime(int64_t AFileTime);
 
 // Returns "yyyy-mm-dd hh:mm:ss.zzz" with ATimeSeparator between hours, minutes, seconds.

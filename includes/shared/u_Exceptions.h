@@ -39,6 +39,8 @@ QUILL_DECLARE_EXCEPTION(EFOpenError, EStreamError);
 inline constexpr const char* kDefaultAssertMessage = "Assertion failure";
 
 // Raises EAssertionFailed with "<message> (<unit>, line <line>)" unless ACondition holds.
+// Where a check's unit and line are a fixed part of its message (logs and users match on
+// them), ALine is a named constant of the unit, not the C++ source line.
 void Assert(bool ACondition, const std::string& AMessage, const char* AUnit, int ALine);
 inline void Assert(bool ACondition, const char* AUnit, int ALine) {
   Assert(ACondition, kDefaultAssertMessage, AUnit, ALine);

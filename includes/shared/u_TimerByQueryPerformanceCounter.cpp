@@ -6,6 +6,9 @@
 
 namespace {
 
+// The line its failure names, a fixed part of the message.
+constexpr int kZeroFrequencyLine = 52;
+
 constexpr int64_t kNanosecondsPerSecond = 1000000000;
 
 bool ReadMonotonicClock(int64_t& ATicks) {
@@ -16,7 +19,7 @@ bool ReadMonotonicClock(int64_t& ATicks) {
 }
 
 int64_t CheckedFrequency(int64_t AFreq) {
-  Assert(AFreq != 0, "u_TimerByQueryPerformanceCounter", 52);
+  Assert(AFreq != 0, "u_TimerByQueryPerformanceCounter", kZeroFrequencyLine);
   return AFreq;
 }
 

@@ -1,11 +1,15 @@
 #include "u_DumpCleaner.h"
 
-#include "u_RecordCheck.h"
 #include "u_ProgramShell.h"
+#include "u_RecordCheck.h"
 #include "u_StrUtils.h"
 #include "u_Version.h"
 
 namespace {
+
+// The lines the two failures name, a fixed part of their messages.
+constexpr int kNoReaderLine = 129;
+constexpr int kNoWriterLine = 130;
 
 constexpr const char* kHeaderLines[] = {"VERSION=3", "format=bytevalue", "type=btree", "db_pagesize=1024",
                                         "HEADER=END"};
@@ -38,8 +42,8 @@ void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {
 TDumpCleaner::TDumpCleaner(std::FILE* AErrors) : FErrors(AErrors) {}
 
 void TDumpCleaner::CleanDump(TInputReader* AReader, TOutputWriter* AWriter) {
-  Assert(AReader != nullptr, "quillscrub", 129);
-  Assert(AWriter != nullptr, "quillscrub", 130);
+  Assert(AReader != nullptr, "quillscrub", kNoReaderLine);
+  Assert(AWriter != nullptr, "quillscrub", kNoWriterLine);
   FKeyBuffer.Release();
   FValueBuffer.Release();
   try {

@@ -6,15 +6,7 @@
 namespace {
 
 // Returns whether the store can take the file's path apart into root, zoom and block.
-bool HasCacheLayout(const std::string& AFileName) {
-  try {
-    TBerkeleyDBFileNameParser parser;
-    return parser.DoParse(AFileName);
-  } catch (...) {
-    // A number too large for the layout.
-    return false;
-  }
-}
+bool HasCacheLayout(const std::string& AFileName) { return TBerkeleyDBFileNameParser().DoParse(AFileName); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "u_DateTime.h"
+#include "u_Exceptions.h"
 
 namespace {
 
@@ -45,6 +46,12 @@ TEST(DateTime, FileTimeConvertsToLocalTimeByZoneRules) {
   EXPECT_EQ(FormatDateTimeIso(FileTimeToLocalDateTime(ft)), "2024-07-01 12:00:00.000");
   unsetenv("TZ");
   tzset();
+}
+
+TEST(DateTime, AFileTimePastTheYear9999RaisesConvertError) {
+  // 10000-01-02 00:00:00 UTC, a day past what a date-time holds in any zone.
+  const int64_t ft = 116444736000000000LL + 253402387200LL * 10000000LL;
+  EXPECT_THROW(FileTimeToLocalDateTime(ft), EConvertError);
 }
 
 }  // namespace

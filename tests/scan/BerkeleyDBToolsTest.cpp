@@ -71,7 +71,7 @@ TEST(FileNameParser, UnknownExtensionRaisesAfterSettingTheFields) {
   TBerkeleyDBFileNameParser p;
   p.FFileType = ftSDB;
   try {
-    p.DoParse("c:\\cache\\z3\\1\\2\\5.7.txt");
+    static_cast<void>(p.DoParse("c:\\cache\\z3\\1\\2\\5.7.txt"));
     FAIL() << "no exception";
   } catch (const EAssertionFailed& e) {
     EXPECT_STREQ(e.what(), "Unknown file extension: txt (u_BerkeleyDBTools, line 57)");
@@ -83,27 +83,18 @@ TEST(FileNameParser, UnknownExtensionRaisesAfterSettingTheFields) {
   EXPECT_EQ(p.FCachePath, "c:\\cache\\");
 }
 
-TEST(FileNameParser, NumbersPastThirtyTwoBitsRaiseConvertError) {
-  const struct {
-    const char* Path;
-    const char* Message;
-    int64_t X;  // what FFileX holds after the failure
-  } cases[] = {
-      {"/c/z1/0/0/2147483648.1.sdb", "'2147483648' is not a valid integer value", 0},
-      {"/c/z1/0/0/3.99999999999.sdb", "'99999999999' is not a valid integer value", 3},
-      {"/c/z4294967297/0/0/3.4.sdb", "'4294967297' is not a valid integer value", 3},
-  };
-  for (const auto& c : cases) {
+TEST(FileNameParser, NumbersPastThirtyTwoBitsAreNoLayout) {
+  for (const char* path : {"/c/z1/0/0/2147483648.1.sdb", "/c/z1/0/0/3.99999999999.sdb", "/c/z4294967297/0/0/3.4.sdb"}) {
     TBerkeleyDBFileNameParser p;
-    try {
-      p.DoParse(c.Path);
-      ADD_FAILURE() << "no exception for " << c.Path;
-    } catch (const EConvertError& e) {
-      EXPECT_STREQ(e.what(), c.Message);
-    }
-    EXPECT_EQ(p.FFileX, c.X) << c.Path;
-    EXPECT_EQ(p.FCachePath, "/c/") << c.Path;
+    EXPECT_FALSE(p.DoParse(path)) << path;
+    EXPECT_EQ(p.FFileName, path);
+    EXPECT_EQ(p.FFileX, 0) << path;
+    EXPECT_EQ(p.FCachePath, "") << path;
   }
+  TBerkeleyDBFileNameParser p;
+  EXPECT_TRUE(p.DoParse("/c/z2147483647/0/0/2147483647.0.sdb"));
+  EXPECT_EQ(p.FFileX, 2147483647);
+  EXPECT_EQ(p.FZoom, 254);
 }
 
 TEST(FileExtension, TakesTheTextFromTheLastDot) {

@@ -21,7 +21,7 @@ class IBerkeleyDBKeyValueBase {
   // Takes the bytes without copying them and parses them. When AOwnMem is true the
   // bytes must come from new uint8_t[] and the record frees them.
   // Returns false when the record refuses the bytes; value records raise on bad formats.
-  virtual bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) = 0;
+  [[nodiscard]] virtual bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) = 0;
   // Returns the record's bytes, valid while the record lives (null before an Assign).
   virtual const uint8_t* GetData() const = 0;
   // Returns the number of the record's bytes.

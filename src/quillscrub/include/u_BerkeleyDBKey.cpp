@@ -6,6 +6,9 @@
 
 namespace {
 
+// The line its failure names, a fixed part of the message.
+constexpr int kAssignFailLine = 170;
+
 uint32_t ReadBigEndian32(const uint8_t* ABytes) {
   return (uint32_t{ABytes[0]} << 24) | (uint32_t{ABytes[1]} << 16) | (uint32_t{ABytes[2]} << 8) |
          uint32_t{ABytes[3]};
@@ -54,7 +57,7 @@ TPoint DecodePoint(const uint8_t* ABytes) {
 }
 
 TBerkeleyDBKey::TBerkeleyDBKey(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBKey.Assign fail!", "u_BerkeleyDBKey", 170);
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBKey.Assign fail!", "u_BerkeleyDBKey", kAssignFailLine);
 }
 
 bool TBerkeleyDBKey::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {

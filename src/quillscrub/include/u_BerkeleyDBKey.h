@@ -33,7 +33,7 @@ class TBerkeleyDBKey : public IBinaryData, public virtual IBerkeleyDBKey {
   TBerkeleyDBKey(const uint8_t* AData, int32_t ASize, bool AOwnMem);
 
   // Accepts only non-null data of 8 bytes; on refusal nothing changes.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   const uint8_t* GetData() const override { return FBytes.Data; }
   int32_t GetSize() const override { return FBytes.Size; }
   const void* GetBuffer() const override { return FBytes.Data; }
@@ -55,7 +55,7 @@ class TBerkeleyDBVersionedKey : public TBerkeleyDBKey, public virtual IBerkeleyD
   TBerkeleyDBVersionedKey(const TPoint& APoint, uint16_t AVersion);
 
   // Accepts only non-null data of 10 bytes; on refusal nothing changes.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   uint16_t GetVersion() const override { return FVersion; }
 
  private:

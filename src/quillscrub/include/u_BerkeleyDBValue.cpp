@@ -100,7 +100,8 @@ std::vector<uint8_t> MakeTileValue(int32_t ATileSize, double ATileDate, std::u16
 }
 
 TBerkeleyDBValue::TBerkeleyDBValue(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  Assign(AData, ASize, AOwnMem);
+  // Assign raises on bad bytes; false would be a fault of this unit.
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBValue.Assign fail!", "u_BerkeleyDBValue", __LINE__);
 }
 
 bool TBerkeleyDBValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
@@ -167,7 +168,7 @@ bool TBerkeleyDBMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwn
 
 TBerkeleyDBVersionedMetaValueElement::TBerkeleyDBVersionedMetaValueElement(const uint8_t* AData,
                                                                            int32_t AAvailable) {
-  Assign(AData, AAvailable, false);
+  if (!Assign(AData, AAvailable, false)) FElement.reset();
 }
 
 TBerkeleyDBVersionedMetaValueElement::TBerkeleyDBVersionedMetaValueElement(
@@ -223,7 +224,9 @@ TBerkeleyDBVersionedMetaValue::TBerkeleyDBVersionedMetaValue()
 
 TBerkeleyDBVersionedMetaValue::TBerkeleyDBVersionedMetaValue(const uint8_t* AData, int32_t ASize,
                                                              bool AOwnMem) {
-  Assign(AData, ASize, AOwnMem);
+  // Assign raises on bad bytes; false would be a fault of this unit.
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBVersionedMetaValue.Assign fail!", "u_BerkeleyDBValue",
+         __LINE__);
 }
 
 bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {

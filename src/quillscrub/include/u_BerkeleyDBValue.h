@@ -65,7 +65,7 @@ class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
 
   // Checks, in order: magic, checksum, TileSize, TileDate, then reads the two texts.
   // Returns true or raises EBerkeleyDBBadValue.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   const uint8_t* GetTileBody() const override { return FValue ? FValue->TileBody : nullptr; }
   int32_t GetTileSize() const override { return FValue ? FValue->TileSize : 0; }
   double GetTileDate() const override { return FValue ? FValue->TileDate : 0.0; }
@@ -94,7 +94,7 @@ class TBerkeleyDBMetaValue : public TBerkeleyDBValueBase, public IBerkeleyDBMeta
   void SetMetaNumber(int32_t ANumber);
   // Returns false when the magic is wrong; raises EBerkeleyDBBadValue when the value is
   // not 12 bytes long or its checksum is wrong; else true.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   int32_t GetMetaNumber() const override { return FMeta ? FMeta->MetaNumber : -1; }
 
  private:
@@ -128,7 +128,7 @@ class TBerkeleyDBVersionedMetaValueElement : public TBerkeleyDBValueBase,
 
   // Parses one element within ASize bytes; borrowed bytes are replaced by an owned copy
   // of the element alone. Returns true or raises EBerkeleyDBBadValue.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   uint16_t GetElementWord1() const override { return FElement ? FElement->ElementWord1 : 0; }
   uint16_t GetElementWord2() const override { return FElement ? FElement->ElementWord2 : 0; }
   int32_t GetTileSize() const override { return FElement ? FElement->TileSize : -1; }
@@ -154,7 +154,7 @@ class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase, public IBerke
 
   // Inflates an envelope, then checks magic and checksum and reads the elements in turn.
   // Returns true or raises.
-  bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
   uint16_t GetElementCount() const override { return FValue ? FValue->ElementCount : 0; }
   IBerkeleyDBVersionedMetaValueElementPtr GetElement(uint16_t AIndex) const override;
   uint16_t AddElement(const IBerkeleyDBVersionedMetaValueElementPtr& AElement) override;
