@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Times quillscrub against `wc -l` on the same generated dump of valid tile records with
-# bodies of 5 to 20 KB, and reports quillscrub's peak memory on a small and a large dump.
+# Times quillscrub against `wc -l` (output to /dev/null) and against `cat > FILE` (output
+# to a file, which quillscrub also syncs and renames into place) on the same generated
+# dump of valid tile records with bodies of 5 to 20 KB, and reports quillscrub's peak
+# memory on a small and a large dump.
 #   bench/quillscrub/run.sh [build folder, default build/release] [dump size in MB, default 1100]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -60,7 +62,7 @@ awk -v bytes="$bytes" -v wc="$wc_s" -v cat="$cat_s" -v null="$null_s" -v file="$
   printf "wc -l:                     %.3f s  (%.2f GB/s)\n", wc, bytes / wc / 1e9
   printf "quillscrub -fo /dev/null:  %.3f s  (%.2f GB/s)  ratio to wc -l: %.2f\n", null, bytes / null / 1e9, null / wc
   printf "cat > file (write floor):  %.3f s  (%.2f GB/s)\n", cat, bytes / cat / 1e9
-  printf "quillscrub -fo file:       %.3f s  (%.2f GB/s)  ratio to wc -l: %.2f\n", file, bytes / file / 1e9, file / wc
+  printf "quillscrub -fo file:       %.3f s  (%.2f GB/s)  ratio to cat > file: %.2f\n", file, bytes / file / 1e9, file / cat
   printf "peak memory:               %.1f MiB (50 MB dump: %.1f MiB); largest record %.1f KiB\n",
          big / 1024, small / 1024, (body + 40) / 1024
 }'

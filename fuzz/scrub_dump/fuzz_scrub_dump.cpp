@@ -1,7 +1,8 @@
 // Fuzzes the whole cleaner on a dump text. Input: one byte that sets the reader's block
-// size (1 to 64 bytes, so that lines cross block ends), then the text. Besides not
-// crashing, cleaning must be idempotent: the cleaned dump, cleaned again, loses no
-// record and comes out the same.
+// size (1 + its low 6 bits, so that lines cross block ends); when its top bit is set, a
+// second byte sets the longest line read whole (1 to 256 characters); then the text.
+// Besides not crashing, cleaning must be idempotent: the cleaned dump, cleaned again,
+// loses no record and comes out the same.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -35,16 +36,23 @@ std::string ReadMemoryFile(int AFd) {
   return text;
 }
 
-// Cleans the dump in AInputFd into a new memory file; returns its text.
-std::string Clean(int AInputFd, size_t ABlockSize, int64_t& AErrors) {
+// Cleans the dump in AInputFd into a new memory file; returns its text. AFailed tells
+// whether the run ended by an error.
+std::string Clean(int AInputFd, size_t ABlockSize, size_t AMaxLineLength, int64_t& AErrors, bool& AFailed) {
   static std::FILE* errors = std::fopen("/dev/null", "w");
   const int outputFd = MakeMemoryFile(nullptr, 0);
   TDumpCleaner cleaner(errors);
   {
-    TInputReader reader(AInputFd, ABlockSize);
+    TInputReader reader(AInputFd, ABlockSize, AMaxLineLength);
     TOutputWriter writer(outputFd, ABlockSize);
-    cleaner.CleanDump(&reader, &writer);
-    writer.Flush();
+    AFailed = false;
+    try {
+      cleaner.CleanDump(&reader, &writer);
+      writer.Close();
+    } catch (const Exception&) {
+      // A run-level error: the writer ends the output with the failed run's line.
+      AFailed = true;
+    }
   }
   AErrors = cleaner.ErrorCount();
   std::string text = ReadMemoryFile(outputFd);
@@ -57,15 +65,31 @@ std::string Clean(int AInputFd, size_t ABlockSize, int64_t& AErrors) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   if (ASize == 0) return 0;
   const size_t blockSize = 1 + AData[0] % 64;
-  const int inputFd = MakeMemoryFile(AData + 1, ASize - 1);
+  size_t skip = 1;
+  size_t maxLineLength = kMaxLineLength;
+  if (AData[0] & 0x80) {
+    if (ASize < 2) return 0;
+    maxLineLength = 1 + size_t{AData[1]};
+    skip = 2;
+  }
+  const int inputFd = MakeMemoryFile(AData + skip, ASize - skip);
   int64_t errors = 0;
-  const std::string cleaned = Clean(inputFd, blockSize, errors);
+  bool failed = false;
+  const std::string cleaned = Clean(inputFd, blockSize, maxLineLength, errors, failed);
   close(inputFd);
 
+  // The output of a failed run is refused as input; any other is cleaned to itself.
   const int againFd = MakeMemoryFile(reinterpret_cast<const uint8_t*>(cleaned.data()), cleaned.size());
   int64_t againErrors = 0;
-  const std::string again = Clean(againFd, kInOutBlockSize, againErrors);
+  bool againFailed = false;
+  const std::string again = Clean(againFd, kInOutBlockSize, kMaxLineLength, againErrors, againFailed);
   close(againFd);
-  if (againErrors != 0 || again != cleaned) std::abort();
+  if (againErrors != 0 || againFailed != failed || (!failed && again != cleaned)) std::abort();
+  // Every kept digit is in lower case, the form db5.3_load reads.
+  for (size_t at = cleaned.find("\n "); at != std::string::npos; at = cleaned.find("\n ", at + 1)) {
+    for (size_t i = at + 2; i < cleaned.size() && cleaned[i] != '\n'; ++i) {
+      if (cleaned[i] >= 'A' && cleaned[i] <= 'F') std::abort();
+    }
+  }
   return 0;
 }

@@ -25,11 +25,35 @@ constexpr const char* kUsage =
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
+    "The digits are written in lower case. OUTPUT is written to a temporary file beside\n"
+    "it and replaces it only when the run completed; on standard output a failed run\n"
+    "ends with a line that makes db5.3_load fail (use set -o pipefail in a pipeline).\n"
+    "\n"
     "Exit status: 0 when the run completed, whether or not records were dropped;\n"
     "1 when it ended by an error.\n";
 
 // Lengths of the hexadecimal text of an 8-byte key and of a 10-byte versioned key.
 bool IsKeyLength(size_t ALength) { return ALength == 16 || ALength == 20; }
+
+std::string LongLineMessage(std::string_view AStart) {
+  return "Line too long (over " + std::to_string(kMaxLineLength) + " characters): " + std::string(AStart) + "...";
+}
+
+// A dump that ends with the mark of a failed run is incomplete; it must not be cleaned
+// into one that looks complete.
+void RefuseFailedRunMark(std::string_view ALine) {
+  if (ALine == kFailedRunLine) throw Exception("The input is the incomplete output of a failed run");
+}
+
+// Skips every line up to and including the first "HEADER=END".
+void SkipHeader(TInputReader& AReader) {
+  while (!AReader.IsEof()) {
+    const std::string_view line = AReader.ReadLine();
+    if (AReader.LineTooLong()) throw Exception(LongLineMessage(line));
+    if (line == "HEADER=END") return;
+    RefuseFailedRunMark(line);
+  }
+}
 
 void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {
   const std::string line = "quillscrub: " + AText + "\n";
@@ -59,31 +83,43 @@ void TDumpCleaner::CleanDump(TInputReader* AReader, TOutputWriter* AWriter) {
 
 void TDumpCleaner::CopyRecords(TInputReader& AReader, TOutputWriter& AWriter) {
   for (const char* line : kHeaderLines) AWriter.WriteLine(line);
-  bool headerDone = false;
+  SkipHeader(AReader);
   std::string key;
   while (!AReader.IsEof()) {
     const std::string_view line = AReader.ReadLine();
-    if (!headerDone) {
-      headerDone = line == "HEADER=END";
-      continue;
-    }
-    if (!IsKeyLength(line.size())) continue;
-    // Of a run of key-length lines the last is the key; the value line is read without
-    // an end-of-input test, so a key on the last line gets an empty value.
-    key.assign(line);
-    std::string_view value = AReader.ReadLine();
-    while (IsKeyLength(value.size())) {
-      key.assign(value);
-      value = AReader.ReadLine();
-    }
-    if (CheckRecord(key, value)) {
-      AWriter.Write(" ");
-      AWriter.WriteLine(key);
-      AWriter.Write(" ");
-      AWriter.WriteLine(value);
+    if (AReader.LineTooLong()) {
+      DropRecord(LongLineMessage(line));
+    } else if (IsKeyLength(line.size())) {
+      key.assign(line);
+      CopyRecordOf(key, AReader, AWriter);
+    } else {
+      // Other lines are skipped: this is how "DATA=END" and stray lines disappear.
+      RefuseFailedRunMark(line);
     }
   }
   AWriter.WriteLine("DATA=END");
+}
+
+void TDumpCleaner::CopyRecordOf(std::string& AKey, TInputReader& AReader, TOutputWriter& AWriter) {
+  for (;;) {
+    // Read without an end-of-input test, so that a key on the last line gets an empty value.
+    const std::string_view value = AReader.ReadLine();
+    if (AReader.LineTooLong()) {
+      DropRecord(LongLineMessage(value));
+      return;
+    }
+    // A value of a key's length (such as an empty versioned meta value) is the value
+    // when it makes a record that passes; otherwise it is the next key.
+    const bool keyLength = IsKeyLength(value.size());
+    if (keyLength ? RecordPasses(AKey, value) : CheckRecord(AKey, value)) {
+      AWriter.WriteHexLine(AKey);
+      AWriter.WriteHexLine(value);
+      return;
+    }
+    if (!keyLength) return;
+    DropRecord("Key without a value: " + QuoteText(AKey));
+    AKey.assign(value);
+  }
 }
 
 bool TDumpCleaner::CheckRecord(std::string_view AKeyText, std::string_view AValueText) {
@@ -91,23 +127,38 @@ bool TDumpCleaner::CheckRecord(std::string_view AKeyText, std::string_view AValu
     CheckRecordTexts(AKeyText, AValueText);
     return true;
   } catch (...) {
-    ++FErrorCount;
-    LogException(DescribeCurrentException());
+    CountDropped(DescribeCurrentException());
+    return false;
+  }
+}
+
+bool TDumpCleaner::RecordPasses(std::string_view AKeyText, std::string_view AValueText) {
+  try {
+    CheckRecordTexts(AKeyText, AValueText);
+    return true;
+  } catch (...) {
     return false;
   }
 }
 
 void TDumpCleaner::CheckRecordTexts(std::string_view AKeyText, std::string_view AValueText) {
-  if (!IsHexText(AKeyText)) throw Exception("Invalid hex string: " + std::string(AKeyText));
-  if (!IsHexText(AValueText)) throw Exception("Invalid hex string: " + std::string(AValueText));
+  if (!IsHexText(AKeyText)) throw Exception("Invalid hex string: " + QuoteText(AKeyText));
+  if (!IsHexText(AValueText)) throw Exception("Invalid hex string: " + QuoteText(AValueText));
   if (!HexToBuffer(AKeyText, FKeyBuffer)) {
-    throw Exception("Can't convert str to binary: " + std::string(AKeyText));
+    throw Exception("Can't convert str to binary: " + QuoteText(AKeyText));
   }
   if (!HexToBuffer(AValueText, FValueBuffer)) {
-    throw Exception("Can't convert str to binary: " + std::string(AValueText));
+    throw Exception("Can't convert str to binary: " + QuoteText(AValueText));
   }
   CheckRecordData(FKeyBuffer.Data.get(), FKeyBuffer.Size, FValueBuffer.Data.get(), FValueBuffer.Size,
                   AKeyText, AValueText);
+}
+
+void TDumpCleaner::DropRecord(const std::string& AMessage) { CountDropped({"Exception", AMessage}); }
+
+void TDumpCleaner::CountDropped(const TCaughtError& AError) {
+  ++FErrorCount;
+  LogException(AError);
 }
 
 void TDumpCleaner::LogException(const TCaughtError& AError) {
@@ -151,15 +202,22 @@ int RunQuillScrub(const std::vector<std::string>& AArgs) {
   TDumpCleaner cleaner(stderr);
   try {
     TInputReader reader;
+    // Until it is closed, the writer's output counts as failed: a temporary file is
+    // removed, standard output ends with a line that db5.3_load refuses.
     TOutputWriter writer;
     TCommandLine commandLine;
-    if (const auto exitCode = ParseCommandLine(AArgs, commandLine, stdout)) return *exitCode;
-    // The input is opened first: a missing input file leaves no output file behind.
-    if (!commandLine.InputFileName.empty()) reader.Open(commandLine.InputFileName);
+    if (const auto exitCode = ParseCommandLine(AArgs, commandLine, stdout)) {
+      writer.Close();
+      return *exitCode;
+    }
+    // The output file is only a temporary file until the run completes, so a missing
+    // input leaves no output file behind.
     if (!commandLine.OutputFileName.empty()) writer.Open(commandLine.OutputFileName);
+    if (!commandLine.InputFileName.empty()) reader.Open(commandLine.InputFileName);
+    if (writer.IsFileOf(reader.Fd())) throw Exception("Input and output are the same file");
     cleaner.CleanDump(&reader, &writer);
-    writer.Close();
     reader.Close();
+    writer.Close();
     if (cleaner.ErrorCount() != 0) cleaner.WriteSummary();
     return kExitOk;
   } catch (...) {

@@ -20,7 +20,9 @@ class TDumpCleaner {
   explicit TDumpCleaner(std::FILE* AErrors);
 
   // Writes the fixed header, skips the input's header, copies every key/value record
-  // that passes CheckRecord, then writes "DATA=END".
+  // that passes CheckRecord in lower case, then writes "DATA=END". Every record that is
+  // not copied is counted and reported. Raises on an input that ends with the mark of a
+  // failed run and on an overlong line in the header.
   // REQUIRES: AReader and AWriter are given.
   void CleanDump(TInputReader* AReader, TOutputWriter* AWriter);
   // Returns true when the record passes; otherwise counts it, writes its error line and
@@ -36,7 +38,15 @@ class TDumpCleaner {
  private:
   // Decodes both texts and runs the record checks; raises on a bad record.
   void CheckRecordTexts(std::string_view AKeyText, std::string_view AValueText);
+  // Returns true when the record passes; counts nothing.
+  bool RecordPasses(std::string_view AKeyText, std::string_view AValueText);
   void CopyRecords(TInputReader& AReader, TOutputWriter& AWriter);
+  // Reads the value of the key AKey and copies the record, or drops it; a key-length
+  // value that fails is the next key, and AKey becomes it.
+  void CopyRecordOf(std::string& AKey, TInputReader& AReader, TOutputWriter& AWriter);
+  // Counts a dropped record and writes its line, of kind Exception.
+  void DropRecord(const std::string& AMessage);
+  void CountDropped(const TCaughtError& AError);
 
   std::FILE* FErrors;
   int64_t FErrorCount = 0;

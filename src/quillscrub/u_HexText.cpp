@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "u_CpuFeatures.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -92,7 +94,39 @@ size_t DecodeBlocks(const char* AText, size_t ACount, uint8_t* AOut, bool& AInva
     const __m128i second = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), invalid);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + done), _mm_packus_epi16(JoinPairs(first), JoinPairs(second)));
   }
-  AInvalid = _mm_movemask_epi8(invalid) != 0;
+  AInvalid = AInvalid || _mm_movemask_epi8(invalid) != 0;
+  return done;
+}
+#endif
+
+#ifdef QUILL_HAVE_AVX2_PATH
+// DigitValues on 32 characters.
+inline __attribute__((always_inline)) QUILL_TARGET_AVX2 __m256i DigitValuesAvx2(__m256i AChars, __m256i& AInvalid) {
+  const __m256i isDigit = _mm256_and_si256(_mm256_cmpgt_epi8(AChars, _mm256_set1_epi8('0' - 1)),
+                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), AChars));
+  const __m256i lower = _mm256_or_si256(AChars, _mm256_set1_epi8(0x20));
+  const __m256i isLetter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
+                                            _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
+  AInvalid = _mm256_or_si256(AInvalid, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), _mm256_set1_epi8(-1)));
+  return _mm256_or_si256(_mm256_and_si256(isDigit, _mm256_sub_epi8(AChars, _mm256_set1_epi8('0'))),
+                         _mm256_and_si256(isLetter, _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10))));
+}
+
+// DecodeBlocks with 64 characters to 32 bytes per step.
+QUILL_TARGET_AVX2 size_t DecodeBlocksAvx2(const char* AText, size_t ACount, uint8_t* AOut, bool& AInvalid) {
+  // Each pair's digits weighed 16 and 1 and summed into its 16-bit lane.
+  const __m256i weights = _mm256_set1_epi16(0x0110);
+  __m256i invalid = _mm256_setzero_si256();
+  size_t done = 0;
+  for (; done + 32 <= ACount; done += 32) {
+    const char* text = AText + 2 * done;
+    const __m256i first = DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), invalid);
+    const __m256i second = DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), invalid);
+    const __m256i packed = _mm256_packus_epi16(_mm256_maddubs_epi16(first, weights), _mm256_maddubs_epi16(second, weights));
+    // The pack works within 128-bit halves; put the four quarters back in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(AOut + done), _mm256_permute4x64_epi64(packed, 0xD8));
+  }
+  AInvalid = !_mm256_testz_si256(invalid, invalid);
   return done;
 }
 #endif
@@ -122,11 +156,14 @@ bool HexToBuffer(std::string_view AText, TByteBuffer& ABuffer) {
   const char* text = AText.data();
   uint8_t* out = ABuffer.Data.get();
   size_t done = 0;
-#ifdef __SSE2__
   bool invalid = false;
-  done = DecodeBlocks(text, count, out, invalid);
-  if (invalid) return false;
+#ifdef QUILL_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) done = DecodeBlocksAvx2(text, count, out, invalid);
 #endif
+#ifdef __SSE2__
+  done += DecodeBlocks(text + 2 * done, count - done, out + done, invalid);
+#endif
+  if (invalid) return false;
   return DecodePairs(text + 2 * done, count - done, out + done) == 0;
 }
 
@@ -144,4 +181,37 @@ std::string BytesToHex(const uint8_t* AData, size_t ASize) {
   std::string text;
   AppendHex(AData, ASize, text);
   return text;
+}
+
+#ifdef QUILL_HAVE_AVX2_PATH
+namespace {
+
+// Returns how many characters were copied: all but fewer than 32.
+QUILL_TARGET_AVX2 size_t CopyHexLowerCaseAvx2(const char* AText, size_t ASize, char* AOut) {
+  const __m256i lower = _mm256_set1_epi8(0x20);
+  size_t done = 0;
+  for (; done + 32 <= ASize; done += 32) {
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AText + done));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(AOut + done), _mm256_or_si256(chars, lower));
+  }
+  return done;
+}
+
+}  // namespace
+#endif
+
+// Setting bit 5 maps A-F to a-f and leaves the digits 0-9 (0x30-0x39) as they are.
+void CopyHexLowerCase(const char* AText, size_t ASize, char* AOut) {
+  size_t done = 0;
+#ifdef QUILL_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) done = CopyHexLowerCaseAvx2(AText, ASize, AOut);
+#endif
+#ifdef __SSE2__
+  const __m128i lower = _mm_set1_epi8(0x20);
+  for (; done + 16 <= ASize; done += 16) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AText + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + done), _mm_or_si128(chars, lower));
+  }
+#endif
+  for (; done < ASize; ++done) AOut[done] = static_cast<char>(AText[done] | 0x20);
 }

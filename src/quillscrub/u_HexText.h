@@ -1,5 +1,6 @@
 // Hexadecimal text of the dump's key and value lines: the cheap shape test, the decoder
-// into a reused byte buffer, and the encoder that writes lines as db5.3_dump does.
+// into a reused byte buffer, and the lowercase forms that db5.3_dump writes and
+// db5.3_load reads (it misreads the digits A-F).
 #pragma once
 
 #include <cstdint>
@@ -31,3 +32,7 @@ bool HexToBuffer(std::string_view AText, TByteBuffer& ABuffer);
 void AppendHex(const uint8_t* AData, size_t ASize, std::string& AText);
 // Returns the bytes as lowercase hexadecimal digits.
 std::string BytesToHex(const uint8_t* AData, size_t ASize);
+
+// Copies ASize characters of hexadecimal text to AOut with the digits A-F in lower case.
+// REQUIRES: every character is a hexadecimal digit (HexToBuffer accepted the text).
+void CopyHexLowerCase(const char* AText, size_t ASize, char* AOut);

@@ -1,6 +1,8 @@
 #include "u_InOut.h"
 
 #include <fcntl.h>
+#include <libgen.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,19 +10,112 @@
 #include <cstring>
 #include <new>
 
+#include "u_CpuFeatures.h"
 #include "u_Exceptions.h"
+#include "u_HexText.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 bool IsBlank(char AChar) { return static_cast<unsigned char>(AChar) <= 32; }
 
-std::string_view TrimControls(const char* AData, size_t ASize) {
+size_t LeadingControls(const char* AData, size_t ASize) {
   size_t begin = 0;
   while (begin < ASize && IsBlank(AData[begin])) ++begin;
+  return begin;
+}
+
+std::string_view TrimControls(const char* AData, size_t ASize) {
+  const size_t begin = LeadingControls(AData, ASize);
   size_t end = ASize;
   while (end > begin && IsBlank(AData[end - 1])) --end;
   return {AData + begin, end - begin};
 }
+
+bool IsLineEnd(char AChar) { return AChar == '\n' || AChar == '\r'; }
+
+#ifdef QUILL_HAVE_AVX2_PATH
+// Returns the offset of the first LF or CR, or the offset of the last 64 or fewer
+// characters when they are not reached.
+QUILL_TARGET_AVX2 size_t FindLineEndAvx2(const char* AData, size_t ASize) {
+  const __m256i feed = _mm256_set1_epi8('\n');
+  const __m256i ret = _mm256_set1_epi8('\r');
+  const auto ends = [&](size_t AAt) QUILL_TARGET_AVX2 {
+    const __m256i chars = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(AData + AAt));
+    return _mm256_or_si256(_mm256_cmpeq_epi8(chars, feed), _mm256_cmpeq_epi8(chars, ret));
+  };
+  size_t done = 0;
+  for (; done + 64 <= ASize; done += 64) {
+    const __m256i a = ends(done), b = ends(done + 32);
+    if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
+    const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
+    return done + static_cast<size_t>(__builtin_ctzll(mask));
+  }
+  return done;
+}
+#endif
+
+// Returns the offset of the first LF or CR, or ASize when there is none.
+size_t FindLineEnd(const char* AData, size_t ASize) {
+  size_t done = 0;
+#ifdef QUILL_HAVE_AVX2_PATH
+  if (CpuHasAvx2()) {
+    done = FindLineEndAvx2(AData, ASize);
+    if (done + 64 <= ASize) return done;
+  }
+#endif
+#ifdef __SSE2__
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i ret = _mm_set1_epi8('\r');
+  const auto ends = [&](size_t AAt) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(AData + AAt));
+    return _mm_or_si128(_mm_cmpeq_epi8(chars, feed), _mm_cmpeq_epi8(chars, ret));
+  };
+  for (; done + 64 <= ASize; done += 64) {
+    const __m128i a = ends(done), b = ends(done + 16), c = ends(done + 32), d = ends(done + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+    const uint64_t mask = static_cast<uint64_t>(_mm_movemask_epi8(a)) |
+                          static_cast<uint64_t>(_mm_movemask_epi8(b)) << 16 |
+                          static_cast<uint64_t>(_mm_movemask_epi8(c)) << 32 |
+                          static_cast<uint64_t>(_mm_movemask_epi8(d)) << 48;
+    return done + static_cast<size_t>(__builtin_ctzll(mask));
+  }
+#endif
+  while (done < ASize && !IsLineEnd(AData[done])) ++done;
+  return done;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// Syncs the folder that holds APath, so that a rename in it is durable.
+void SyncFolderOf(const std::string& APath) {
+  std::string copy = APath;
+  const int fd = ::open(::dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) RaiseInOutError(errno);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) RaiseInOutError(error);
+}
+
+// Returns the path that a rename must replace: the target of a link, else APath.
+std::string ReplacedPath(const std::string& APath) {
+  struct stat link {};
+  if (::lstat(APath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return APath;
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(APath.c_str(), nullptr), &std::free);
+  return resolved ? std::string(resolved.get()) : APath;
+}
+
+// Bytes written to a temporary file between two starts of its write-back.
+constexpr off_t kWriteBackStep = 16 << 20;
 
 }  // namespace
 
@@ -45,8 +140,11 @@ void RaiseInOutError(int AErrno) { throw EInOutError(InOutErrorMessage(AErrno));
 
 void TInputReader::TFreeBuffer::operator()(char* ABuffer) const noexcept { std::free(ABuffer); }
 
-TInputReader::TInputReader(int AFd, size_t ABlockSize)
-    : FFd(AFd), FBlockSize(std::max<size_t>(ABlockSize, 1)), FCapacity(FBlockSize) {
+TInputReader::TInputReader(int AFd, size_t ABlockSize, size_t AMaxLineLength)
+    : FFd(AFd),
+      FBlockSize(std::max<size_t>(ABlockSize, 1)),
+      FMaxLineLength(std::max<size_t>(AMaxLineLength, 1)),
+      FCapacity(FBlockSize) {
   FBuffer.reset(static_cast<char*>(std::malloc(FCapacity)));
   if (!FBuffer) throw std::bad_alloc();
 }
@@ -62,6 +160,7 @@ void TInputReader::Open(const std::string& AFileName) {
   FFd = fd;
   FOpened = true;
   FEof = false;
+  FFeedMayFollow = false;
   FPos = FEnd = 0;
 }
 
@@ -79,12 +178,14 @@ bool TInputReader::Fill() {
     FPos = 0;
   }
   if (FEnd == FCapacity) {
-    // A line longer than the buffer: double it, keeping what was read.
-    auto* bigger = static_cast<char*>(std::realloc(FBuffer.get(), 2 * FCapacity));
+    // A line longer than the buffer: enlarge it, keeping what was read, up to the size
+    // that tells a line over the limit.
+    const size_t capacity = std::min(2 * FCapacity, FMaxLineLength + FBlockSize);
+    auto* bigger = static_cast<char*>(std::realloc(FBuffer.get(), capacity));
     if (!bigger) throw std::bad_alloc();
     static_cast<void>(FBuffer.release());
     FBuffer.reset(bigger);
-    FCapacity *= 2;
+    FCapacity = capacity;
   }
   for (;;) {
     const ssize_t got = ::read(FFd, FBuffer.get() + FEnd, FCapacity - FEnd);
@@ -100,19 +201,39 @@ bool TInputReader::Fill() {
   }
 }
 
+void TInputReader::ConsumeLine(size_t AEnd) {
+  const bool byReturn = FBuffer.get()[FPos + AEnd] == '\r';
+  FPos += AEnd + 1;
+  if (!byReturn) return;
+  if (FPos == FEnd) {
+    FFeedMayFollow = true;
+  } else if (FBuffer.get()[FPos] == '\n') {
+    ++FPos;
+  }
+}
+
+void TInputReader::SkipFeedAfterReturn() {
+  if (!FFeedMayFollow) return;
+  FFeedMayFollow = false;
+  if ((FPos < FEnd || Fill()) && FBuffer.get()[FPos] == '\n') ++FPos;
+}
+
 std::string_view TInputReader::ReadLine() {
-  size_t scanned = 0;  // bytes after FPos known to hold no line feed
+  SkipFeedAfterReturn();
+  FLineTooLong = false;
+  size_t scanned = 0;  // bytes after FPos known to hold no line end
   for (;;) {
     const char* start = FBuffer.get() + FPos;
-    const auto* feed = static_cast<const char*>(std::memchr(start + scanned, '\n', FEnd - FPos - scanned));
-    if (feed) {
-      const size_t length = static_cast<size_t>(feed - start);
-      FPos += length + 1;
-      return TrimControls(start, length);
+    const size_t available = FEnd - FPos;
+    const size_t end = scanned + FindLineEnd(start + scanned, available - scanned);
+    if (end < available) {
+      ConsumeLine(end);
+      return end > FMaxLineLength ? KeepLongLineStart(start, end) : TrimControls(start, end);
     }
-    scanned = FEnd - FPos;
+    scanned = available;
+    if (scanned > FMaxLineLength) return SkipLongLine();
     if (!Fill()) {
-      // The last line has no line feed; Fill may have moved it to the front.
+      // The last line has no line end; Fill may have moved it to the front.
       const char* last = FBuffer.get() + FPos;
       FPos = FEnd;
       return TrimControls(last, scanned);
@@ -120,7 +241,31 @@ std::string_view TInputReader::ReadLine() {
   }
 }
 
-bool TInputReader::IsEof() { return FPos == FEnd && !Fill(); }
+std::string_view TInputReader::KeepLongLineStart(const char* AStart, size_t ASize) {
+  const size_t begin = LeadingControls(AStart, ASize);
+  FLongLineStart.assign(AStart + begin, std::min(kLongLineKept, ASize - begin));
+  FLineTooLong = true;
+  return FLongLineStart;
+}
+
+std::string_view TInputReader::SkipLongLine() {
+  KeepLongLineStart(FBuffer.get() + FPos, FEnd - FPos);
+  FPos = FEnd;
+  while (Fill()) {
+    const size_t end = FindLineEnd(FBuffer.get(), FEnd);
+    if (end < FEnd) {
+      ConsumeLine(end);
+      break;
+    }
+    FPos = FEnd;
+  }
+  return FLongLineStart;
+}
+
+bool TInputReader::IsEof() {
+  SkipFeedAfterReturn();
+  return FPos == FEnd && !Fill();
+}
 
 TOutputWriter::TOutputWriter(int AFd, size_t ABlockSize)
     : FFd(AFd),
@@ -128,28 +273,89 @@ TOutputWriter::TOutputWriter(int AFd, size_t ABlockSize)
       FBuffer(std::make_unique_for_overwrite<char[]>(FBlockSize)) {}
 
 TOutputWriter::~TOutputWriter() {
-  try {
-    Flush();
-  } catch (const Exception&) {
-    // Only Close reports a failed write; here the output is abandoned anyway.
-  }
+  if (!FClosed) Abandon();
   if (FOpened) ::close(FFd);
 }
 
+void TOutputWriter::Abandon() noexcept {
+  if (!FTempName.empty()) {
+    ::unlink(FTempName.c_str());
+    return;
+  }
+  try {
+    Flush();
+    const std::string mark = "\n" + std::string(kFailedRunLine) + "\n";
+    WriteAll(mark.data(), mark.size());
+  } catch (...) {
+    // The output itself failed; the error that ended the run is reported already.
+  }
+}
+
 void TOutputWriter::Open(const std::string& AFileName) {
-  const int fd = ::open(AFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat old {};
+  if (::stat(AFileName.c_str(), &old) != 0) {
+    if (errno != ENOENT) RaiseInOutError(errno);
+    OpenTemporary(AFileName, nullptr);
+    return;
+  }
+  if (S_ISREG(old.st_mode)) {
+    OpenTemporary(ReplacedPath(AFileName), &old);
+    return;
+  }
+  const int fd = ::open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) RaiseInOutError(errno);
-  Flush();
-  if (FOpened) ::close(FFd);
   FFd = fd;
   FOpened = true;
 }
 
+void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat* AOld) {
+  std::string name = ATarget + std::string(kTempFileInfix) + "XXXXXX";
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) RaiseInOutError(errno);
+  FFd = fd;
+  FOpened = true;
+  FTempName = name;
+  FTarget = ATarget;
+  FTargetExisted = AOld != nullptr;
+  if (AOld) {
+    FTargetStat = *AOld;
+    // Only root may give the file its old owner; for others it is theirs anyway.
+    static_cast<void>(::fchown(fd, AOld->st_uid, AOld->st_gid));
+  }
+  const mode_t mode = AOld ? AOld->st_mode & 07777 : 0666 & ~CurrentUmask();
+  if (::fchmod(fd, mode) != 0) RaiseInOutError(errno);
+}
+
 void TOutputWriter::Close() {
   Flush();
+  if (!FTempName.empty()) {
+    if (::fsync(FFd) != 0) RaiseInOutError(errno);
+    FOpened = false;
+    if (::close(FFd) != 0) RaiseInOutError(errno);
+    if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) RaiseInOutError(errno);
+    FTempName.clear();
+    FClosed = true;
+    SyncFolderOf(FTarget);
+    return;
+  }
+  FClosed = true;
   if (!FOpened) return;
   FOpened = false;
   if (::close(FFd) != 0) RaiseInOutError(errno);
+}
+
+bool TOutputWriter::IsFileOf(int AFd) const {
+  struct stat input {};
+  if (::fstat(AFd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+  struct stat output {};
+  if (FTempName.empty()) {
+    if (::fstat(FFd, &output) != 0) return false;
+  } else if (FTargetExisted) {
+    output = FTargetStat;
+  } else {
+    return false;
+  }
+  return S_ISREG(output.st_mode) && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
 }
 
 void TOutputWriter::Write(std::string_view AText) {
@@ -169,6 +375,18 @@ void TOutputWriter::WriteLine(std::string_view AText) {
   Write("\n");
 }
 
+void TOutputWriter::WriteHexLine(std::string_view AText) {
+  Write(" ");
+  while (!AText.empty()) {
+    if (FUsed == FBlockSize) Flush();
+    const size_t part = std::min(AText.size(), FBlockSize - FUsed);
+    CopyHexLowerCase(AText.data(), part, FBuffer.get() + FUsed);
+    FUsed += part;
+    AText.remove_prefix(part);
+  }
+  Write("\n");
+}
+
 void TOutputWriter::Flush() {
   const size_t used = FUsed;
   FUsed = 0;
@@ -184,5 +402,12 @@ void TOutputWriter::WriteAll(const char* AData, size_t ASize) {
     }
     AData += put;
     ASize -= static_cast<size_t>(put);
+    FWritten += put;
   }
+  if (!FTempName.empty() && FWritten - FWrittenBack >= kWriteBackStep) StartWriteBack();
+}
+
+void TOutputWriter::StartWriteBack() {
+  static_cast<void>(::sync_file_range(FFd, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE));
+  FWrittenBack = FWritten;
 }

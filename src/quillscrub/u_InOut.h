@@ -1,8 +1,13 @@
 // The dump cleaner's line reader and line writer: standard input and output until a file
-// is opened, large blocks read and written with read()/write(), lines of any length.
-// Failures raise EInOutError with the messages of InOutErrorMessage.
+// is opened, large blocks read and written with read()/write(). Lines end with LF, CR LF
+// or a lone CR; a line longer than the reader's limit is skipped as it streams by, so
+// memory stays bounded. A file output is written to a temporary file beside it and
+// renamed over it only by Close, so that a failed or killed run leaves the file as it
+// was; any other output that is not closed ends with kFailedRunLine, which db5.3_load
+// refuses. Failures raise EInOutError with the messages of InOutErrorMessage.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -11,6 +16,15 @@
 #include <string_view>
 
 inline constexpr size_t kInOutBlockSize = 1 << 20;
+// The longest line read whole: 64 MiB of text, a record part of 32 MiB.
+inline constexpr size_t kMaxLineLength = size_t{1} << 26;
+// How much of an overlong line ReadLine returns.
+inline constexpr size_t kLongLineKept = 64;
+// The last line of an output that was not closed, after an empty line. db5.3_load stops
+// with "unexpected format" or "unexpected end of input data or key/data pair" on it.
+inline constexpr std::string_view kFailedRunLine = "quillscrub: the run failed; this dump is incomplete";
+// The middle part of a temporary output file's name: FILE.quillscrub-incomplete-XXXXXX.
+inline constexpr std::string_view kTempFileInfix = ".quillscrub-incomplete-";
 
 // Returns the message of a system error code: "File not found", "Invalid filename",
 // "Too many open files", "File access denied", "Disk full", or "I/O error <code>".
@@ -20,8 +34,10 @@ std::string InOutErrorMessage(int AErrno);
 
 class TInputReader {
  public:
-  // Reads AFd (standard input by default) until Open; ABlockSize is the size of a read.
-  explicit TInputReader(int AFd = STDIN_FILENO, size_t ABlockSize = kInOutBlockSize);
+  // Reads AFd (standard input by default) until Open; ABlockSize is the size of a read,
+  // AMaxLineLength the length of the longest line that is read whole.
+  explicit TInputReader(int AFd = STDIN_FILENO, size_t ABlockSize = kInOutBlockSize,
+                        size_t AMaxLineLength = kMaxLineLength);
   ~TInputReader();
   TInputReader(const TInputReader&) = delete;
   TInputReader& operator=(const TInputReader&) = delete;
@@ -30,16 +46,29 @@ class TInputReader {
   void Open(const std::string& AFileName);
   // Closes an opened file; raises EInOutError when closing fails.
   void Close();
-  // Returns the next line without its line feed and with every leading and trailing
-  // character of code 0 to 32 removed; empty at the end of the input. The text stays
-  // valid until the next call.
+  // Returns the next line without its line end and with every leading and trailing
+  // character of code 0 to 32 removed; empty at the end of the input. Of a line longer
+  // than the limit, returns its first kLongLineKept characters after the leading ones
+  // of code 0 to 32, and LineTooLong is true. The text stays valid until the next call.
   std::string_view ReadLine();
+  // Returns true when the last line read was longer than the limit.
+  bool LineTooLong() const { return FLineTooLong; }
   // Returns true when no further character can be read.
   bool IsEof();
+  // Returns the descriptor read from.
+  int Fd() const { return FFd; }
 
  private:
   // Keeps the unread bytes, makes room for a block and reads it; returns false at the end.
   bool Fill();
+  // Consumes the line of AEnd bytes at FPos and its line end.
+  void ConsumeLine(size_t AEnd);
+  // Consumes the LF of a CR LF whose CR ended the last line.
+  void SkipFeedAfterReturn();
+  // Reads past the end of the overlong line at FPos, keeping its start.
+  std::string_view SkipLongLine();
+  // Keeps the start of an overlong line and returns it.
+  std::string_view KeepLongLineStart(const char* AStart, size_t ASize);
 
   struct TFreeBuffer {
     void operator()(char* ABuffer) const noexcept;
@@ -48,13 +77,17 @@ class TInputReader {
   int FFd;
   bool FOpened = false;
   bool FEof = false;
+  bool FFeedMayFollow = false;  // the last line ended with a CR at the end of the bytes read
+  bool FLineTooLong = false;
   size_t FBlockSize;
+  size_t FMaxLineLength;
   // malloc'd, so that a buffer grown for a long line is enlarged by realloc (for large
   // blocks a remap, without a copy and without touching the pages not yet read into).
   std::unique_ptr<char, TFreeBuffer> FBuffer;
   size_t FCapacity;
   size_t FPos = 0;  // first unread byte
   size_t FEnd = 0;  // end of the bytes read
+  std::string FLongLineStart;
 };
 
 class TOutputWriter {
@@ -62,28 +95,50 @@ class TOutputWriter {
   // Writes to AFd (standard output by default) until Open; output is kept in a buffer of
   // ABlockSize bytes.
   explicit TOutputWriter(int AFd = STDOUT_FILENO, size_t ABlockSize = kInOutBlockSize);
-  // Flushes and closes what is still open; errors are dropped here, Close reports them.
+  // Without a successful Close the output is abandoned: a temporary file is removed, any
+  // other output gets the buffered text, an empty line and kFailedRunLine. Errors here
+  // are dropped.
   ~TOutputWriter();
   TOutputWriter(const TOutputWriter&) = delete;
   TOutputWriter& operator=(const TOutputWriter&) = delete;
 
-  // Creates or truncates the file and writes to it from now on.
+  // Writes to the file from now on: a regular file or a new one by way of a temporary
+  // file in its folder (the target of a link is replaced); a device, pipe or the like
+  // directly. REQUIRES: nothing written yet, not opened before.
   void Open(const std::string& AFileName);
-  // Writes the buffered text and closes an opened file; raises EInOutError.
+  // Completes the output: writes the buffered text; a temporary file is synced, renamed
+  // over the file and the folder synced; an opened file is closed. Raises EInOutError.
   void Close();
   // Writes the text.
   void Write(std::string_view AText);
   // Writes the text and a line feed.
   void WriteLine(std::string_view AText);
+  // Writes a blank, the hexadecimal text with A-F in lower case, and a line feed.
+  // REQUIRES: the text holds hexadecimal digits only.
+  void WriteHexLine(std::string_view AText);
   // Writes the buffered text.
   void Flush();
+  // Returns true when the output is the regular file that AFd reads.
+  bool IsFileOf(int AFd) const;
 
  private:
+  void OpenTemporary(const std::string& ATarget, const struct stat* AOld);
   void WriteAll(const char* AData, size_t ASize);
+  // Starts writing back what was written since the last call, so that Close's sync
+  // waits for little.
+  void StartWriteBack();
+  void Abandon() noexcept;
 
   int FFd;
   bool FOpened = false;
+  bool FClosed = false;
   size_t FBlockSize;
   std::unique_ptr<char[]> FBuffer;
   size_t FUsed = 0;
+  std::string FTempName;  // empty unless writing a temporary file
+  std::string FTarget;    // the file the temporary file replaces
+  struct stat FTargetStat {};
+  bool FTargetExisted = false;
+  off_t FWritten = 0;
+  off_t FWrittenBack = 0;
 };

@@ -17,7 +17,10 @@ struct TRecordPart {
   const std::string_view* Text;
 
   std::string Quote() const {
-    return Text ? std::string(*Text) : BytesToHex(Data, static_cast<size_t>(std::max(Size, 0)));
+    if (Text) return QuoteText(*Text);
+    // Enough bytes for the quoted characters and for telling that more follow.
+    const size_t size = std::min(static_cast<size_t>(std::max(Size, 0)), kQuotedLength / 2 + 1);
+    return QuoteText(BytesToHex(Data, size));
   }
 };
 
@@ -48,6 +51,11 @@ void CheckValue(const IBerkeleyDBKeyPtr& AKey, const TRecordPart& AValue) {
 void CheckParts(const TRecordPart& AKey, const TRecordPart& AValue) { CheckValue(MakeKey(AKey), AValue); }
 
 }  // namespace
+
+std::string QuoteText(std::string_view AText) {
+  if (AText.size() <= kQuotedLength) return std::string(AText);
+  return std::string(AText.substr(0, kQuotedLength)) + "...";
+}
 
 void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue, int32_t AValueSize) {
   CheckParts({AKey, AKeySize, nullptr}, {AValue, AValueSize, nullptr});

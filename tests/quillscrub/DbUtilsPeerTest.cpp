@@ -2,12 +2,14 @@
 // with db5.3_load, dumped with db5.3_dump, damaged, cleaned, and loaded back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <set>
 #include <sstream>
 
 #include "ScrubTestSupport.h"
+#include "u_InOut.h"
 #include "u_RecordCheck.h"
 
 namespace {
@@ -146,6 +148,125 @@ TEST_F(DbUtilsPeerTest, VersionedDatabaseRoundTrips) {
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(ParseDump(run.Out).Records, ParseDump(dump).Records);
   EXPECT_EQ(ParseDump(dump).Records.size(), 52u);
+}
+
+// Returns the dump with the digits of its data lines changed by AChange (position, char).
+template <typename F>
+std::string ChangeDigits(const std::string& ADump, F&& AChange) {
+  TParsedDump dump = ParseDump(ADump);
+  size_t position = 0;
+  for (auto& record : dump.Records) {
+    for (std::string* text : {&record.Key, &record.Value}) {
+      for (char& c : *text) c = AChange(position++, c);
+    }
+  }
+  return WriteDump(dump);
+}
+
+char Upper(char AChar) { return static_cast<char>(std::toupper(static_cast<unsigned char>(AChar))); }
+
+// db5.3_load misreads the digits A-F, so the clean dump is written in lower case: an
+// upper-case or mixed-case dump loads to the same database as the lower-case one.
+TEST_F(DbUtilsPeerTest, EveryLetterCaseLoadsToTheSameDatabase) {
+  MakeDatabase("--records 2000 --min-body 10 --max-body 300 --seed 4 --meta");
+  const std::string dump = Run("db5.3_dump tiles.sdb");
+  FDir.Write("upper.txt", ChangeDigits(dump, [](size_t, char AChar) { return Upper(AChar); }));
+  FDir.Write("mixed.txt", ChangeDigits(dump, [](size_t APos, char AChar) { return APos % 3 ? AChar : Upper(AChar); }));
+  for (const char* name : {"upper.txt", "mixed.txt"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunScrub(FDir, std::string("-fi ") + name + " -fo clean.txt");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(ParseDump(ReadFileText(FDir / "clean.txt")).Records, ParseDump(dump).Records);
+    RunShell(FDir, "rm -f clean.sdb");
+    Run("db5.3_load -f clean.txt clean.sdb");
+    EXPECT_EQ(Run("db5.3_dump clean.sdb"), dump);
+  }
+}
+
+// Dumps whose lines end with a lone CR, all along or from some point on, lose nothing.
+TEST_F(DbUtilsPeerTest, LoneCarriageReturnsLoadToTheSameDatabase) {
+  MakeDatabase("--records 300 --min-body 10 --max-body 300 --seed 6 --versioned --meta");
+  const std::string dump = Run("db5.3_dump tiles.sdb");
+  std::string cr = dump;
+  std::replace(cr.begin(), cr.end(), '\n', '\r');
+  FDir.Write("cr.txt", cr);
+  FDir.Write("switch.txt", dump.substr(0, dump.size() / 2) + cr.substr(dump.size() / 2));
+  for (const char* name : {"cr.txt", "switch.txt"}) {
+    SCOPED_TRACE(name);
+    const auto run = RunScrub(FDir, std::string("-fi ") + name + " -fo clean.txt");
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+    RunShell(FDir, "rm -f clean.sdb");
+    Run("db5.3_load -f clean.txt clean.sdb");
+    EXPECT_EQ(Run("db5.3_dump clean.sdb"), dump);
+  }
+}
+
+// A record whose value line is over the limit is dropped and counted; the others load.
+TEST_F(DbUtilsPeerTest, RecordOfAnOverlongLineIsDroppedAndTheRestLoads) {
+  MakeDatabase("--records 20 --min-body 10 --max-body 300 --seed 8");
+  TParsedDump dump = ParseDump(Run("db5.3_dump tiles.sdb"));
+  const TParsedDump original = dump;
+  dump.Records[7].Value = std::string(kMaxLineLength + 2, 'a');
+  FDir.Write("long.txt", WriteDump(dump));
+  const auto run = RunScrub(FDir, "-fi long.txt -fo clean.txt");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "quillscrub: [Exception] Line too long (over " + std::to_string(kMaxLineLength) +
+                         " characters): " + std::string(64, 'a') + "...\nquillscrub: Found 1 errors due cleaning\n");
+  Run("db5.3_load -f clean.txt clean.sdb");
+  TParsedDump expected = original;
+  expected.Records.erase(expected.Records.begin() + 7);
+  EXPECT_EQ(ParseDump(Run("db5.3_dump clean.sdb")).Records, expected.Records);
+}
+
+// A versioned meta value without elements is as long as a key; its record is kept.
+TEST_F(DbUtilsPeerTest, ValueOfAKeysLengthLoadsBack) {
+  MakeDatabase("--records 10 --min-body 10 --max-body 30 --versioned --meta");
+  TParsedDump dump = ParseDump(Run("db5.3_dump tiles.sdb"));
+  dump.Records.push_back({Hex(VersionedKey({5, 5}, MetaKeyVersion)), Hex(PlainVersioned(0))});
+  FDir.Write("more.txt", WriteDump(dump));
+  Run("db5.3_load -f more.txt more.sdb");
+  const std::string loaded = Run("db5.3_dump more.sdb");
+  ASSERT_EQ(ParseDump(loaded).Records.size(), 13u);
+  const auto run = RunScrub(FDir, "", loaded);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  FDir.Write("clean.txt", run.Out);
+  Run("db5.3_load -f clean.txt clean.sdb");
+  EXPECT_EQ(Run("db5.3_dump clean.sdb"), loaded);
+}
+
+// Whatever ends a run early, db5.3_load never takes what it wrote for a complete dump:
+// standard output ends with a line db5.3_load refuses, a -fo file stays as it was.
+TEST_F(DbUtilsPeerTest, AFailedRunNeverLoadsAsComplete) {
+  // Half of the dump is more than the writer's buffer, so the killed run has written.
+  MakeDatabase("--records 3000 --min-body 300 --max-body 1000 --seed 2");
+  const std::string dump = Run("db5.3_dump tiles.sdb");
+  ASSERT_GT(dump.size() / 2, kInOutBlockSize);
+  FDir.Write("x.txt", dump);
+  FDir.Write("stop.txt", dump.substr(0, dump.size() - 9) + "\n" + std::string(kFailedRunLine) + "\n");
+  FDir.Write("part.txt", dump.substr(0, dump.size() / 2));
+  FDir.Write("out.txt", dump);
+  const std::string scrub = ScrubPath();
+  const std::string cases[] = {
+      scrub + " < . | db5.3_load a.sdb",
+      scrub + " -fi missing.txt | db5.3_load b.sdb",
+      scrub + " -fi stop.txt | db5.3_load c.sdb",
+      scrub + " -fi x.txt -fo x.txt; db5.3_load -f x.txt d.sdb && exit 1",
+      "mkfifo in; " + scrub + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+      "until [ -s \"$(ls out.txt.quillscrub-incomplete-* 2>/dev/null)\" ]; do sleep 0.02; done; kill -9 $pid; wait $pid; "
+      "db5.3_load -f out.txt e.sdb && exit 1",
+  };
+  for (const auto& command : cases) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(RunShell(FDir, command).Status, 0);
+  }
+  // The refused input and the output of the killed run hold the whole dump still.
+  Run("db5.3_load -f x.txt d.sdb");
+  Run("db5.3_load -f out.txt e.sdb");
+  EXPECT_EQ(Run("db5.3_dump d.sdb"), dump);
+  EXPECT_EQ(Run("db5.3_dump e.sdb"), dump);
 }
 
 // Overwrites 300 bytes in the data area of a few pages with random bytes.

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
+
+#include "u_InOut.h"
 
 #include "ScrubTestSupport.h"
 #include "u_Version.h"
@@ -68,6 +71,12 @@ std::vector<TRecordCase> RecordCases() {
       {"non-hex key, odd value", "format=bytevalue", "database=", "[Exception] Invalid hex string: database="},
       {"meta value, wrong magic", meta, "4E49440182E436F800000000",
        "[Exception] Meta-Value assign filed: 4E49440182E436F800000000"},
+      {"long meta value, wrong magic", meta, std::string(200, 'E'),
+       "[Exception] Meta-Value assign filed: " + std::string(64, 'E') + "..."},
+      {"long value, odd length", kGoodKey, std::string(101, 'a'), "[Exception] Invalid hex string: " + std::string(64, 'a') + "..."},
+      {"long value, not hexadecimal", kGoodKey, std::string(64, 'a') + "xa", "[Exception] Can't convert str to binary: " + std::string(64, 'a') + "..."},
+      {"value of 64 characters, quoted whole", kGoodKey, std::string(63, 'a') + "x",
+       "[Exception] Can't convert str to binary: " + std::string(63, 'a') + "x"},
       {"meta value, bad checksum", meta, Hex(changedMeta),
        std::string("[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x") + computedMeta},
       {"meta value, bad size", meta, "4d49440182e436f8000000000000",
@@ -163,9 +172,13 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
        RecordsDump({kGoodKey, kGoodValue}), ""},
       {"input header not interpreted", "format=print\ndatabase=x\nHEADER=END\n" + kGoodKey + "\n" + kGoodValue + "\n",
        RecordsDump({kGoodKey, kGoodValue}), ""},
-      {"uppercase digits kept", Dump({" 0000000000000001", " " + upperValue}),
-       RecordsDump({"0000000000000001", upperValue}), ""},
-      {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}), RecordsDump({kGoodKey, kGoodValue}), ""},
+      {"uppercase digits written in lower case", Dump({" 00000000000000AB", " " + upperValue}),
+       RecordsDump({"00000000000000ab", kGoodValue}), ""},
+      {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}), RecordsDump({kGoodKey, kGoodValue}),
+       ErrorLine("[Exception] Key without a value: " + kOtherKey) + Summary(1)},
+      {"a lone CR ends a line", "HEADER=END\r " + kGoodKey + "\r " + kGoodValue + "\r" + kOtherKey + "\r\n" +
+                                    kOtherValue + "\n",
+       RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}), ""},
       {"stray lines skipped", Dump({"stray", " " + kGoodKey, " " + kGoodValue, "x"}),
        RecordsDump({kGoodKey, kGoodValue}), ""},
       {"key on the last line", std::string(kDumpHeader) + " " + kGoodKey + "\n", kEmptyOutput,
@@ -187,6 +200,39 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
     const auto run = RunScrub(dir, "", c.Input);
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+// A value line of a key's length is the value when it makes a record that passes, and
+// otherwise the next key; the key before it is then dropped and counted.
+TEST(QuillScrubProgram, ValueOfAKeysLengthIsKeptOrCounted) {
+  const std::string versionedMeta = Hex(VersionedKey({3, 4}, MetaKeyVersion));
+  const std::string emptyVersioned = Hex(PlainVersioned(0));
+  ASSERT_EQ(emptyVersioned.size(), 20u);
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    std::vector<std::string> Kept;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"empty versioned meta value", {versionedMeta, emptyVersioned, kGoodKey, kGoodValue},
+       {versionedMeta, emptyVersioned, kGoodKey, kGoodValue}, ""},
+      {"a value that fails, then a record", {versionedMeta, "0000000000000000", kGoodKey, kGoodValue},
+       {kGoodKey, kGoodValue},
+       ErrorLine("[Exception] Key without a value: " + versionedMeta) +
+           ErrorLine("[Exception] Key without a value: 0000000000000000") + Summary(2)},
+      {"three keys in a row", {kOtherKey, kOtherKey, kGoodKey, kGoodValue}, {kGoodKey, kGoodValue},
+       ErrorLine("[Exception] Key without a value: " + kOtherKey) +
+           ErrorLine("[Exception] Key without a value: " + kOtherKey) + Summary(2)},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto run = RunScrub(dir, "", RecordsDump(c.Lines));
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, RecordsDump(c.Kept));
     EXPECT_EQ(run.Err, c.Err);
   }
 }
@@ -229,6 +275,141 @@ TEST(QuillScrubProgram, FileOptions) {
   dir.Write("out1.txt", "old and longer than the new content ... ... ... ... ... ... ... ... ... ... ... ...");
   EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out1.txt").Status, 0);
   EXPECT_EQ(ReadFileText(dir / "out1.txt"), dump);
+}
+
+// -fo writes a temporary file beside the output and renames it over the output only
+// when the run completed; a failed run leaves the output as it was and no other file.
+TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", dump);
+  dir.Write("stop.txt", RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
+  dir.Write("out.txt", "old");
+  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo out.txt").Status, 1);
+  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo new.txt").Status, 1);
+  EXPECT_EQ(RunScrub(dir, "-fi missing.txt -fo new.txt").Status, 1);
+  EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6) << "a file was left";
+  std::filesystem::permissions(dir / "out.txt", std::filesystem::perms(0604));
+  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out.txt").Status, 0);
+  EXPECT_EQ(ReadFileText(dir / "out.txt"), dump);
+  EXPECT_EQ(std::filesystem::status(dir / "out.txt").permissions(), std::filesystem::perms(0604));
+}
+
+// A run killed while it writes leaves the output as it was, beside a temporary file that
+// says what it is.
+TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
+  TempDir dir;
+  dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
+  dir.Write("out.txt", "old");
+  const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+                                 "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
+                                 "kill -9 $pid; wait $pid; echo $?");
+  EXPECT_EQ(run.Out, "137\n");
+  EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string& AName) {
+                            return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
+                          }),
+            1);
+}
+
+// On standard output, a run that ends by an error ends with an empty line and a line
+// that db5.3_load refuses, whatever was written before.
+TEST(QuillScrubProgram, FailedRunMarksStandardOutput) {
+  TempDir dir;
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  dir.Write("stop.txt", RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
+  const std::string mark = "\n" + std::string(kFailedRunLine) + "\n";
+  const std::string records = std::string(kDumpHeader) + " " + kGoodKey + "\n " + kGoodValue + "\n";
+  const std::string stopped = ErrorLine("[Exception] The input is the incomplete output of a failed run");
+  struct TCase {
+    std::string Command;
+    std::string Out;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {ScrubPath() + " < .", kDumpHeader + mark, ErrorLine("[EInOutError] I/O error 21")},
+      {ScrubPath() + " -fi", mark, ErrorLine("[Exception] Input file name not specified!")},
+      {ScrubPath() + " -fi missing.txt", mark, ErrorLine("[EInOutError] File not found")},
+      {ScrubPath() + " -fi stop.txt", records + mark, stopped},
+      // A pipe named by -fo is written directly and marked the same way.
+      {"mkfifo pipe; cat pipe > piped.txt & " + ScrubPath() + " -fi stop.txt -fo pipe; s=$?; wait; cat piped.txt; exit $s",
+       records + mark, stopped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const auto run = RunShell(dir, c.Command);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+}
+
+// The input and the output are never the same file, by whichever name: the run is
+// refused and the file kept.
+TEST(QuillScrubProgram, RefusesToWriteOverItsInput) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("x.txt", dump);
+  std::filesystem::create_symlink("x.txt", dir / "link.txt");
+  std::filesystem::create_hard_link(dir / "x.txt", dir / "hard.txt");
+  for (const std::string command : {"-fi x.txt -fo x.txt", "-fi x.txt -fo ./x.txt", "-fi link.txt -fo x.txt",
+                                    "-fi x.txt -fo link.txt", "-fi x.txt -fo hard.txt", "-fo x.txt < x.txt",
+                                    "-fi x.txt >> x.txt"}) {
+    SCOPED_TRACE(command);
+    const auto run = RunScrub(dir, command);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, ErrorLine("[Exception] Input and output are the same file"));
+    EXPECT_EQ(ReadFileText(dir / "x.txt"), command.find(">>") == std::string::npos
+                                               ? dump
+                                               : dump + "\n" + std::string(kFailedRunLine) + "\n");
+    dir.Write("x.txt", dump);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6);
+}
+
+// A line over the limit is skipped as it streams by: a record's line is a dropped
+// record, a header line ends the run; memory stays far below the line's length.
+TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
+  TempDir dir;
+  const std::string over = "head -c " + std::to_string(kMaxLineLength + 1) + " /dev/zero | tr '\\0' a";
+  const std::string longError = ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) +
+                                          " characters): " + std::string(64, 'a') + "...");
+  dir.Write("head.txt", std::string(kDumpHeader) + " " + kGoodKey + "\n ");
+  dir.Write("tail.txt", "\n " + kOtherKey + "\n " + kOtherValue + "\n");
+  struct TCase {
+    const char* Name;
+    std::string Command;
+    int Status;
+    std::string Out;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"value line", "{ cat head.txt; " + over + "; cat tail.txt; } | " + ScrubPath(), 0,
+       RecordsDump({kOtherKey, kOtherValue}), longError + Summary(1)},
+      {"line in the key's place", "{ printf 'HEADER=END\\n'; " + over + "; cat tail.txt; } | " + ScrubPath(), 0,
+       RecordsDump({kOtherKey, kOtherValue}), longError + Summary(1)},
+      {"header line", "{ " + over + "; cat tail.txt; } | " + ScrubPath(), 1,
+       kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"), longError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto run = RunShell(dir, c.Command);
+    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  // 1 GB of zero bytes without a line end, after a key; the reader's buffer stops
+  // growing at the limit.
+  const auto run = RunShell(dir, "{ cat head.txt; head -c 1000000000 /dev/zero; } | /usr/bin/time -f %M -o rss.txt " +
+                                     ScrubPath() + " > /dev/null; cat rss.txt");
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_LT(std::stol(run.Out), 400 * 1024) << "peak memory in KiB";
 }
 
 TEST(QuillScrubProgram, HelpAndVersion) {
