@@ -82,12 +82,15 @@ bool HasCheckedRecords(const std::string& AFileName) {
 }
 
 TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std::string& AReadFrom) const {
-  const std::string& path = AReadFrom.empty() ? AFileName : AReadFrom;
-  const int rc = VerifyStructure(path);
+  return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom, FDeep && HasCheckedRecords(AFileName));
+}
+
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
+  const int rc = VerifyStructure(AFileName);
   if (rc != 0) return {vsError, rc};
-  if (!FDeep || !HasCheckedRecords(AFileName)) return {vsOK, 0};
+  if (!ACheckRecords) return {vsOK, 0};
   int64_t bad = 0;
-  const int readRc = CountBadRecords(path, bad);
+  const int readRc = CountBadRecords(AFileName, bad);
   if (readRc != 0) return {vsError, readRc};
   if (bad == 0) return {vsOK, 0};
   return {vsError, static_cast<int32_t>(std::min<int64_t>(bad, std::numeric_limits<int32_t>::max()))};
