@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "u_BerkeleyDBTools.h"
@@ -215,7 +217,23 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
   // On a read-only database the schema statements only find the tables there.
   for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
-    for (int32_t i = 0; i < list->GetCount(); ++i) FSQLite3DbHandler.ExecSQL(list->GetItem(i));
+    for (int32_t i = 0; i < list->GetCount(); ++i) ExecOpenStatement(list->GetItem(i));
+  }
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& AStatement) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    try {
+      FSQLite3DbHandler.ExecSQL(AStatement);
+      return;
+    } catch (const ESQLite3ErrorWithCode&) {
+      if (sqlite3_errcode(FSQLite3DbHandler.Sqlite3Handle) != SQLITE_BUSY ||
+          std::chrono::steady_clock::now() >= deadline) {
+        throw;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

@@ -77,6 +77,10 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // write-ahead-log mode. Begins a new one when AFileName is in another folder.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
+  // Runs a session or schema statement. A locked database that SQLite's busy handler does
+  // not wait for (a change of journal mode while another connection opens a new file) is
+  // tried again until the busy deadline.
+  void ExecOpenStatement(const std::string& AStatement);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.

@@ -144,6 +144,8 @@ TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
     runs.push_back(std::make_unique<TRunningProgram>(
         std::vector<std::string>{QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "3", root}, outputs.back()->Path().string()));
   }
+  // quillscan opens only a database that is there.
+  while (!std::filesystem::exists(FDb)) std::this_thread::sleep_for(1ms);
   outputs.push_back(std::make_unique<TempDir>());
   TRunningProgram scan({QUILL_QUILLSCAN, "--db", FDb, FRoot}, outputs.back()->Path().string());
   for (auto& program : runs) {
@@ -151,7 +153,8 @@ TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
   }
-  EXPECT_EQ(scan.Wait().ExitCode, 0);
+  const TProgramRun scanned = scan.Wait();
+  EXPECT_EQ(scanned.ExitCode, 0) << scanned.Err;
   EXPECT_EQ(RowCount(), 2 * kFiles);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM FileInfo WHERE VerifyStatus = 1"), std::to_string(2 * kFiles));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM CachePath"), "2");
