@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_BinaryDataByMemStream.h"
 #include "u_ConfigDataProviderByIniFile.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
@@ -232,6 +233,7 @@ TEST_F(ConfigDataProviderTest, FailedSaveOnReleaseRaisesNothing) {
 }
 
 TEST_F(ConfigDataProviderTest, ReadOnlyFileIsLeftWholeOnRelease) {
+  if (RerunAsNobody()) return;
   WriteFile("[S]\nk=old\n");
   chmod(FPath.c_str(), 0444);
   if (access(FPath.c_str(), W_OK) == 0) GTEST_SKIP() << "the user writes read-only files";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_Exceptions.h"
 #include "u_MemIniFile.h"
 
@@ -42,7 +43,6 @@ class MemIniFileTest : public ::testing::Test {
     AIni.ReadSection(ASection, list);
     return list.Items;
   }
-  static bool RunningAsRoot() { return geteuid() == 0; }
 
   TempDir FDir;
 };
@@ -211,6 +211,7 @@ TEST_F(MemIniFileTest, UnreadableFileRaisesFileError) {
 }
 
 TEST_F(MemIniFileTest, FileWithoutReadRightRaisesFileError) {
+  if (RerunAsNobody()) return;
   const std::string path = FDir.Write("quillmap.ini", "[S]\n");
   chmod(path.c_str(), 0200);
   if (access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without rights";
@@ -265,7 +266,7 @@ TEST_F(MemIniFileTest, FailedSaveRaisesAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(MemIniFileTest, SaveRefusesReadOnlyFileAndFolder) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes read-only files and folders";
+  if (RerunAsNobody()) return;
   const std::string path = FDir.Write("quillmap.ini", "[S]\nk=old\n");
   TMemIniFile ini(path);
   ini.WriteString("S", "k", "new");
