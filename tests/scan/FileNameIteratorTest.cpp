@@ -204,7 +204,7 @@ TReported WalkReporting(const std::string& ARoot, bool AProcessSubfolders = true
 }
 
 TEST(FileNameIterator, UnreadableFolderIsReportedOnceAndTheRestListed) {
-  if (RerunAsNobody()) return;  // root reads every folder
+  if (!RunsUnprivileged()) return;  // root reads every folder
   TempDir dir;
   dir.Write("ok/a.x");
   dir.Write("locked/b.x");
