@@ -301,6 +301,8 @@ void TOutputWriter::Open(const std::string& AFileName) {
     return;
   }
   if (S_ISREG(old.st_mode)) {
+    // The rename would replace a file that may not be written; such a file is kept.
+    if (::access(AFileName.c_str(), W_OK) != 0) RaiseInOutError(errno);
     OpenTemporary(ReplacedPath(AFileName), &old);
     return;
   }

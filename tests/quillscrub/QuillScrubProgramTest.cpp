@@ -296,6 +296,24 @@ TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
   EXPECT_EQ(std::filesystem::status(dir / "out.txt").permissions(), std::filesystem::perms(0604));
 }
 
+// The rename would replace a file its user may not write; such a file is refused as
+// opening it for writing would be. Root writes every file; the run is made as nobody.
+TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
+  TempDir dir;
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  const std::string out = dir.Write("out.txt", "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0444));
+  std::string command = ScrubPath() + " -fi in.txt -fo out.txt";
+  if (geteuid() == 0) {
+    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").Status, 0);
+    command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+  }
+  const auto run = RunShell(dir, command);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
+  EXPECT_EQ(ReadFileText(out), "old");
+}
+
 // A run ended by a signal while it writes leaves the output as it was. A signal it can
 // catch removes the temporary file too; after kill -9 the file is left, with a name
 // that says what it is.
