@@ -381,5 +381,6 @@ bool TfrmMainInfo::AskAbortIgnore(const std::string& AText) {
 }
 
 IBerkeleyDBVerifyCachePtr TfrmMainInfo::CreateVerifyCache(const std::string& AFileName) {
-  return std::make_shared<TBerkeleyDBVerifyCache>(FDbFileName.empty() ? AFileName : FDbFileName);
+  return std::make_shared<TBerkeleyDBVerifyCache>(FDbFileName.empty() ? AFileName : FDbFileName,
+                                                  nullptr, omRead);
 }

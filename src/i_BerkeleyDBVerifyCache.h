@@ -8,6 +8,7 @@
 #include <string>
 
 #include "t_BerkeleyDB.h"
+#include "u_FileSystem.h"
 #include "u_DateTime.h"
 
 // What Read reports about one tile file; times are local date-times.
@@ -19,6 +20,14 @@ struct TBerkeleyDBFileInfoRec {
   TBerkeleyDBVerifyStatus VerifyStatus = vsNone;
   int32_t VerifyResult = 0;
   TDateTime VerifyTime = 0;
+};
+
+// How a verify cache opens its database.
+enum TVerifyCacheOpenMode {
+  omWrite,         // read-write, made when missing: the programs that record outcomes
+  omRead,          // read-write where the process can write, else read-only; made when
+                   // missing: the window's scan
+  omReadExisting,  // as omRead, but a missing database fails the open: quillscan
 };
 
 class IBerkeleyDBVerifyCache {
@@ -33,6 +42,11 @@ class IBerkeleyDBVerifyCache {
   // what was recorded, or is gone) and AFileInfo written.
   virtual bool Read(const std::string& AFileName, bool& AIsChanged,
                     TBerkeleyDBFileInfoRec& AFileInfo) = 0;
+  // As Read, with the file's status as the caller queried it (nullptr: the file is gone),
+  // so that the changed check queries the file no more. A name outside the cache layout
+  // has no record here; Read fails on it.
+  virtual bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
+                              bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) = 0;
   // Returns whether a record was changed.
   virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
   // As Update, and also stores the file's current size and times.
@@ -40,6 +54,10 @@ class IBerkeleyDBVerifyCache {
                           TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
   // Returns whether the database is open.
   virtual bool IsAvailable() = 0;
+  // Returns the message of the last call that failed, "" after a call that succeeded, so
+  // that a caller can tell "no record" from "lookup failed". The store, which raises,
+  // returns "".
+  virtual std::string LastError() = 0;
 };
 
 using IBerkeleyDBVerifyCachePtr = std::shared_ptr<IBerkeleyDBVerifyCache>;

@@ -1,8 +1,10 @@
-// The results of a cache scan: the running totals and one row of the file list.
+// The results of a cache scan: the running totals, one row of the file list, and what
+// the scan could not do.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "t_BerkeleyDB.h"
 #include "u_DateTime.h"
@@ -22,4 +24,20 @@ struct TTreeNodeRec {
   bool IsChanged = false;
   TBerkeleyDBVerifyStatus VerifyStatus = vsNone;
   TDateTime VerifyTime = 0;
+};
+
+// A folder that the walk could not list: its path and the system's error number.
+struct TFolderError {
+  std::string Folder;
+  int Errno = 0;
+};
+
+// What a scan could not do. A scan with any of these listed what it could, but is not
+// complete: the files below an unreadable folder are missing, and a file whose lookup
+// failed counts as unknown.
+struct TScanProblems {
+  std::vector<TFolderError> UnreadableFolders;  // in the order met
+  int64_t FailedLookups = 0;
+  std::string FirstLookupError;  // the verify cache's message for the first failed lookup
+  bool Any() const { return !UnreadableFolders.empty() || FailedLookups > 0; }
 };

@@ -59,12 +59,13 @@ std::string FormatDuration(int64_t ADuration, int64_t AFrequency) {
 }
 
 TBerkeleyDBVerifyCache::TBerkeleyDBVerifyCache(const std::string& AFileName,
-                                               TOnOutputString AOnOutputString)
+                                               TOnOutputString AOnOutputString,
+                                               TVerifyCacheOpenMode AMode)
     : FOnOutputString(std::move(AOnOutputString)), FLogPrefix("VerifyCache") {
   Assert(!AFileName.empty(), kUnit, 110);
   FTimer = CreatePerformanceCounterTimer();
   try {
-    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName);
+    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName, AMode);
     FEnabled = true;
   } catch (...) {
     LogException();
@@ -80,10 +81,10 @@ void TBerkeleyDBVerifyCache::Output(const std::string& ALine) const {
   if (FOnOutputString) FOnOutputString(ALine, nullptr);
 }
 
-void TBerkeleyDBVerifyCache::LogException() const {
-  if (!FOnOutputString) return;
+void TBerkeleyDBVerifyCache::LogException() {
   try {
-    Output("<< !!! EXCEPTION: " + DescribeCurrentException().Message + kLineEnd);
+    FLastError = DescribeCurrentException().Message;
+    if (FOnOutputString) Output("<< !!! EXCEPTION: " + FLastError + kLineEnd);
   } catch (...) {
     // A trace callback that fails here too is given up on: the front never raises.
   }
@@ -100,6 +101,7 @@ auto TBerkeleyDBVerifyCache::Timed(TCall ACall) {
 template <typename TResult, typename TBody>
 TResult TBerkeleyDBVerifyCache::Guarded(TResult AFailed, TBody ABody) {
   if (!FEnabled) return AFailed;
+  FLastError.clear();
   try {
     return ABody();
   } catch (...) {
@@ -140,12 +142,13 @@ bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
   });
 }
 
-bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
-                                  TBerkeleyDBFileInfoRec& AFileInfo) {
+template <typename TStoreRead>
+bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, bool& AIsChanged,
+                                        TBerkeleyDBFileInfoRec& AFileInfo, TStoreRead AStoreRead) {
   return Guarded(false, [&] {
     Request("Read", AFileName);
     CheckFileName(AFileName, 214);
-    const bool found = Timed([&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
+    const bool found = Timed(AStoreRead);
     if (FOnOutputString) {
       Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
                          "; Verified: " + FormatDateTimeIso(AFileInfo.VerifyTime, ':') + " " +
@@ -153,6 +156,19 @@ bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged
                    : "<< Exists: False " + Duration() + kLineEnd);
     }
     return found;
+  });
+}
+
+bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
+                                  TBerkeleyDBFileInfoRec& AFileInfo) {
+  return TracedRead(AFileName, AIsChanged, AFileInfo,
+                    [&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
+}
+
+bool TBerkeleyDBVerifyCache::ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
+                                            bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) {
+  return TracedRead(AFileName, AIsChanged, AFileInfo, [&] {
+    return FImpl->ReadWithStatus(AFileName, AStatus, AIsChanged, AFileInfo);
   });
 }
 

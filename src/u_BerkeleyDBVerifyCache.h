@@ -19,8 +19,10 @@ using TOnOutputString = std::function<bool(const std::string& ABuffer, void* AUs
 class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
  public:
   // REQUIRES: AFileName not empty (else EAssertionFailed, the only failure that leaves).
+  // AMode says how the store opens the database.
   explicit TBerkeleyDBVerifyCache(const std::string& AFileName,
-                                  TOnOutputString AOnOutputString = nullptr);
+                                  TOnOutputString AOnOutputString = nullptr,
+                                  TVerifyCacheOpenMode AMode = omWrite);
   ~TBerkeleyDBVerifyCache() override;
   TBerkeleyDBVerifyCache(const TBerkeleyDBVerifyCache&) = delete;
   TBerkeleyDBVerifyCache& operator=(const TBerkeleyDBVerifyCache&) = delete;
@@ -30,20 +32,31 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   bool Delete(int64_t AID) override;
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override;
+  // Traced as Read.
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
   // Returns whether the store was made and its database is open.
   bool IsAvailable() override;
+  // Returns the message of the last failed call ("" after one that succeeded); on a
+  // disabled front, why the store could not be made.
+  std::string LastError() override { return FLastError; }
 
  private:
   void Output(const std::string& ALine) const;
-  void LogException() const;
+  // Keeps the current exception's message as the last error and traces it.
+  void LogException();
   std::string Duration() const;
   std::string UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
                            int32_t AVerifyResult) const;
   // Writes the request line ">> VerifyCache.<operation>: <argument>".
   void Request(const std::string& AOperation, const std::string& AArgument) const;
+  // Runs a Read of the store (AStoreRead) with its trace and checks.
+  template <typename TStoreRead>
+  bool TracedRead(const std::string& AFileName, bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo,
+                  TStoreRead AStoreRead);
   // Returns ACall's result and keeps the ticks it took in FDuration.
   template <typename TCall>
   auto Timed(TCall ACall);
@@ -57,6 +70,7 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   ITimerPtr FTimer;
   int64_t FDuration = 0;
   bool FEnabled = false;
+  std::string FLastError;
 };
 
 // Returns "<name> (<value>)" for a verify status, e.g. "OK (1)"; raises EAssertionFailed

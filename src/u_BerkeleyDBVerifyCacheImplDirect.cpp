@@ -9,12 +9,16 @@
 #include "u_Exceptions.h"
 #include "u_FileSystem.h"
 #include "u_StringListStatic.h"
+#include "u_StrUtils.h"
+#include "u_TextEncoding.h"
 #include "u_Tools.h"
 
 namespace {
 
 constexpr const char* kUnit = "u_BerkeleyDBVerifyCacheImplDirect";
 constexpr const char* kSessionFileName = "db_verify.sql";
+constexpr size_t kMaxSessionFileSize = 64 * 1024;
+constexpr int32_t kBusyTimeoutMs = 5000;  // how long a locked database is retried
 
 const std::vector<std::string> kBuiltInSession = {
     "PRAGMA encoding=\"UTF-8\"",
@@ -92,13 +96,89 @@ TFileFacts FileFacts(const std::string& AFileName) {
   return facts;
 }
 
+// Returns whether the line is one PRAGMA statement: nothing but blanks and semicolons may
+// follow its first semicolon.
+bool IsSinglePragma(std::string_view ALine) {
+  const std::string_view text = TrimView(ALine);
+  constexpr std::string_view kPragma = "PRAGMA";
+  if (text.size() <= kPragma.size() || !SameText(text.substr(0, kPragma.size()), kPragma)) return false;
+  const char next = text[kPragma.size()];
+  if (next != ' ' && next != '\t') return false;
+  const size_t semicolon = text.find(';');
+  return semicolon == std::string_view::npos ||
+         text.find_first_not_of(" \t;", semicolon) == std::string_view::npos;
+}
+
+// Returns the session statements: the lines of "db_verify.sql" when it exists, else the
+// built-in pragmas. A file that cannot be read gives none; anything but a small regular
+// file of PRAGMA lines fails the open.
+IStringListStaticPtr LoadSession() {
+  std::string bytes;
+  switch (ReadRegularFile(kSessionFileName, kMaxSessionFileSize, bytes)) {
+    case TRegularFileRead::Missing:
+      return TStringListStatic::CreateByStrings(kBuiltInSession);
+    case TRegularFileRead::NotRegular:
+      throw Exception(std::string(kSessionFileName) + " is not a regular file");
+    case TRegularFileRead::TooLarge:
+      throw Exception(std::string(kSessionFileName) + " is larger than " +
+                      std::to_string(kMaxSessionFileSize) + " bytes");
+    case TRegularFileRead::Unreadable:
+    case TRegularFileRead::Read:
+      break;
+  }
+  TTextEncoding found;
+  IStringListStaticPtr session = TStringListStatic::CreateByPlainText(DecodeText(bytes, found));
+  for (int32_t i = 0; i < session->GetCount(); ++i) {
+    if (!IsSinglePragma(session->GetItem(i))) {
+      throw Exception(std::string(kSessionFileName) + ", line " + std::to_string(i + 1) +
+                      ": only PRAGMA statements are allowed: " + session->GetItem(i));
+    }
+  }
+  return session;
+}
+
+// Returns the folder that holds AFileName.
+std::string FolderOf(const std::string& AFileName) {
+  const size_t slash = AFileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : AFileName.substr(0, slash);
+}
+
+// Returns whether the database file's header selects the write-ahead log.
+bool IsWalDatabase(const std::string& AFileName) {
+  std::string header;
+  ReadRegularFile(AFileName, 20, header, true);
+  return header.size() == 20 && header[18] == 2 && header[19] == 2;
+}
+
+// Returns the URI that opens AFileName read-only. A write-ahead-log database whose log is
+// not there is read as immutable: opening the log would create files beside it.
+std::string ReadOnlyUri(const std::string& AFileName) {
+  std::string uri = AFileName.rfind('/', 0) == 0 ? "file://" : "file:";
+  for (const char c : AFileName) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  uri += "?mode=ro";
+  if (!FileExists(AFileName + "-wal") && IsWalDatabase(AFileName)) uri += "&immutable=1";
+  return uri;
+}
+
 }  // namespace
 
-TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName) {
+TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
+                                                                   TVerifyCacheOpenMode AMode)
+    : FMode(AMode) {
   Assert(!AFileName.empty(), kUnit, 104);
   if (!FSQLite3DbHandler.Init()) return;
   try {
-    OpenDatabase(AFileName);
+    OpenDatabase(AFileName, AMode);
   } catch (...) {
     FSQLite3DbHandler.Close();
     throw;
@@ -106,19 +186,34 @@ TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::st
 }
 
 TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
+  try {
+    EndFolderRead();
+  } catch (...) {
+    // Closing the connection ends the transaction all the same.
+  }
   CloseStatements();
   FSQLite3DbHandler.Close();
 }
 
-void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName) {
-  FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
-  FSQLMakeSession = FileExists(kSessionFileName) ? TStringListStatic::CreateFromFile(kSessionFileName)
-                                                 : TStringListStatic::CreateByStrings(kBuiltInSession);
+void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName,
+                                                    TVerifyCacheOpenMode AMode) {
+  const bool exists = FileExists(AFileName);
+  if (!exists && AMode == omReadExisting) throw Exception("Database not found: " + AFileName);
+  const bool writable =
+      AMode == omWrite || !exists || (CanWrite(AFileName) && CanWrite(FolderOf(AFileName)));
+  if (writable) {
+    const int32_t create = AMode == omReadExisting ? 0 : SQLITE_OPEN_CREATE;
+    FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | create, true);
+  } else {
+    FSQLite3DbHandler.Open(ReadOnlyUri(AFileName), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
+  }
+  FSQLite3DbHandler.SetBusyTimeout(kBusyTimeoutMs);
+  FSQLMakeSession = LoadSession();
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
+  // On a read-only database the schema statements only find the tables there.
   for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
     for (int32_t i = 0; i < list->GetCount(); ++i) FSQLite3DbHandler.ExecSQL(list->GetItem(i));
   }
-  FSQLite3DbHandler.SetBusyTryCount(3);
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
@@ -143,7 +238,25 @@ TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Bind(TStatement AStatement,
   return stmt;
 }
 
+void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileName) {
+  const size_t slash = AFileName.rfind('/') + 1;
+  if (!FReadFolder.empty() && FReadFolder.size() == slash &&
+      AFileName.compare(0, slash, FReadFolder) == 0) {
+    return;
+  }
+  EndFolderRead();
+  FSQLite3DbHandler.ExecSQL("BEGIN");
+  FReadFolder = AFileName.substr(0, slash);
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
+  if (FReadFolder.empty()) return;
+  FReadFolder.clear();
+  FSQLite3DbHandler.ExecSQL("COMMIT");
+}
+
 int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {
+  EndFolderRead();  // a write never joins a scan's read transaction
   int32_t rows = 0;
   FSQLite3DbHandler.ExecPrepared(AStmt, nullptr, nullptr, &rows);
   return rows;
@@ -182,7 +295,18 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
                                             TBerkeleyDBFileInfoRec& AFileInfo) {
-  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  ParseFileName(AFileName);  // a name outside the layout raises here
+  TFileStatus status;
+  const bool exists = QueryFile(AFileName, status);
+  return ReadWithStatus(AFileName, exists ? &status : nullptr, AIsChanged, AFileInfo);
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileName,
+                                                      const TFileStatus* AStatus, bool& AIsChanged,
+                                                      TBerkeleyDBFileInfoRec& AFileInfo) {
+  TBerkeleyDBFileNameParser parser;
+  if (!parser.DoParse(AFileName)) return false;
+  if (FMode != omWrite && IsAvailable()) JoinFolderRead(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   TStoredFileInfo stored;
@@ -199,7 +323,9 @@ bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& 
   info.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(static_cast<uint8_t>(stored.VerifyStatus));
   info.VerifyResult = static_cast<int32_t>(static_cast<uint32_t>(stored.VerifyResult));
   info.VerifyTime = FileTimeToLocalDateTime(stored.VerifyTime);
-  AIsChanged = !IsSameFileInfo(AFileName, stored.Size, stored.CreationTime, stored.LastWriteTime);
+  AIsChanged = !AStatus || AStatus->Size != stored.Size ||
+               AStatus->CreationTime != stored.CreationTime ||
+               AStatus->LastWriteTime != stored.LastWriteTime;
   AFileInfo = info;
   return true;
 }

@@ -10,8 +10,11 @@
 //   FileInfo(ID, Path = CachePath.ID, FileType, Zoom, X, Y, Size, CreationTime,
 //            LastWriteTime, VerifyStatus, VerifyResult, VerifyTime), all INTEGER; the
 //     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique.
-// Session statements come from "db_verify.sql" in the current folder, one per line, when
-// that file exists; else the built-in pragmas (UTF-8, cache size, WAL, full sync).
+// Session statements come from "db_verify.sql" in the current folder, one PRAGMA per line,
+// when that file exists (a regular file of at most 64 KiB); else the built-in pragmas
+// (UTF-8, cache size, WAL, full sync). A locked database is retried for some seconds.
+// A store opened for reading where it cannot write opens the database read-only and
+// leaves no file beside it.
 #pragma once
 
 #include <array>
@@ -25,9 +28,10 @@
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
  public:
-  // Opens (creating when missing) the database AFileName, resolved by SQLite against the
-  // current folder. Raises on a failed open. REQUIRES: AFileName not empty.
-  explicit TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName);
+  // Opens the database AFileName, resolved against the current folder, as AMode says.
+  // Raises on a failed open. REQUIRES: AFileName not empty.
+  explicit TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
+                                            TVerifyCacheOpenMode AMode = omWrite);
   ~TBerkeleyDBVerifyCacheImplDirect() override;
   TBerkeleyDBVerifyCacheImplDirect(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
   TBerkeleyDBVerifyCacheImplDirect& operator=(const TBerkeleyDBVerifyCacheImplDirect&) = delete;
@@ -37,17 +41,25 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool Delete(int64_t AID) override;
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override;
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
   bool IsAvailable() override;
+  std::string LastError() override { return std::string(); }
 
  private:
   // The statements of the operations, kept prepared for the life of the connection.
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
                     stCount };
 
-  void OpenDatabase(const std::string& AFileName);
+  void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
+  // A scan's lookups of one folder share one read transaction: it sees every outcome
+  // committed before it reached the folder, and a reader never holds up a writer in
+  // write-ahead-log mode. Begins a new one when AFileName is in another folder.
+  void JoinFolderRead(const std::string& AFileName);
+  void EndFolderRead();
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
@@ -60,6 +72,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
 
   std::string FLastCachePath;
   int64_t FLastCachePathID = 0;
+  TVerifyCacheOpenMode FMode = omWrite;
+  std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;

@@ -19,8 +19,16 @@ struct TFileVerdict {
   TBerkeleyDBFileInfoRec Info;
 };
 
-bool IsBadFile(const std::string& AFullName) {
-  return LowerCaseAscii(ExtractFileExt(AFullName)) == ".bad" && FileExists(AFullName);
+// What a name from the iterator is, by its extension alone.
+enum class TFileKind { Other, Tile, Bad };
+
+TFileKind KindByName(const std::string& AName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
+  if (ext == ".bad") return TFileKind::Bad;
+  for (const char* known : kBerkeleyDBFileExtensions) {
+    if (ext == known) return TFileKind::Tile;
+  }
+  return TFileKind::Other;
 }
 
 // Counts the file into its bucket and returns whether its row is shown.
@@ -49,11 +57,10 @@ bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AS
   return true;  // a status value the enumeration does not know
 }
 
-TTreeNodeRec MakeRow(std::string&& AName, const std::string& AFullName,
-                     const TFileVerdict& AVerdict) {
+TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFileVerdict& AVerdict) {
   TTreeNodeRec row;
   row.FileName = std::move(AName);
-  row.FileSize = GetFileSizeByName(AFullName);
+  row.FileSize = AStatus.Size;
   if (AVerdict.Found) {
     row.IsChanged = AVerdict.IsChanged;
     row.VerifyStatus = AVerdict.Info.VerifyStatus;
@@ -62,42 +69,66 @@ TTreeNodeRec MakeRow(std::string&& AName, const std::string& AFullName,
   return row;
 }
 
+// Asks the verify cache about a tile file; a failed lookup counts into AProblems and
+// leaves the file without a record. A file outside the cache layout has no record.
+void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, const TFileStatus& AStatus,
+            TFileVerdict& AVerdict, TScanProblems& AProblems) {
+  AVerdict.Found = ACache.ReadWithStatus(AFullName, &AStatus, AVerdict.IsChanged, AVerdict.Info);
+  if (AVerdict.Found) return;
+  std::string error = ACache.LastError();
+  if (error.empty()) return;
+  if (AProblems.FailedLookups++ == 0) AProblems.FirstLookupError = std::move(error);
+}
+
 // Classifies one name from the iterator; a name that is neither a tile file nor a ".bad"
-// file is skipped.
-void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
-              std::string&& AName, TStatRec& AStat) {
+// file is skipped. One query of the file serves the existence test, the changed check and
+// the size.
+void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, TFolderQuery& AFolderQuery,
+              const std::string& ARoot, std::string&& AName, TStatRec& AStat,
+              TScanProblems& AProblems) {
+  const TFileKind kind = KindByName(AName);
+  if (kind == TFileKind::Other) return;
   const std::string fullName = ARoot + AName;
-  const bool isBad = IsBadFile(fullName);
-  if (!isBad && !IsBerkeleyDBFile(fullName)) return;
+  const size_t nameStart = fullName.rfind('/') + 1;
+  TFileStatus status;
+  if (!AFolderQuery.Query(std::string_view(fullName).substr(0, nameStart), fullName.substr(nameStart),
+                          status) ||
+      status.IsFolder) {
+    return;  // gone since it was listed
+  }
   ++AStat.FCountTotal;
   TFileVerdict verdict;
-  if (isBad) {
+  if (kind == TFileKind::Bad) {
     ++AStat.FCountBad;
   } else if (ACache) {
-    verdict.Found = ACache->Read(fullName, verdict.IsChanged, verdict.Info);
+    LookUp(*ACache, fullName, status, verdict, AProblems);
   }
   if (!CountFile(AHost, verdict, AStat)) return;
-  TTreeNodeRec row = MakeRow(std::move(AName), fullName, verdict);
+  TTreeNodeRec row = MakeRow(std::move(AName), status, verdict);
   AStat.FSize += row.FileSize;
   AHost.ListAddRow(std::move(row));
 }
 
 // Runs the scan from the root check on; returns whether it went through to the end.
-bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat) {
+bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) {
   const std::string root = CacheRootFromText(AHost.GetRootText());
   if (root.empty()) {
     AHost.ShowError(kNoRootMessage);
     return false;
   }
   const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
-  if ((!cache || !cache->IsAvailable()) && !AHost.AskAbortIgnore(kUnavailableMessage)) {
-    return false;
-  }
-  const IFileNameIteratorPtr iterator = CreateFileNameIterator(root, {"*.*"}, true, true);
+  const bool available = cache && cache->IsAvailable();
+  if (!available && !AHost.AskAbortIgnore(kUnavailableMessage)) return false;
+  const IFileNameIteratorPtr iterator =
+      CreateFileNameIterator(root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+        AProblems.UnreadableFolders.push_back({AFolder, AErrno});
+      });
+  TFolderQuery folderQuery;
   std::string name;
   while (iterator->Next(name)) {
     if (!AHost.ProcessMessages()) return false;
-    ScanFile(AHost, cache.get(), root, std::move(name), AStat);
+    ScanFile(AHost, available ? cache.get() : nullptr, folderQuery, root, std::move(name), AStat,
+             AProblems);
   }
   return true;
 }
@@ -112,14 +143,20 @@ void EndScan(ICacheScanHost& AHost) {
 }  // namespace
 
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat) {
+  TScanProblems problems;
+  RunCacheScan(AHost, AStat, problems);
+}
+
+void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) {
   AStat = TStatRec();
+  AProblems = TScanProblems();
   AHost.ProgressStart();
   AHost.ListClear();
   AHost.ListSetEnabled(false);
   AHost.ListBeginUpdate();
   bool completed = false;
   try {
-    completed = ScanRoot(AHost, AStat);
+    completed = ScanRoot(AHost, AStat, AProblems);
   } catch (...) {
     EndScan(AHost);
     throw;

@@ -36,5 +36,8 @@ class ICacheScanHost {
   virtual IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) = 0;
 };
 
-// Runs one scan with AHost, counting into AStat (zeroed first).
+// Runs one scan with AHost, counting into AStat (zeroed first); AProblems (cleared first)
+// gets the folders that could not be listed and the lookups that failed.
+void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems);
+// As above, for a caller that does not ask what could not be done.
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat);

@@ -8,7 +8,12 @@
 
 // Returns an iterator over the names matching AFileMasks (in their order) below
 // ARootFolderName: with AProcessSubfolders the whole tree, breadth first, down to 100
-// folder levels; without it the root folder alone, whose name must then end with "/".
+// folder levels, every folder once; without it the root folder alone, whose name must then
+// end with "/". Each folder that cannot be listed is told to AOnFolderError, when given.
 IFileNameIteratorPtr CreateFileNameIterator(const std::string& ARootFolderName,
                                             const std::vector<std::string>& AFileMasks,
-                                            bool AFilesOnly, bool AProcessSubfolders);
+                                            bool AFilesOnly, bool AProcessSubfolders,
+                                            TFolderErrorHandler AOnFolderError = nullptr);
+// Returns the message for a folder the walk could not list, without the program's name:
+// "cannot read folder /srv/cache/z3: Permission denied".
+std::string FolderErrorText(const std::string& AFolder, int AErrno);

@@ -10,7 +10,7 @@ build=$(cd "${1:-$root/build/release}" && pwd)
 files=${2:-100000}
 runs=${3:-5}
 bin=$build/bin
-for tool in "$bin/quillscan" "$bin/quillscan_make_cache" sqlite3 /usr/bin/time; do
+for tool in "$bin/quillscan" "$bin/quillverify" "$bin/quillscan_make_cache" sqlite3 /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "run.sh: missing $tool (build first)" >&2; exit 2; }
 done
 
@@ -20,7 +20,7 @@ cache=$work/cache db=$work/db_verify.db3
 
 "$bin/quillscan_make_cache" "$cache" "$files" >"$work/rows.sql" 2>"$work/expected.txt"
 mkdir "$work/empty"
-(cd "$work" && "$bin/quillscan" --db "$db" "$work/empty" >/dev/null)  # the store makes the tables
+"$bin/quillverify" --db "$db" "$work/empty" >/dev/null  # makes the tables
 sqlite3 "$db" <"$work/rows.sql"
 
 scan() { (cd "$work" && "$bin/quillscan" --db "$db" --format csv "$cache"); }

@@ -4,8 +4,13 @@
 // Iterators are used from one thread at a time.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+
+// Told of a folder that the walk could not list: its path (root and relative name) and
+// the system's error number.
+using TFolderErrorHandler = std::function<void(const std::string& AFolder, int AErrno)>;
 
 class IFileNameIterator {
  public:

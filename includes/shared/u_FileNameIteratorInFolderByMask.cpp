@@ -2,11 +2,12 @@
 
 TFileNameIteratorInFolderByMask::TFileNameIteratorInFolderByMask(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot,
-    const std::string& AFileMask, bool AFilesOnly)
+    const std::string& AFileMask, bool AFilesOnly, TFolderErrorHandler AOnFolderError)
     : FRootFolderName(ARootFolderName),
       FFolderNameFromRoot(AFolderNameFromRoot),
       FFileMask(AFileMask),
-      FFilesOnly(AFilesOnly) {
+      FFilesOnly(AFilesOnly),
+      FOnFolderError(std::move(AOnFolderError)) {
   if (!FFolderNameFromRoot.empty()) FFolderNameFromRoot += '/';
   Reset();
 }
@@ -22,6 +23,7 @@ bool TFileNameIteratorInFolderByMask::Next(std::string& AFileName) {
       found = true;
     }
     FValidFindData = FFindHandle.Next(FFindFileData);
+    if (!FValidFindData) ReportError();
   }
   return found;
 }
@@ -29,6 +31,14 @@ bool TFileNameIteratorInFolderByMask::Next(std::string& AFileName) {
 void TFileNameIteratorInFolderByMask::Reset() {
   FValidFindData =
       FFindHandle.First(FRootFolderName + FFolderNameFromRoot, FFileMask, FFindFileData);
+  if (!FValidFindData) ReportError();
+}
+
+void TFileNameIteratorInFolderByMask::ReportError() {
+  if (!FOnFolderError || FFindHandle.Error() == 0) return;
+  std::string folder = FRootFolderName + FFolderNameFromRoot;
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  FOnFolderError(folder.empty() ? std::string(".") : folder, FFindHandle.Error());
 }
 
 bool TFileNameIteratorInFolderByMask::AcceptEntry(const TFolderEntry& AEntry) {

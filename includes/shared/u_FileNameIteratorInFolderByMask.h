@@ -1,6 +1,7 @@
 // The iterator over the entries of one folder that match one mask ("*" and "?", letter
 // case ignored), in the file system's order. Its search starts at construction and stays
-// open until Reset or destruction; between calls it holds the next candidate.
+// open until Reset or destruction; between calls it holds the next candidate. A folder
+// that cannot be listed is told to the error handler, when one is given.
 #pragma once
 
 #include <string>
@@ -14,7 +15,8 @@ class TFileNameIteratorInFolderByMask : public IFileNameIterator {
   // ARootFolderName + AFolderNameFromRoot, and names are returned relative to the root.
   TFileNameIteratorInFolderByMask(const std::string& ARootFolderName,
                                   const std::string& AFolderNameFromRoot,
-                                  const std::string& AFileMask, bool AFilesOnly);
+                                  const std::string& AFileMask, bool AFilesOnly,
+                                  TFolderErrorHandler AOnFolderError = nullptr);
 
   std::string GetRootFolderName() override;
   bool Next(std::string& AFileName) override;
@@ -26,6 +28,9 @@ class TFileNameIteratorInFolderByMask : public IFileNameIterator {
   virtual bool AcceptEntry(const TFolderEntry& AEntry);
 
  private:
+  // Tells the handler why the listing stopped, when it stopped on an error.
+  void ReportError();
+
   std::string FRootFolderName;
   std::string FFolderNameFromRoot;  // with a trailing "/" when not empty
   std::string FFileMask;
@@ -33,4 +38,5 @@ class TFileNameIteratorInFolderByMask : public IFileNameIterator {
   bool FValidFindData = false;
   TFolderSearch FFindHandle;
   TFolderEntry FFindFileData;
+  TFolderErrorHandler FOnFolderError;
 };

@@ -6,11 +6,13 @@
 
 TFileNameIteratorInFolderByMaskList::TFileNameIteratorInFolderByMaskList(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot,
-    const std::vector<std::string>& AFileMasksList, bool AFilesOnly)
+    const std::vector<std::string>& AFileMasksList, bool AFilesOnly,
+    TFolderErrorHandler AOnFolderError)
     : FRootFolderName(ARootFolderName),
       FFolderNameFromRoot(AFolderNameFromRoot),
       FFileMasksList(AFileMasksList),
-      FFilesOnly(AFilesOnly) {}
+      FFilesOnly(AFilesOnly),
+      FOnFolderError(std::move(AOnFolderError)) {}
 
 std::string TFileNameIteratorInFolderByMaskList::GetRootFolderName() { return FRootFolderName; }
 
@@ -23,7 +25,8 @@ bool TFileNameIteratorInFolderByMaskList::Next(std::string& AFileName) {
       FCurrentFolderIterator.reset();
     } else if (++FCurrentMaskIndex < count) {
       FCurrentFolderIterator = std::make_shared<TFileNameIteratorInFolderByMask>(
-          FRootFolderName, FFolderNameFromRoot, FFileMasksList[FCurrentMaskIndex], FFilesOnly);
+          FRootFolderName, FFolderNameFromRoot, FFileMasksList[FCurrentMaskIndex], FFilesOnly,
+          FCurrentMaskIndex == 0 ? FOnFolderError : nullptr);
     }
   }
   return false;
@@ -35,15 +38,18 @@ void TFileNameIteratorInFolderByMaskList::Reset() {
 }
 
 TFileNameIteratorInFolderByMaskListFactory::TFileNameIteratorInFolderByMaskListFactory(
-    const std::vector<std::string>& AFileMasksList, bool AFilesOnly)
-    : FFileMasksList(AFileMasksList), FFilesOnly(AFilesOnly) {}
+    const std::vector<std::string>& AFileMasksList, bool AFilesOnly,
+    TFolderErrorHandler AOnFolderError)
+    : FFileMasksList(AFileMasksList), FFilesOnly(AFilesOnly), FOnFolderError(std::move(AOnFolderError)) {}
 
 IFileNameIteratorPtr TFileNameIteratorInFolderByMaskListFactory::CreateIterator(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot) {
   if (FFileMasksList.size() == 1) {
     return std::make_shared<TFileNameIteratorInFolderByMask>(ARootFolderName, AFolderNameFromRoot,
-                                                             FFileMasksList[0], FFilesOnly);
+                                                             FFileMasksList[0], FFilesOnly,
+                                                             FOnFolderError);
   }
   return std::make_shared<TFileNameIteratorInFolderByMaskList>(ARootFolderName, AFolderNameFromRoot,
-                                                               FFileMasksList, FFilesOnly);
+                                                               FFileMasksList, FFilesOnly,
+                                                               FOnFolderError);
 }

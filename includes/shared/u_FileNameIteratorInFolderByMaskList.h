@@ -1,6 +1,7 @@
 // The iterator over the entries of one folder that match a list of masks: all names of
 // the first mask, then those of the second, and so on (a name matching two masks comes
 // twice; no mask, no name). Its factory makes a single-mask iterator for a one-mask list.
+// A folder that cannot be listed is told to the error handler once, by the first mask.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class TFileNameIteratorInFolderByMaskList : public IFileNameIterator {
   TFileNameIteratorInFolderByMaskList(const std::string& ARootFolderName,
                                       const std::string& AFolderNameFromRoot,
                                       const std::vector<std::string>& AFileMasksList,
-                                      bool AFilesOnly);
+                                      bool AFilesOnly, TFolderErrorHandler AOnFolderError = nullptr);
 
   std::string GetRootFolderName() override;
   bool Next(std::string& AFileName) override;
@@ -28,16 +29,19 @@ class TFileNameIteratorInFolderByMaskList : public IFileNameIterator {
   bool FFilesOnly;
   int32_t FCurrentMaskIndex = -1;
   IFileNameIteratorPtr FCurrentFolderIterator;
+  TFolderErrorHandler FOnFolderError;
 };
 
 class TFileNameIteratorInFolderByMaskListFactory : public IFileNameIteratorFactory {
  public:
   TFileNameIteratorInFolderByMaskListFactory(const std::vector<std::string>& AFileMasksList,
-                                             bool AFilesOnly);
+                                             bool AFilesOnly,
+                                             TFolderErrorHandler AOnFolderError = nullptr);
   IFileNameIteratorPtr CreateIterator(const std::string& ARootFolderName,
                                       const std::string& AFolderNameFromRoot) override;
 
  private:
   std::vector<std::string> FFileMasksList;
   bool FFilesOnly;
+  TFolderErrorHandler FOnFolderError;
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "u_StrUtils.h"
@@ -39,9 +40,11 @@ bool Glob(std::u16string_view AName, std::u16string_view AMask) {
 
 }  // namespace
 
-bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
+namespace {
+
+bool QueryFileAt(int ADirFd, const char* APath, TFileStatus& AStatus) {
   struct statx sx {};
-  if (statx(AT_FDCWD, APath.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  if (statx(ADirFd, APath, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
   AStatus.Size = static_cast<int64_t>(sx.stx_size);
   AStatus.LastWriteTime = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
   AStatus.CreationTime = (sx.stx_mask & STATX_BTIME)
@@ -51,6 +54,26 @@ bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
   AStatus.Device = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   AStatus.Inode = sx.stx_ino;
   return true;
+}
+
+}  // namespace
+
+bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
+  return QueryFileAt(AT_FDCWD, APath.c_str(), AStatus);
+}
+
+TFolderQuery::~TFolderQuery() {
+  if (FFd >= 0) close(FFd);
+}
+
+bool TFolderQuery::Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus) {
+  if (AFolder != FFolder || FFd < 0) {
+    if (FFd >= 0) close(FFd);
+    FFolder = AFolder;
+    FFd = open(FFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  }
+  if (FFd < 0) return QueryFile(FFolder + AName, AStatus);  // e.g. a path past the limit
+  return QueryFileAt(FFd, AName.c_str(), AStatus);
 }
 
 bool FileExists(const std::string& APath) {
@@ -78,6 +101,61 @@ bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrn
   return ok;
 }
 
+namespace {
+
+// Opens APath for reading without blocking; returns the descriptor of a regular file, else
+// -1 with AResult saying why.
+int OpenRegularFile(const std::string& APath, TRegularFileRead& AResult) {
+  const int fd = open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    AResult = errno == ENOENT ? TRegularFileRead::Missing : TRegularFileRead::Unreadable;
+    return -1;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  AResult = S_ISREG(st.st_mode) ? TRegularFileRead::Unreadable : TRegularFileRead::NotRegular;
+  close(fd);
+  return -1;
+}
+
+// Reads up to ABytes.size() bytes from the start of the file; returns the count read, or
+// -1 on a read error.
+ssize_t ReadUpTo(int AFd, std::string& ABytes) {
+  size_t done = 0;
+  while (done < ABytes.size()) {
+    const ssize_t n = read(AFd, ABytes.data() + done, ABytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+}  // namespace
+
+TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std::string& ABytes,
+                                 bool AHeadOnly) {
+  ABytes.clear();
+  TRegularFileRead result = TRegularFileRead::Read;
+  const int fd = OpenRegularFile(APath, result);
+  if (fd < 0) return result;
+  ABytes.resize(AMaxBytes + 1);  // one byte more tells a file past the limit
+  const ssize_t done = ReadUpTo(fd, ABytes);
+  close(fd);
+  if (done < 0) {
+    result = TRegularFileRead::Unreadable;
+  } else if (static_cast<size_t>(done) > AMaxBytes && !AHeadOnly) {
+    result = TRegularFileRead::TooLarge;
+  }
+  ABytes.resize(result == TRegularFileRead::Read ? std::min(static_cast<size_t>(done), AMaxBytes) : 0);
+  return result;
+}
+
+bool CanWrite(const std::string& APath) {
+  return faccessat(AT_FDCWD, APath.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 bool MatchesMask(std::string_view AName, std::string_view AMask) {
   if (MatchAll(AMask)) return true;
   const std::u16string name = Utf8ToUtf16(LowerCase(AName));
@@ -95,12 +173,16 @@ bool TFolderSearch::First(const std::string& AFolder, const std::string& AMask,
   if (FFolder.back() != '/') FFolder += '/';
   FMask = AMask;
   FDir = opendir(FFolder.c_str());
+  FError = FDir ? 0 : errno;
   return Next(AEntry);
 }
 
 bool TFolderSearch::Next(TFolderEntry& AEntry) {
   if (!FDir) return false;
-  while (const dirent* d = readdir(FDir)) {
+  for (;;) {
+    errno = 0;  // readdir keeps errno at the end of the listing and sets it on an error
+    const dirent* d = readdir(FDir);
+    if (!d) break;
     if (!MatchesMask(d->d_name, FMask)) continue;
     AEntry.Name = d->d_name;
     if (d->d_type == DT_DIR) {
@@ -113,6 +195,7 @@ bool TFolderSearch::Next(TFolderEntry& AEntry) {
     }
     return true;
   }
+  FError = errno;
   return false;
 }
 

@@ -21,10 +21,37 @@ struct TFileStatus {
 
 // Returns whether APath names an existing file or folder (links followed) and fills AStatus.
 bool QueryFile(const std::string& APath, TFileStatus& AStatus);
+// Queries files of one folder by their names alone, which spares the system the walk
+// along the whole path for every file. Keeps the folder open until another is asked for.
+class TFolderQuery {
+ public:
+  TFolderQuery() = default;
+  TFolderQuery(const TFolderQuery&) = delete;
+  TFolderQuery& operator=(const TFolderQuery&) = delete;
+  ~TFolderQuery();
+  // As QueryFile of AFolder + AName. REQUIRES: AFolder ends with "/".
+  bool Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus);
+
+ private:
+  std::string FFolder;
+  int FFd = -1;
+};
+
 // Returns whether a file that is not a folder exists under APath (links followed).
 bool FileExists(const std::string& APath);
 // Returns whether the file could be read whole into ABytes; AErrno gets errno on failure.
 bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrno = nullptr);
+
+// What ReadRegularFile found.
+enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
+// Reads APath whole into ABytes when it is a regular file of at most AMaxBytes; with
+// AHeadOnly, its first AMaxBytes bytes whatever its size. The file is opened without
+// blocking and checked once open, so a FIFO or a device is refused rather than waited on
+// or read without end.
+TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std::string& ABytes,
+                                 bool AHeadOnly = false);
+// Returns whether the process may write APath (effective ids; links followed).
+bool CanWrite(const std::string& APath);
 
 // Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
 // ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.
@@ -37,7 +64,8 @@ struct TFolderEntry {
 };
 
 // Lists the entries of one folder that match a mask, "." and ".." included, unsorted, in
-// the file system's order. A folder that cannot be opened lists nothing. Not copyable.
+// the file system's order. A folder that cannot be opened lists nothing and keeps the
+// reason in Error. Not copyable.
 class TFolderSearch {
  public:
   TFolderSearch() = default;
@@ -51,9 +79,13 @@ class TFolderSearch {
   // Returns whether the next matching entry is in AEntry.
   bool Next(TFolderEntry& AEntry);
   void Close();
+  // Returns the error number that stopped the listing (the folder could not be opened or
+  // read), 0 when it ran to its end.
+  int Error() const { return FError; }
 
  private:
   DIR* FDir = nullptr;
+  int FError = 0;
   std::string FFolder;
   std::string FMask;
 };

@@ -23,10 +23,9 @@ bool TFoldersIteratorRecursiveByLevels::Next(std::string& AFileName) {
 
 void TFoldersIteratorRecursiveByLevels::Reset() {
   FFolderNamesList.clear();
-  TFileStatus status;
-  TIdentityPtr chain;
-  if (QueryFolder(FFolderNameFromRoot, status)) chain = ChainOf(status, nullptr);
-  FFolderNamesList.push_back({FFolderNameFromRoot, 0, std::move(chain)});
+  FVisited.clear();
+  FirstVisit(FFolderNameFromRoot);
+  FFolderNamesList.push_back({FFolderNameFromRoot, 0});
 }
 
 bool TFoldersIteratorRecursiveByLevels::AcceptFolder(const std::string& /*AParentPrefix*/,
@@ -42,34 +41,15 @@ void TFoldersIteratorRecursiveByLevels::Expand(const TQueuedFolder& AFolder) {
   for (bool ok = search.First(FRootFolderName + prefix, "*", entry); ok; ok = search.Next(entry)) {
     if (!entry.IsFolder || !AcceptFolder(prefix, entry.Name)) continue;
     std::string name = prefix + entry.Name;
-    TFileStatus status;
-    TIdentityPtr chain = AFolder.Chain;  // a folder that cannot be queried keeps the ancestors
-    if (QueryFolder(name, status)) {
-      if (IsOnChain(status, AFolder.Chain)) continue;
-      chain = ChainOf(status, AFolder.Chain);
-    }
-    FFolderNamesList.push_back({std::move(name), AFolder.Depth + 1, std::move(chain)});
+    if (FirstVisit(name)) FFolderNamesList.push_back({std::move(name), AFolder.Depth + 1});
   }
 }
 
-bool TFoldersIteratorRecursiveByLevels::QueryFolder(const std::string& AFolderName,
-                                                    TFileStatus& AStatus) const {
+bool TFoldersIteratorRecursiveByLevels::FirstVisit(const std::string& AFolderName) {
   const std::string path = FRootFolderName + AFolderName;
-  return QueryFile(path.empty() ? std::string(".") : path, AStatus);
-}
-
-TFoldersIteratorRecursiveByLevels::TIdentityPtr TFoldersIteratorRecursiveByLevels::ChainOf(
-    const TFileStatus& AStatus, const TIdentityPtr& AParent) {
-  return std::make_shared<const TFolderIdentity>(
-      TFolderIdentity{AStatus.Device, AStatus.Inode, AParent});
-}
-
-bool TFoldersIteratorRecursiveByLevels::IsOnChain(const TFileStatus& AStatus,
-                                                  const TIdentityPtr& AChain) {
-  for (const TFolderIdentity* p = AChain.get(); p; p = p->Parent.get()) {
-    if (p->Device == AStatus.Device && p->Inode == AStatus.Inode) return true;
-  }
-  return false;
+  TFileStatus status;
+  if (!QueryFile(path.empty() ? std::string(".") : path, status)) return true;
+  return FVisited.insert({status.Device, status.Inode}).second;
 }
 
 TFoldersIteratorRecursiveByLevelsFactory::TFoldersIteratorRecursiveByLevelsFactory(

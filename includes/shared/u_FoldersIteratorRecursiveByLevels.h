@@ -1,14 +1,15 @@
 // The folder iterator: yields the start folder and then the folders below it, breadth
 // first, one level after the other, in the file system's listing order, down to a maximum
 // depth. A folder's subfolders are listed when the folder itself is returned. Links are
-// followed, but a folder that is already being walked (the folder expanded or one of its
-// ancestors) is not entered again, so a link cycle cannot make the walk explode.
+// followed, but every folder is walked once: folders are remembered by device and inode,
+// and a link to a folder already queued is not followed again, so the walk's cost is
+// bounded by the tree's size and no file comes twice.
 #pragma once
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "i_FileNameIterator.h"
 #include "u_FileSystem.h"
@@ -31,28 +32,29 @@ class TFoldersIteratorRecursiveByLevels : public IFileNameIterator {
   virtual bool AcceptFolder(const std::string& AParentPrefix, const std::string& AFolderName);
 
  private:
-  // The identity of a folder on the walk, linked to that of its parent.
-  struct TFolderIdentity {
-    uint64_t Device = 0;
-    uint64_t Inode = 0;
-    std::shared_ptr<const TFolderIdentity> Parent;
-  };
-  using TIdentityPtr = std::shared_ptr<const TFolderIdentity>;
-
   struct TQueuedFolder {
     std::string Name;
     int32_t Depth = 0;
-    TIdentityPtr Chain;  // the folder and its ancestors; empty when it cannot be queried
+  };
+  // A folder's device and inode, as one key.
+  struct TFolderId {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const TFolderId&) const = default;
+  };
+  struct TFolderIdHash {
+    size_t operator()(const TFolderId& AId) const { return AId.Inode * 31 + AId.Device; }
   };
 
   void Expand(const TQueuedFolder& AFolder);
-  bool QueryFolder(const std::string& AFolderName, TFileStatus& AStatus) const;
-  static TIdentityPtr ChainOf(const TFileStatus& AStatus, const TIdentityPtr& AParent);
-  static bool IsOnChain(const TFileStatus& AStatus, const TIdentityPtr& AChain);
+  // Returns whether the folder is new to the walk and remembers it. A folder that cannot
+  // be queried counts as new; its listing then tells what is wrong.
+  bool FirstVisit(const std::string& AFolderName);
 
   std::string FRootFolderName;
   std::string FFolderNameFromRoot;
   std::deque<TQueuedFolder> FFolderNamesList;
+  std::unordered_set<TFolderId, TFolderIdHash> FVisited;
   int32_t FMaxFolderDepth;
 };
 

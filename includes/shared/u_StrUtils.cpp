@@ -1,5 +1,6 @@
 #include "u_StrUtils.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cwctype>
@@ -109,6 +110,9 @@ bool IsTrimmed(char AChar) { return static_cast<unsigned char>(AChar) <= 32; }
 }  // namespace
 
 std::string LowerCase(std::string_view AText) {
+  const bool ascii = std::all_of(AText.begin(), AText.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) return LowerCaseAscii(AText);  // the same result, without decoding
   std::string out;
   out.reserve(AText.size());
   ForEachCodePoint(AText, [&](char32_t cp) { AppendUtf8(out, LowerCodePoint(cp)); });

@@ -358,6 +358,10 @@ void TSQLite3DbHandler::SetBusyTryCount(int32_t ATryCount) {
                        reinterpret_cast<void*>(static_cast<intptr_t>(ATryCount)));
 }
 
+void TSQLite3DbHandler::SetBusyTimeout(int32_t AMilliseconds) {
+  if (Sqlite3Handle) sqlite3_busy_timeout(Sqlite3Handle, AMilliseconds);
+}
+
 void TSQLite3DbHandler::SetProgressHandler(int32_t nOps, TSQLite3ProgressCallback xProgress, void* pArg) {
   if (!Sqlite3Handle) return;
   sqlite3_progress_handler(Sqlite3Handle, nOps, xProgress, pArg);

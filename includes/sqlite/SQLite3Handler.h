@@ -126,6 +126,9 @@ struct TSQLite3DbHandler {
   void CheckError(bool AHasError) const;
   // Installs SQLiteBusyHandler with ATryCount retries.
   void SetBusyTryCount(int32_t ATryCount);
+  // Installs SQLite's own busy handler instead, which retries a locked database with
+  // growing sleeps until AMilliseconds have passed.
+  void SetBusyTimeout(int32_t AMilliseconds);
   void SetProgressHandler(int32_t nOps, TSQLite3ProgressCallback xProgress, void* pArg);
   void SetExclusiveLockingMode();
   void SetNormalLockingMode();

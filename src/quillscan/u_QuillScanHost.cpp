@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_FileSystem.h"
 
 namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
@@ -55,10 +56,15 @@ bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
   if (FOptions.IgnoreUnavailable) return true;
   // The question's first line is the message; the second asks for a button.
   FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
-  FExitCode = kExitFailed;
+  const std::string reason = FCache ? FCache->LastError() : std::string();
+  if (!reason.empty()) FErr << kErrorPrefix << reason << "\n";
+  // A database that is not there is a bad call (a mistyped --db); one that is there but
+  // cannot be opened fails the run.
+  FExitCode = FileExists(FOptions.DbFileName) ? kExitFailed : kExitUsage;
   return false;
 }
 
 IBerkeleyDBVerifyCachePtr TQuillScanHost::CreateVerifyCache(const std::string& /*AFileName*/) {
-  return std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName);
+  FCache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName, nullptr, omReadExisting);
+  return FCache;
 }

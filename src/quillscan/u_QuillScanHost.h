@@ -17,7 +17,7 @@ class TQuillScanHost final : public ICacheScanHost {
   // AErr gets the messages and, with AShowProgress, the progress line.
   TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr, bool AShowProgress);
 
-  // Returns kExitOk, or kExitFailed when the scan stopped at one of its messages.
+  // Returns kExitOk, or the exit status of the message the scan stopped at.
   int ExitCode() const { return FExitCode; }
   std::vector<TTreeNodeRec>& Rows() { return FRows; }
 
@@ -47,6 +47,7 @@ class TQuillScanHost final : public ICacheScanHost {
   const TQuillScanOptions& FOptions;
   std::ostream& FErr;
   const bool FShowProgress;
+  IBerkeleyDBVerifyCachePtr FCache;  // the scan's, kept to tell why it is unavailable
   std::vector<TTreeNodeRec> FRows;
   int FExitCode = kExitOk;
   int64_t FFilesSeen = 0;

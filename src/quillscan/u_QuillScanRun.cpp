@@ -1,5 +1,6 @@
 #include "u_QuillScanRun.h"
 
+#include "u_FileNameIteratorHelper.h"
 #include "u_FileSystem.h"
 #include "u_QuillScanHost.h"
 #include "u_QuillScanOutput.h"
@@ -14,6 +15,16 @@ bool RootIsUsable(const std::string& ARoot) {
   return root.empty() || (QueryFile(root, status) && status.IsFolder);
 }
 
+// Writes one line per folder that could not be listed and one for the failed lookups.
+void WriteProblems(std::ostream& AErr, const TScanProblems& AProblems) {
+  for (const TFolderError& folder : AProblems.UnreadableFolders)
+    AErr << kErrorPrefix << FolderErrorText(folder.Folder, folder.Errno) << "\n";
+  if (AProblems.FailedLookups > 0) {
+    AErr << kErrorPrefix << AProblems.FailedLookups << " lookups failed: " << AProblems.FirstLookupError
+         << "\n";
+  }
+}
+
 }  // namespace
 
 int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
@@ -24,14 +35,16 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
   }
   TQuillScanHost host(AOptions, AErr, AShowProgress);
   TStatRec stat;
-  RunCacheScan(host, stat);
+  TScanProblems problems;
+  RunCacheScan(host, stat, problems);
   if (host.ExitCode() != kExitOk) return host.ExitCode();
   SortRows(host.Rows(), AOptions.SortColumn, AOptions.SortDescending);
   WriteScanResult(AOut, host.Rows(), stat, AOptions.Format);
   AOut.flush();
+  WriteProblems(AErr, problems);
   if (!AOut) {
     AErr << kErrorPrefix << "cannot write the result to standard output\n";
     return kExitFailed;
   }
-  return kExitOk;
+  return problems.Any() ? kExitFailed : kExitOk;
 }

@@ -7,8 +7,10 @@
 #include "u_QuillScanOptions.h"
 
 // Scans the cache root of AOptions and writes the result to AOut; messages (and, with
-// AShowProgress, the progress line) go to AErr. Returns the exit status: kExitOk, or
-// kExitFailed for a cache root that is no folder, an unavailable database or output that
-// cannot be written. Raises when the scan fails.
+// AShowProgress, the progress line) go to AErr. Returns the exit status: kExitOk;
+// kExitUsage for a database that is not there; kExitFailed for a cache root that is no
+// folder, a database that cannot be opened, a folder that could not be read or a lookup
+// that failed (both told on AErr after the result), or output that cannot be written.
+// Raises when the scan fails.
 int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
                  bool AShowProgress);

@@ -2,12 +2,17 @@
 // the verify store, one written by the sqlite3 command-line tool.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,12 +30,19 @@ struct TRun {
   std::string Out, Err;
 };
 
-// Runs quillscan with AArgs in the folder ACwd, without a shell.
-TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs) {
+// Runs quillscan with AArgs in the folder ACwd, without a shell. With AUnprivileged and
+// as root, the program (at AProgram) runs as the user nobody.
+TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs,
+                bool AUnprivileged = false, const std::string& AProgram = QUILLSCAN_PATH) {
   TempDir outputs;
   const std::string out = outputs / "out", err = outputs / "err";
-  std::vector<char*> argv = {const_cast<char*>(QUILLSCAN_PATH)};
-  for (const auto& a : AArgs) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> command;
+  if (AUnprivileged && geteuid() == 0)
+    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  command.push_back(AProgram);
+  command.insert(command.end(), AArgs.begin(), AArgs.end());
+  std::vector<char*> argv;
+  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
@@ -43,6 +55,17 @@ TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs) 
   int status = 0;
   waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(out), ReadFileText(err)};
+}
+
+// Runs ASQL with the sqlite3 tool on ADb; returns what it printed.
+std::string RunSql(const std::string& ADb, const std::string& ASQL) {
+  std::string output;
+  if (FILE* pipe = popen(("sqlite3 '" + ADb + "' \"" + ASQL + "\"").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
+    pclose(pipe);
+  }
+  return output;
 }
 
 std::vector<std::string> Split(const std::string& AText, char ASeparator) {
@@ -120,6 +143,17 @@ class QuillScanProgram : public ::testing::Test {
     Dir.Write("cache/" + kC, std::string(300, 'x'));
     const std::string command = "sqlite3 '" + ADb + "' < '" + (Dir / "script.sql") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  // Returns a copy of the program that the user nobody can reach, and opens the test folder
+  // to that user.
+  std::string ProgramForNobody() {
+    namespace fs = std::filesystem;
+    const std::string program = Dir / "quillscan";
+    if (!fs::exists(program)) fs::copy_file(QUILLSCAN_PATH, program);
+    fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+    return program;
   }
 
   static std::string Literal(const std::string& AText) {
@@ -263,20 +297,175 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
 
 TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   Dir.Write("damaged.db3", std::string(4096, '\x5a'));
-  for (const std::string& db : {Dir / "no/such/folder/x.db3", Dir / "damaged.db3"}) {
-    const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root});
-    EXPECT_EQ(run.Exit, 1) << db;
-    EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\n") << db;
-    EXPECT_EQ(run.Out, "") << db;
+  const struct {
+    std::string Db;
+    std::string Reason;
+    int Exit;  // 2: no such database, a bad call; 1: one that cannot be opened
+  } cases[] = {
+      {"typo.db3", "Database not found: typo.db3", 2},
+      {Dir / "no/such/folder/x.db3", "Database not found: " + (Dir / "no/such/folder/x.db3"), 2},
+      {Dir / "damaged.db3", "file is not a database ( error code: 26)", 1},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram(Dir.Path().string(), {"--db", c.Db, Root});
+    EXPECT_EQ(run.Exit, c.Exit) << c.Db;
+    EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\nquillscan: " + c.Reason + "\n");
+    EXPECT_EQ(run.Out, "") << c.Db;
 
     const TRun ignored =
-        RunProgram(Dir.Path().string(), {"--ignore-unavailable", "--db", db, Root});
+        RunProgram(Dir.Path().string(), {"--ignore-unavailable", "--db", c.Db, Root});
     ASSERT_EQ(ignored.Exit, 0) << ignored.Err;
     const TTextResult result(ignored.Out);
     EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
     for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
   }
   EXPECT_EQ(ReadFileText(Dir / "damaged.db3"), std::string(4096, '\x5a')) << "left untouched";
+  EXPECT_FALSE(std::filesystem::exists(Dir / "typo.db3")) << "quillscan never makes a database";
+}
+
+// "db_verify.sql" of the current folder holds session settings and nothing else.
+TEST_F(QuillScanProgram, SessionFileRunsPragmasOnly) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const std::string elsewhere = Dir / "elsewhere.db3";
+  const struct {
+    std::string Content;
+    std::string Reason;  // "": the scan runs
+  } cases[] = {
+      {"PRAGMA cache_size=500\nPRAGMA main.journal_mode=WAL\n", ""},
+      {"PRAGMA cache_size=500\nDROP TABLE FileInfo\n",
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: DROP TABLE FileInfo"},
+      {"ATTACH DATABASE '" + elsewhere + "' AS p\nCREATE TABLE p.t(x)\n",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: ATTACH DATABASE '" + elsewhere +
+           "' AS p"},
+      {"DELETE FROM FileInfo", "db_verify.sql, line 1: only PRAGMA statements are allowed: DELETE FROM FileInfo"},
+      {"PRAGMA cache_size=5; DROP TABLE FileInfo",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=5; DROP TABLE FileInfo"},
+  };
+  for (const auto& c : cases) {
+    Dir.Write("db_verify.sql", c.Content);
+    const TRun run = RunProgram(Dir.Path().string(), {Root});
+    if (c.Reason.empty()) {
+      EXPECT_EQ(run.Exit, 0) << run.Err;
+      EXPECT_EQ(TTextResult(run.Out).CountsLine, kCounts);
+    } else {
+      EXPECT_EQ(run.Exit, 1);
+      EXPECT_EQ(run.Err, "quillscan: Verify cache is unavailable!\nquillscan: " + c.Reason + "\n");
+    }
+  }
+  std::filesystem::remove(Dir / "db_verify.sql");
+  ASSERT_EQ(mkfifo((Dir / "db_verify.sql").c_str(), 0600), 0);  // would hang an open that waits
+  const TRun fifo = RunProgram(Dir.Path().string(), {Root});
+  EXPECT_EQ(fifo.Exit, 1);
+  EXPECT_EQ(fifo.Err, "quillscan: Verify cache is unavailable!\nquillscan: db_verify.sql is not a regular file\n");
+  std::filesystem::remove(Dir / "db_verify.sql");
+
+  EXPECT_FALSE(std::filesystem::exists(elsewhere));
+  const TRun after = RunProgram(Dir.Path().string(), {Root});
+  EXPECT_EQ(TTextResult(after.Out).StatusByName(), kStatuses) << "every record is still there";
+}
+
+// A database the user may only read, as the user nobody: in a folder it cannot write, in
+// one it can, and while a writer holds the write-ahead log open. The results are the
+// recorded outcomes and no file appears beside the database.
+TEST_F(QuillScanProgram, ReadOnlyDatabaseIsScannedAndLeftAlone) {
+  namespace fs = std::filesystem;
+  const std::string folder = Dir / "ro", db = folder + "/db_verify.db3";
+  fs::create_directories(folder);
+  RecordWithStore(db);
+  const std::string program = ProgramForNobody();
+  fs::permissions(db, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read);
+  const auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const auto scanAsNobody = [&](const std::map<std::string, std::string>& AStatuses) {
+    const std::vector<std::string> before = listing();
+    const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root}, true, program);
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(TTextResult(run.Out).StatusByName(), AStatuses);
+    EXPECT_EQ(listing(), before);
+  };
+  const fs::perms readOnlyFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(folder, readOnlyFolder);
+  scanAsNobody(kStatuses);
+  fs::permissions(folder, fs::perms::all);
+  scanAsNobody(kStatuses);
+
+  fs::permissions(folder, readOnlyFolder);
+  TBerkeleyDBVerifyCacheImplDirect writer(db);
+  ASSERT_NE(writer.Add(Root + "/" + kD, vsError, 0), 0);  // committed, still in the log
+  ASSERT_TRUE(fs::exists(db + "-wal"));
+  std::map<std::string, std::string> statuses = kStatuses;
+  statuses[kD] = "Error";
+  scanAsNobody(statuses);
+}
+
+// A database whose lookups fail (a damaged index page, a FileInfo table without a column)
+// is no empty database: every file is listed as the window lists it, and the run says how
+// many lookups failed and why.
+TEST_F(QuillScanProgram, FailedLookupsAreCountedAndFailTheRun) {
+  const std::string db = Dir / "db_verify.db3";
+  const auto damageIndex = [&] {
+    RecordWithStore(db);  // the store is closed: everything is in the database file
+    const std::string page = RunSql(db, "SELECT rootpage FROM sqlite_master WHERE name='IndexFileInfoPathFileTypeZoomXY';");
+    std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((std::stol(page) - 1) * 4096);
+    file << std::string(4096, '\x5a');
+  };
+  const auto dropColumn = [&] {
+    RecordWithStore(db);
+    RunSql(db, "ALTER TABLE FileInfo DROP COLUMN VerifyTime;");
+  };
+  const struct {
+    std::function<void()> Spoil;
+    std::string Message;
+  } cases[] = {
+      {damageIndex, "database disk image is malformed ( error code: 11)"},
+      {dropColumn, "no such column: VerifyTime ( error code: 1)"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(db);
+    c.Spoil();
+    const TRun run = RunProgram(Dir.Path().string(), {Root});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "quillscan: 5 lookups failed: " + c.Message + "\n");
+    const TTextResult result(run.Out);
+    EXPECT_EQ(result.Rows.size(), 6u);
+    EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
+  }
+}
+
+TEST_F(QuillScanProgram, UnreadableFolderIsNamedAndTheRestListed) {
+  RecordWithStore(Dir / "db_verify.db3");
+  Dir.Write("cache/locked/z3/1/2/7.20.sdb");
+  std::filesystem::permissions(Root + "/locked", std::filesystem::perms::none);
+  const TRun run = RunProgram(Dir.Path().string(), {Root}, true, ProgramForNobody());
+  EXPECT_EQ(run.Exit, 1);
+  EXPECT_EQ(run.Err, "quillscan: cannot read folder " + Root + "/locked: Permission denied\n");
+  EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
+}
+
+// 19 folders, each holding a tile file and two links to the next.
+TEST_F(QuillScanProgram, ChainsOfLinksListEveryFileOnce) {
+  RecordWithStore(Dir / "db_verify.db3");
+  constexpr int kFolders = 19;
+  for (int i = 0; i < kFolders; ++i) Dir.Write("cache/c" + std::to_string(i) + "/z2/0/0/" + std::to_string(i) + ".1.sdb");
+  for (int i = 0; i + 1 < kFolders; ++i) {
+    const std::string from = Root + "/c" + std::to_string(i) + "/", to = Root + "/c" + std::to_string(i + 1);
+    std::filesystem::create_directory_symlink(to, from + "l1");
+    std::filesystem::create_directory_symlink(to, from + "l2");
+  }
+  const TRun run = RunProgram(Dir.Path().string(), {Root});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TTextResult result(run.Out);
+  EXPECT_EQ(result.Rows.size(), 6u + kFolders);
+  const std::vector<std::string> names = result.Column(1);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no file twice";
 }
 
 TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -24,13 +25,20 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
   std::vector<std::string> ReadNames;
   std::string DeleteOnRead;  // a file that vanishes while it is being read
   std::string ThrowOnRead;
+  std::map<std::string, std::string> FailOnRead;  // file: the message of its failed lookup
+  std::string Error;
 
   int64_t Add(const std::string&, TBerkeleyDBVerifyStatus, int32_t) override { return 0; }
   bool Delete(int64_t) override { return false; }
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override {
     ReadNames.push_back(AFileName);
+    Error.clear();
     if (AFileName == ThrowOnRead) throw std::runtime_error("read failed");
+    if (const auto failed = FailOnRead.find(AFileName); failed != FailOnRead.end()) {
+      Error = failed->second;
+      return false;
+    }
     if (AFileName == DeleteOnRead) std::filesystem::remove(AFileName);
     const auto it = Records.find(AFileName);
     if (!Available || it == Records.end()) return false;
@@ -39,11 +47,16 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
     AFileInfo.VerifyTime = it->second.Time;
     return true;
   }
+  bool ReadWithStatus(const std::string& AFileName, const TFileStatus*, bool& AIsChanged,
+                      TBerkeleyDBFileInfoRec& AFileInfo) override {
+    return Read(AFileName, AIsChanged, AFileInfo);
+  }
   bool Update(int64_t, TBerkeleyDBVerifyStatus, int32_t) override { return false; }
   bool UpdateFull(int64_t, const std::string&, TBerkeleyDBVerifyStatus, int32_t) override {
     return false;
   }
   bool IsAvailable() override { return Available; }
+  std::string LastError() override { return Error; }
 };
 
 // A host that records what the scan asks of it.
@@ -223,15 +236,33 @@ TEST_F(CacheScan, ExceptionEndsTheScanWithTheListRestored) {
   EXPECT_GE(Stat.FCountTotal, 1);
 }
 
-TEST_F(CacheScan, FileVanishingBeforeItsSizeQueryGetsMinusOne) {
+// One query of the file serves its classification, the changed check and its size.
+TEST_F(CacheScan, FileVanishingDuringItsLookupKeepsTheSizeItWasQueriedWith) {
   Host.Cache->DeleteOnRead = Dir / "z2/0/0/1.5.SDB";
   RunCacheScan(Host, Stat);
   const auto rows = Host.RowsByName();
   ASSERT_EQ(rows.count("z2/0/0/1.5.SDB"), 1u);
-  EXPECT_EQ(rows.at("z2/0/0/1.5.SDB").FileSize, -1);
+  EXPECT_EQ(rows.at("z2/0/0/1.5.SDB").FileSize, Sizes["z2/0/0/1.5.SDB"]);
   int64_t size = 0;
   for (const auto& [name, row] : rows) size += row.FileSize;
   EXPECT_EQ(Stat.FSize, size);
+}
+
+TEST_F(CacheScan, FailedLookupsAreCountedWithTheFirstMessage) {
+  const std::string a = Dir / "z2/0/0/1.1.sdb", b = Dir / "z2/0/0/1.5.SDB";
+  Host.Cache->FailOnRead = {{a, "disk I/O error"}, {b, "database is locked"}};
+  Dir.Write("notes/1.1.sdb");  // outside the cache layout: no record
+  TScanProblems problems;
+  problems.FailedLookups = 7;
+  RunCacheScan(Host, Stat, problems);
+  EXPECT_EQ(problems.FailedLookups, 2);
+  const auto& names = Host.Cache->ReadNames;
+  const bool aFirst = std::find(names.begin(), names.end(), a) < std::find(names.begin(), names.end(), b);
+  EXPECT_EQ(problems.FirstLookupError, aFirst ? "disk I/O error" : "database is locked");
+  EXPECT_TRUE(problems.UnreadableFolders.empty());
+  EXPECT_EQ(Stat.FCountTotal, 10);
+  EXPECT_EQ(Stat.FCountUnk, 7);  // both failed files and the one outside the layout too
+  EXPECT_EQ(Host.RowsByName().at("z2/0/0/1.1.sdb").VerifyStatus, vsNone);
 }
 
 TEST(CacheScanRoot, MissingRootEndsWithEmptyTotals) {

@@ -1,6 +1,13 @@
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -149,27 +156,118 @@ TEST(FileNameIterator, EmptyRootSearchesTheCurrentFolder) {
             (std::vector<std::string>{"sub/a.x"}));
 }
 
-TEST(FileNameIterator, LinkCyclesAreNotEnteredAgainButOtherLinksAreFollowed) {
+TEST(FileNameIterator, EveryFolderIsWalkedOnceWhateverTheLinks) {
   TempDir dir;
   dir.Write("a/f.x");
   dir.Write("b/g.x");
   fs::create_directory_symlink(dir.Path(), dir.Path() / "a/up");       // to the root
   fs::create_directory_symlink(dir.Path() / "a", dir.Path() / "a/self");
-  fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l1");  // two links to b:
-  fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l2");  // 2^100 without the mend
-  fs::create_directory_symlink(dir.Path() / "a", dir.Path() / "b/to_a");
+  fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l1");  // two links to b
+  fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l2");
+  fs::create_directory_symlink(dir.Path() / "a", dir.Path() / "b/to_a");  // a, walked already
   EXPECT_EQ(Sorted(Drain(*CreateFileNameIterator(Root(dir), {"*.*"}, true, true))),
-            (std::vector<std::string>{"a/f.x", "b/g.x", "b/to_a/f.x"}));
+            (std::vector<std::string>{"a/f.x", "b/g.x"}));
 }
 
-TEST(FileNameIterator, UnreadableFolderContributesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their rights";
+// 19 folders, each holding a file and two links to the next: without the memory of walked
+// folders 2^18 paths lead to the last one.
+TEST(FileNameIterator, ChainOfDoubleLinksIsWalkedInLinearTime) {
+  TempDir dir;
+  constexpr int kFolders = 19;
+  std::vector<std::string> expected;
+  for (int i = 0; i < kFolders; ++i) dir.Write("f" + std::to_string(i) + "/t.x");
+  for (int i = 0; i + 1 < kFolders; ++i) {
+    const fs::path next = dir.Path() / ("f" + std::to_string(i + 1));
+    fs::create_directory_symlink(next, dir.Path() / ("f" + std::to_string(i)) / "l1");
+    fs::create_directory_symlink(next, dir.Path() / ("f" + std::to_string(i)) / "l2");
+  }
+  const auto names = Drain(*CreateFileNameIterator(Root(dir), {"*.*"}, true, true));
+  EXPECT_EQ(names.size(), static_cast<size_t>(kFolders));
+  for (int i = 0; i < kFolders; ++i) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), "f" + std::to_string(i) + "/t.x"), 1) << i;
+  }
+}
+
+// The folders that cannot be listed, as the walk reports them.
+struct TReported {
+  std::vector<std::string> Names;
+  std::vector<std::string> Errors;  // "folder: error text"
+};
+
+TReported WalkReporting(const std::string& ARoot, bool AProcessSubfolders = true) {
+  TReported reported;
+  const auto it = CreateFileNameIterator(ARoot, {"*.*", "*.x"}, true, AProcessSubfolders,
+                                         [&](const std::string& AFolder, int AErrno) {
+                                           reported.Errors.push_back(FolderErrorText(AFolder, AErrno));
+                                         });
+  reported.Names = Drain(*it);
+  return reported;
+}
+
+// Runs the walk as the user nobody in a child process (root reads every folder) and
+// returns its names and reports, one per line, "!" before a report.
+std::string WalkAsNobody(const std::string& ARoot) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                           setresuid(65534, 65534, 65534) != 0)) {
+      _exit(3);
+    }
+    const TReported reported = WalkReporting(ARoot);
+    std::string text;
+    for (const auto& n : reported.Names) text += n + "\n";
+    for (const auto& e : reported.Errors) text += "!" + e + "\n";
+    const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    _exit(written ? 0 : 4);
+  }
+  close(fds[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
+}
+
+TEST(FileNameIterator, UnreadableFolderIsReportedOnceAndTheRestListed) {
   TempDir dir;
   dir.Write("ok/a.x");
   dir.Write("locked/b.x");
+  dir.Write("locked/deeper/c.x");
+  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir.Path() / "locked", fs::perms::none);
-  EXPECT_EQ(Drain(*CreateFileNameIterator(Root(dir), {"*.*"}, true, true)),
-            (std::vector<std::string>{"ok/a.x"}));
+  EXPECT_EQ(WalkAsNobody(Root(dir)),
+            "ok/a.x\nok/a.x\n!cannot read folder " + (dir / "locked") + ": Permission denied\n");
+}
+
+TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
+  TempDir dir;
+  const std::string part(200, 'd');
+  int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  std::string path = dir.Path().string();
+  while (path.size() < PATH_MAX + 200) {  // made level by level: no call sees the whole path
+    ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+    const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(fd);
+    fd = next;
+    path += "/" + part;
+    const int file = openat(fd, "t.x", O_WRONLY | O_CREAT, 0644);
+    close(file);
+  }
+  close(fd);
+  const TReported reported = WalkReporting(Root(dir));
+  ASSERT_EQ(reported.Errors.size(), 1u);
+  EXPECT_NE(reported.Errors[0].find(": File name too long"), std::string::npos) << reported.Errors[0];
+  EXPECT_GT(reported.Names.size(), 30u);  // each file twice, for both masks, up to the limit
+  const std::string missing = Root(dir) + "gone/";
+  EXPECT_EQ(WalkReporting(missing, false).Errors,
+            (std::vector<std::string>{"cannot read folder " + dir / "gone" + ": No such file or directory"}));
+  // rm walks the deep tree by relative steps, which the fixture's removal does not.
+  EXPECT_EQ(std::system(("rm -rf '" + (dir / part) + "'").c_str()), 0);
 }
 
 TEST(FileNameIterator, NamesWithQuotesAndNonAsciiLettersComeThrough) {

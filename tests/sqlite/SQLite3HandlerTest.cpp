@@ -1,9 +1,12 @@
 #include "SQLite3Handler.h"
 
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
@@ -270,6 +273,30 @@ TEST_F(SQLite3HandlerTest, WriteLockedByAnotherConnectionGivesUpAfterRetries) {
   other.Close();
   FDb.ExecSQL("INSERT INTO T (Name) VALUES ('mine')");
   EXPECT_EQ(Column0("SELECT Name FROM T WHERE ID=4"), (std::vector<std::string>{"mine"}));
+}
+
+TEST_F(SQLite3HandlerTest, BusyTimeoutWaitsForTheLockUntilItsDeadline) {
+  TSQLite3DbHandler other;
+  other.Init();
+  other.Open(DbFile(), kReadWriteCreate, false);
+  other.BeginTran();
+  other.ExecSQL("INSERT INTO T (Name) VALUES ('other')");
+
+  FDb.SetBusyTimeout(200);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(FDb.ExecSQL("INSERT INTO T (Name) VALUES ('late')"), ESQLite3ErrorWithCode);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+
+  FDb.SetBusyTimeout(10000);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Commit();
+  });
+  FDb.ExecSQL("INSERT INTO T (Name) VALUES ('mine')");  // waits for the commit
+  release.join();
+  other.Close();
+  EXPECT_EQ(Column0("SELECT Name FROM T WHERE ID>3 ORDER BY ID"),
+            (std::vector<std::string>{"other", "mine"}));
 }
 
 TEST(SQLiteBusyHandler, RetriesUpToTheTryCount) {

@@ -244,7 +244,7 @@ TEST_F(FrontTest, UnopenableDatabaseLeavesAnUnavailableFront) {
       {"damaged file", nullptr, "this is not a database, only some text\n", kDbName,
        "file is not a database ( error code: 26)"},
       {"blank line in the session file", "PRAGMA cache_size=2000\n\nPRAGMA synchronous=FULL\n", nullptr, kDbName,
-       "not an error ( error code: 0)"},
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -263,7 +263,28 @@ TEST_F(FrontTest, UnopenableDatabaseLeavesAnUnavailableFront) {
     EXPECT_FALSE(front->UpdateFull(1, FFile, vsOK, 0));
     EXPECT_FALSE(front->Delete(1));
     EXPECT_TRUE(FTrace.empty());  // a disabled front writes no trace
+    EXPECT_EQ(front->LastError(), c.Message);
   }
+}
+
+TEST_F(FrontTest, LastErrorTellsAFailedLookupFromNoRecord) {
+  auto front = MakeFront(false);
+  ASSERT_NE(front->Add(FFile, vsOK, 0), 0);
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  const std::string unrecorded = Tile("cache/z13/3/2/1.1.sdb");
+  EXPECT_FALSE(front->Read(unrecorded, changed, info));
+  EXPECT_EQ(front->LastError(), "");
+  EXPECT_FALSE(front->Read("", changed, info));
+  EXPECT_EQ(front->LastError().rfind("FileName is empty!", 0), 0u) << front->LastError();
+  EXPECT_TRUE(front->Read(FFile, changed, info));
+  EXPECT_EQ(front->LastError(), "");
+
+  EXPECT_EQ(Cli("DROP TABLE FileInfo;"), "");
+  EXPECT_FALSE(front->Read(FFile, changed, info));
+  EXPECT_EQ(front->LastError(), "no such table: FileInfo ( error code: 1)");
+  EXPECT_FALSE(front->Read(unrecorded, changed, info));
+  EXPECT_EQ(front->LastError(), "no such table: FileInfo ( error code: 1)");
 }
 
 TEST_F(FrontTest, EmptyDatabaseNameIsTheOneFailureThatLeaves) {

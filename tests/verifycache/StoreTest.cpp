@@ -1,11 +1,13 @@
 #include "u_BerkeleyDBVerifyCacheImplDirect.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "SQLite3Handler.h"
 #include "VerifyCacheFixture.h"
@@ -156,6 +158,54 @@ TEST_F(StoreTest, NamesOutsideTheLayoutRaise) {
   TBerkeleyDBFileInfoRec info;
   EXPECT_EQ(RaisedMessage([&] { store->Read(name, changed, info); }), "Error parsing file name: " + name);
   EXPECT_EQ(RaisedMessage([&] { store->Add(name, vsOK, 0); }), "Error parsing file name: " + name);
+  TFileStatus status;
+  EXPECT_FALSE(store->ReadWithStatus(name, &status, changed, info)) << "no record, no error";
+}
+
+// The caller's file status decides the changed check: the store queries the file no more.
+TEST_F(StoreTest, ReadWithStatusComparesTheGivenStatus) {
+  auto store = Open();
+  ASSERT_NE(store->Add(FFile, vsOK, 0), 0);
+  TFileStatus status;
+  ASSERT_TRUE(QueryFile(FFile, status));
+  const auto changedWith = [&](const TFileStatus* AStatus) {
+    bool changed = false;
+    TBerkeleyDBFileInfoRec info;
+    EXPECT_TRUE(store->ReadWithStatus(FFile, AStatus, changed, info));
+    return changed;
+  };
+  EXPECT_FALSE(changedWith(&status));
+  EXPECT_TRUE(changedWith(nullptr));
+  for (int64_t TFileStatus::*field :
+       {&TFileStatus::Size, &TFileStatus::CreationTime, &TFileStatus::LastWriteTime}) {
+    TFileStatus other = status;
+    other.*field += 1;
+    EXPECT_TRUE(changedWith(&other));
+  }
+}
+
+// A scan's store reads each folder in one transaction: a writer is never held up by it,
+// and what was committed before the scan reached a folder is seen there.
+TEST_F(StoreTest, ScanSeesWhatWasCommittedBeforeItReachedTheFolder) {
+  const std::string other = Tile("cache/z13/3/3/3001.2005.sdb");
+  int64_t otherId = 0;
+  {
+    auto writer = Open();
+    ASSERT_NE(writer->Add(FFile, vsOK, 0), 0);
+    otherId = writer->Add(other, vsOK, 0);
+  }
+  TBerkeleyDBVerifyCacheImplDirect scan(kDbName, omRead);
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  ASSERT_TRUE(scan.Read(FFile, changed, info));  // the folder's read transaction stays open
+  const auto start = std::chrono::steady_clock::now();
+  {
+    auto writer = Open();
+    EXPECT_TRUE(writer->Update(otherId, vsError, 3));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the writer waited";
+  ASSERT_TRUE(scan.Read(other, changed, info));
+  EXPECT_EQ(info.VerifyStatus, vsError);
 }
 
 TEST_F(StoreTest, ReadOfAnUnknownRootInsertsNothingAndIsRemembered) {
@@ -317,9 +367,10 @@ TEST_F(StoreTest, BadDatabasesFailTheOpen) {
   };
   const TCase cases[] = {
       {"blank line in the session file", "PRAGMA cache_size=2000\n\nPRAGMA synchronous=FULL\n", "",
-       "not an error ( error code: 0)"},
-      {"bad session statement", "PRAGMA cache_size=2000\nPRAGM synchronous=FULL\n", "",
-       "near \"PRAGM\": syntax error ( error code: 1)"},
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: "},
+      {"misspelt pragma", "PRAGMA cache_size=2000\nPRAGM synchronous=FULL\n", "",
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: PRAGM synchronous=FULL"},
+      {"bad pragma", "PRAGMA synchronous=(\n", "", "near \"(\": syntax error ( error code: 1)"},
       {"damaged file", nullptr, std::string(8192, 'x'), "file is not a database ( error code: 26)"},
   };
   for (const auto& c : cases) {
@@ -337,7 +388,7 @@ TEST_F(StoreTest, BadDatabasesFailTheOpen) {
   }
 }
 
-TEST_F(StoreTest, WriteLockOfAnotherConnectionFailsWritesNotReads) {
+TEST_F(StoreTest, WriteLockOfAnotherConnectionDelaysWritesNotReads) {
   auto store = Open();
   const int64_t id = store->Add(FFile, vsOK, 0);
   TSQLite3DbHandler other;
@@ -345,15 +396,66 @@ TEST_F(StoreTest, WriteLockOfAnotherConnectionFailsWritesNotReads) {
   other.Open(FDir / kDbName, 6, false);
   other.ExecSQL("BEGIN IMMEDIATE");
 
-  EXPECT_EQ(RaisedMessage([&] { store->Update(id, vsError, 1); }), "database is locked ( error code: 5)");
   bool changed = true;
   TBerkeleyDBFileInfoRec info;
   EXPECT_TRUE(store->Read(FFile, changed, info));  // the write-ahead log lets readers through
   EXPECT_EQ(info.VerifyStatus, vsOK);
-
-  other.Rollback();
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.Rollback();
+  });
+  EXPECT_TRUE(store->Update(id, vsError, 1));  // retried until the lock went
+  release.join();
   other.Close();
-  EXPECT_TRUE(store->Update(id, vsError, 1));
+  EXPECT_EQ(Cli("SELECT VerifyStatus FROM FileInfo;"), "2\n");
+}
+
+TEST_F(StoreTest, OnlyTheReadExistingModeRefusesAMissingDatabase) {
+  EXPECT_EQ(RaisedMessage([&] { TBerkeleyDBVerifyCacheImplDirect store(kDbName, omReadExisting); }),
+            "Database not found: db_verify.db3");
+  EXPECT_FALSE(fs::exists(FDir / kDbName));
+  for (const TVerifyCacheOpenMode mode : {omRead, omWrite}) {
+    fs::remove(FDir / kDbName);
+    TBerkeleyDBVerifyCacheImplDirect store(kDbName, mode);
+    EXPECT_TRUE(store.IsAvailable());
+    EXPECT_TRUE(fs::exists(FDir / kDbName)) << mode;
+  }
+  TBerkeleyDBVerifyCacheImplDirect existing(kDbName, omReadExisting);
+  EXPECT_NE(existing.Add(FFile, vsOK, 0), 0);  // a database it can write is opened read-write
+}
+
+// The rules for "db_verify.sql": only PRAGMA lines run, and only a small regular file is
+// read, without waiting on a FIFO.
+TEST_F(StoreTest, SessionFileRunsOnlyPragmasOfASmallRegularFile) {
+  Open()->Add(FFile, vsOK, 0);
+  const std::string attached = FDir / "elsewhere.db3";
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    std::string Message;  // "": the open succeeds
+  } cases[] = {
+      {"pragmas", "  pragma cache_size=100;\nPRAGMA synchronous=NORMAL ;; \n", ""},
+      {"drop", "DROP TABLE FileInfo", "db_verify.sql, line 1: only PRAGMA statements are allowed: DROP TABLE FileInfo"},
+      {"attach", "PRAGMA cache_size=100\nATTACH DATABASE '" + attached + "' AS p",
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: ATTACH DATABASE '" + attached + "' AS p"},
+      {"second statement", "PRAGMA cache_size=100; DROP TABLE FileInfo",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=100; DROP TABLE FileInfo"},
+      {"pragma-like word", "PRAGMAX", "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMAX"},
+      {"too large", "PRAGMA cache_size=100\n" + std::string(70000, ' '),
+       "db_verify.sql is larger than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    FDir.Write("db_verify.sql", c.Content);
+    EXPECT_EQ(RaisedMessage([&] { Open(); }), c.Message) << c.Name;
+  }
+  fs::remove(FDir / "db_verify.sql");
+  ASSERT_EQ(mkfifo((FDir / "db_verify.sql").c_str(), 0600), 0);
+  EXPECT_EQ(RaisedMessage([&] { Open(); }), "db_verify.sql is not a regular file");
+  fs::remove(FDir / "db_verify.sql");
+  fs::create_symlink("/dev/zero", FDir / "db_verify.sql");
+  EXPECT_EQ(RaisedMessage([&] { Open(); }), "db_verify.sql is not a regular file");
+  EXPECT_FALSE(fs::exists(attached));
+  EXPECT_EQ(Cli("SELECT count(*) FROM FileInfo;"), "1\n");
 }
 
 }  // namespace
