@@ -82,9 +82,13 @@ bool HasCheckedRecords(const std::string& AFileName) {
 }
 
 TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName) const {
+  return VerifyTileDatabase(AFileName, FDeep && HasCheckedRecords(AFileName));
+}
+
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
   const int rc = VerifyStructure(AFileName);
   if (rc != 0) return {vsError, rc};
-  if (!FDeep || !HasCheckedRecords(AFileName)) return {vsOK, 0};
+  if (!ACheckRecords) return {vsOK, 0};
   int64_t bad = 0;
   const int readRc = CountBadRecords(AFileName, bad);
   if (readRc != 0) return {vsError, readRc};

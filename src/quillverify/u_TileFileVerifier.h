@@ -23,6 +23,10 @@ class TTileFileVerifier {
   bool FDeep;
 };
 
+// Returns the outcome of DB->verify on the file and, with ACheckRecords, of the record
+// checks on every record, as Verify does, whatever the file's name.
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords);
+
 // Returns whether AFileName has one of the extensions whose records the deep mode checks
 // (".sdb", ".sdbv", any letter case).
 bool HasCheckedRecords(const std::string& AFileName);

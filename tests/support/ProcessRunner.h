@@ -77,6 +77,9 @@ class TChildProcess {
     if (FPid > 0) kill(FPid, ASignal);
   }
 
+  // Returns what the child has written to its standard error so far.
+  std::string ErrSoFar() const { return ReadAll(FErr); }
+
   // Waits for the child to end; returns its status and all it wrote.
   TProcessResult Wait() {
     TProcessResult result;
