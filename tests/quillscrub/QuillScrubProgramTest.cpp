@@ -296,26 +296,49 @@ TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
   EXPECT_EQ(std::filesystem::status(dir / "out.txt").permissions(), std::filesystem::perms(0604));
 }
 
-// A run killed while it writes leaves the output as it was, beside a temporary file that
-// says what it is.
-TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
+// The rename would replace a file its user may not write; such a file is refused as
+// opening it for writing would be. Root writes every file; the run is made as nobody.
+TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
   TempDir dir;
-  dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
-  dir.Write("out.txt", "old");
-  const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
-                                 "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
-                                 "kill -9 $pid; wait $pid; echo $?");
-  EXPECT_EQ(run.Out, "137\n");
-  EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.push_back(entry.path().filename().string());
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  const std::string out = dir.Write("out.txt", "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0444));
+  std::string command = ScrubPath() + " -fi in.txt -fo out.txt";
+  if (geteuid() == 0) {
+    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").Status, 0);
+    command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
   }
-  EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& AName) {
-                            return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
-                          }),
-            1);
+  const auto run = RunShell(dir, command);
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
+  EXPECT_EQ(ReadFileText(out), "old");
+}
+
+// A run ended by a signal while it writes leaves the output as it was. A signal it can
+// catch removes the temporary file too; after kill -9 the file is left, with a name
+// that says what it is.
+TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
+  const std::pair<const char*, const char*> cases[] = {{"KILL", "137"}, {"TERM", "143"}, {"HUP", "129"}};
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
+    dir.Write("out.txt", "old");
+    const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+                                   "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
+                                   "kill -" + std::string(signal) + " $pid; wait $pid; echo $?");
+    EXPECT_EQ(run.Out, std::string(status) + "\n");
+    EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& AName) {
+                              return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
+                            }),
+              std::string(signal) == "KILL" ? 1 : 0);
+  }
 }
 
 // On standard output, a run that ends by an error ends with an empty line and a line
