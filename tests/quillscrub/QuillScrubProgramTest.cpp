@@ -303,13 +303,14 @@ TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
   dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
   const std::string out = dir.Write("out.txt", "old");
   std::filesystem::permissions(out, std::filesystem::perms(0444));
-  std::string command = ScrubPath() + " -fi in.txt -fo out.txt";
-  if (geteuid() == 0) {
-    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").Status, 0);
-    command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+  if (RunningAsRoot()) {
+    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").ExitCode, 0);
   }
-  const auto run = RunShell(dir, command);
-  EXPECT_EQ(run.Status, 1);
+  TProcessSetup setup;
+  setup.WorkDir = dir.Path().string();
+  setup.Unprivileged = true;
+  const TProcessResult run = RunProcess({BuiltProgram("quillscrub"), "-fi", "in.txt", "-fo", "out.txt"}, setup);
+  EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
   EXPECT_EQ(ReadFileText(out), "old");
 }
