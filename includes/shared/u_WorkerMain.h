@@ -21,6 +21,7 @@
 
 enum TWorkerJobKind : uint32_t {
   wjVerify = 1,   // quillverify: libdb's verification of one tile file (u_VerifyJob)
+  wjSalvage = 2,  // quillrepair: libdb's salvage of one tile file into a new one (u_SalvageJob)
 };
 
 // The hidden first argument that makes a program a worker; the second is the parent's

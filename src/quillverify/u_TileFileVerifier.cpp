@@ -81,10 +81,14 @@ bool HasCheckedRecords(const std::string& AFileName) {
   return ext == ".sdb" || ext == ".sdbv";
 }
 
-TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName) const {
+TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std::string& AReadFrom) const {
+  return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom, FDeep && HasCheckedRecords(AFileName));
+}
+
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
   const int rc = VerifyStructure(AFileName);
   if (rc != 0) return {vsError, rc};
-  if (!FDeep || !HasCheckedRecords(AFileName)) return {vsOK, 0};
+  if (!ACheckRecords) return {vsOK, 0};
   int64_t bad = 0;
   const int readRc = CountBadRecords(AFileName, bad);
   if (readRc != 0) return {vsError, readRc};

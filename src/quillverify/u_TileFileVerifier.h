@@ -16,12 +16,18 @@ class TTileFileVerifier {
 
   // Returns vsOK with 0 when the file passes; vsError with libdb's return code when its
   // verification (or, in deep mode, reading its records) fails; in deep mode vsError with
-  // the number of records that fail the record checks.
-  TVerifyOutcome Verify(const std::string& AFileName) const;
+  // the number of records that fail the record checks. AReadFrom, when given, is where
+  // the file is read (e.g. the path of a descriptor that holds it open); AFileName's
+  // extension still decides on the record checks.
+  TVerifyOutcome Verify(const std::string& AFileName, const std::string& AReadFrom = "") const;
 
  private:
   bool FDeep;
 };
+
+// Returns the outcome of DB->verify on the file and, with ACheckRecords, of the record
+// checks on every record, as Verify does, whatever the file's name.
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords);
 
 // Returns whether AFileName has one of the extensions whose records the deep mode checks
 // (".sdb", ".sdbv", any letter case).

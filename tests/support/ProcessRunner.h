@@ -77,6 +77,9 @@ class TChildProcess {
     if (FPid > 0) kill(FPid, ASignal);
   }
 
+  // Returns what the child has written to its standard error so far.
+  std::string ErrSoFar() const { return ReadAll(FErr); }
+
   // Waits for the child to end; returns its status and all it wrote.
   TProcessResult Wait() {
     TProcessResult result;
@@ -121,6 +124,13 @@ class TChildProcess {
   int FIn;
   pid_t FPid = -1;
 };
+
+// Returns AText quoted for sh, for the tests that run a shell pipeline.
+inline std::string ShellQuote(const std::string& AText) {
+  std::string quoted = "'";
+  for (const char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 // Runs AArgs to its end.
 inline TProcessResult RunProcess(const std::vector<std::string>& AArgs, const TProcessSetup& ASetup = {}) {

@@ -1,0 +1,24 @@
+// quillrepair: repairs the tile files of a cache that the verification database records
+// as Error, and keeps each original as ".bad".
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+#include "u_InterruptFlag.h"
+#include "u_ProgramShell.h"
+#include "u_RepairOptions.h"
+#include "u_RepairRun.h"
+#include "u_SalvageJob.h"
+#include "u_WorkerMain.h"
+
+int main(int argc, char** argv) {
+  const int worker = RunWorkerIfAsked(argc, argv, {{wjSalvage, HandleSalvageJob}});
+  if (worker != kNotAWorker) return worker;
+  TRepairOptions options;
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  const TOptionReader reader = RepairOptionReader(options);
+  return RunMain(reader, argc, argv, [&options] {
+    const TInterruptFlag interrupt;
+    return TRepairRun(options, std::cout, std::cerr, interrupt.Flag()).Execute();
+  });
+}

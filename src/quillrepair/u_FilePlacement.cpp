@@ -1,0 +1,133 @@
+#include "u_FilePlacement.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "u_Exceptions.h"
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".quillrepair-";
+constexpr size_t kRandomLetters = 6;
+constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kMaxBadNames = 10000;
+
+[[noreturn]] void FailWithErrno(const std::string& AWhat) {
+  throw EInOutError(AWhat + ": " + std::strerror(errno));
+}
+
+std::string FolderOf(const std::string& AFileName) {
+  const size_t slash = AFileName.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : AFileName.substr(0, slash);
+}
+
+void SyncFolder(const std::string& AFileName) {
+  const std::string folder = FolderOf(AFileName);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno("cannot open the folder " + folder);
+  const bool synced = fsync(fd) == 0;
+  close(fd);
+  if (!synced) FailWithErrno("cannot sync the folder " + folder);
+}
+
+bool IsSameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+
+}  // namespace
+
+std::string BadName(const std::string& AFileName, int AIndex) {
+  return AIndex == 0 ? AFileName + ".bad" : AFileName + "." + std::to_string(AIndex) + ".bad";
+}
+
+std::string TemporaryNameFor(const std::string& AFileName) {
+  thread_local std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
+  const size_t slash = AFileName.rfind('/');
+  std::string name = AFileName.substr(0, slash + 1) + "." + AFileName.substr(slash + 1) + std::string(kTemporaryMark);
+  for (size_t i = 0; i < kRandomLetters; ++i) name += kLetters[pick(random)];
+  return name;
+}
+
+bool IsTemporaryName(std::string_view AName) {
+  const size_t mark = AName.rfind(kTemporaryMark);
+  if (AName.size() < 2 || AName[0] != '.' || mark == std::string_view::npos || mark < 2) return false;
+  const std::string_view letters = AName.substr(mark + kTemporaryMark.size());
+  return letters.size() == kRandomLetters && letters.find_first_not_of(kLetters) == std::string_view::npos;
+}
+
+TTemporaryFile::TTemporaryFile(const std::string& AFileName) : FName(TemporaryNameFor(AFileName)) {
+  FFd = open(FName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (FFd < 0) FailWithErrno("cannot create " + FName);
+  // A new file nobody else has open: the lock is there at once.
+  flock(FFd, LOCK_EX | LOCK_NB);
+}
+
+TTemporaryFile::~TTemporaryFile() {
+  if (!FKept) unlink(FName.c_str());
+  close(FFd);
+}
+
+bool RemoveLeftOver(const std::string& APath) {
+  const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  const bool removed = free && unlink(APath.c_str()) == 0;
+  close(fd);
+  return removed;
+}
+
+std::string KeepAsBad(const std::string& AFileName) {
+  struct stat original;
+  if (stat(AFileName.c_str(), &original) != 0) FailWithErrno("cannot read " + AFileName);
+  for (int i = 0; i < kMaxBadNames; ++i) {
+    const std::string bad = BadName(AFileName, i);
+    struct stat existing;
+    const bool taken = lstat(bad.c_str(), &existing) == 0;
+    if (taken && !IsSameFile(existing, original)) continue;
+    if (!taken && link(AFileName.c_str(), bad.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      FailWithErrno("cannot keep the original as " + bad);
+    }
+    SyncFolder(AFileName);
+    return bad;
+  }
+  throw EInOutError("no free .bad name beside " + AFileName);
+}
+
+void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
+  if (rename(ATemporary.c_str(), AFileName.c_str()) != 0) {
+    FailWithErrno("cannot put the repaired file in place of " + AFileName);
+  }
+  SyncFolder(AFileName);
+}
+
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
+  const std::string temporary = TemporaryNameFor(AFileName);
+  FILE* file = std::fopen(temporary.c_str(), "wbx");
+  if (file == nullptr) FailWithErrno("cannot create " + temporary);
+  bool done = std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() && std::fflush(file) == 0 &&
+              fsync(fileno(file)) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && rename(temporary.c_str(), AFileName.c_str()) != 0) {
+    done = false;
+    error = errno;
+  }
+  if (!done) {
+    unlink(temporary.c_str());
+    errno = error;
+    FailWithErrno("cannot write " + AFileName);
+  }
+  SyncFolder(AFileName);
+}

@@ -1,0 +1,128 @@
+#include "u_FileRepair.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "u_BerkeleyDBVerifyCache.h"
+#include "u_Exceptions.h"
+#include "u_FilePlacement.h"
+#include "u_TileDatabaseWriter.h"
+#include "u_TileFileVerifier.h"
+
+namespace {
+
+bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
+  return A.Size == B.Size && A.CreationTime == B.CreationTime && A.LastWriteTime == B.LastWriteTime &&
+         A.Device == B.Device && A.Inode == B.Inode;
+}
+
+[[noreturn]] void FailWithErrno(const std::string& AWhat) {
+  throw EInOutError(AWhat + ": " + std::strerror(errno));
+}
+
+// Gives the repaired file the original's permission bits and, where the run may, owner.
+void TakeOverAccess(const std::string& ATemporary, const std::string& AOriginal) {
+  struct stat original;
+  if (stat(AOriginal.c_str(), &original) != 0) FailWithErrno("cannot read " + AOriginal);
+  if (chmod(ATemporary.c_str(), original.st_mode & 07777) != 0) FailWithErrno("cannot set the permissions of " + ATemporary);
+  if (chown(ATemporary.c_str(), original.st_uid, original.st_gid) != 0) {
+    // Only root may give a file away; the repaired file then belongs to the user of the run.
+  }
+}
+
+TRepairOutcome ResultOnly(TRepairResult AResult) {
+  TRepairOutcome outcome;
+  outcome.Result = AResult;
+  return outcome;
+}
+
+TRepairOutcome Skipped(TSkipReason AReason) {
+  TRepairOutcome outcome = ResultOnly(TRepairResult::Skipped);
+  outcome.SkipReason = AReason;
+  return outcome;
+}
+
+}  // namespace
+
+TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const {
+  const std::string& fileName = AJob.FileName;
+  try {
+    if (FBusyCheck.Check(fileName) != TFileBusyReason::None) return Skipped(TSkipReason::Busy);
+    if (AJob.RecordOnly) return CheckEarlierRepair(fileName);
+    if (!FSettings.DryRun) return Repair(fileName, ASalvage);
+    TRepairOutcome outcome;
+    if (!Salvage(fileName, "", ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
+    outcome.Result = outcome.Kept > 0 ? TRepairResult::Checked : TRepairResult::Unrecoverable;
+    return outcome;
+  } catch (...) {
+    TRepairOutcome failed = ResultOnly(TRepairResult::Failed);
+    failed.Message = DescribeCurrentException().Message;
+    return failed;
+  }
+}
+
+TRepairOutcome TFileRepair::CheckEarlierRepair(const std::string& AFileName) const {
+  if (VerifyTileDatabase(AFileName, HasCheckedRecords(AFileName)).Status != vsOK) {
+    return Skipped(TSkipReason::Changed);
+  }
+  TRepairOutcome outcome = ResultOnly(FSettings.DryRun ? TRepairResult::Checked : TRepairResult::Repaired);
+  outcome.ByEarlierRun = true;
+  if (!QueryFile(AFileName, outcome.NewState)) FailWithErrno("cannot read " + AFileName);
+  return outcome;
+}
+
+bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,
+                          TRepairOutcome& AOutcome) const {
+  TSalvageRequest request;
+  request.FileName = AFileName;
+  request.Target = ATarget;
+  request.Aggressive = FSettings.Aggressive;
+  request.CheckRecords = HasCheckedRecords(AFileName);
+  request.PageSize = PageSizeOfFile(AFileName);
+  std::optional<TSalvageReply> reply = ASalvage(request);
+  if (!reply) return false;
+  if (!reply->Error.empty()) throw Exception(reply->Error);
+  AOutcome.Salvaged = reply->Salvaged;
+  AOutcome.Kept = reply->Kept;
+  AOutcome.Dropped = std::move(reply->Dropped);
+  AOutcome.DroppedNotListed = reply->DroppedNotListed;
+  return true;
+}
+
+TRepairOutcome TFileRepair::Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const {
+  TFileStatus before;
+  if (!QueryFile(AFileName, before)) FailWithErrno("cannot read " + AFileName);
+  TRepairOutcome outcome;
+  TTemporaryFile temporary(AFileName);
+  if (!Salvage(AFileName, temporary.Name(), ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
+  FHook.At("salvaged", AFileName);
+  if (outcome.Kept == 0) {
+    outcome.Result = TRepairResult::Unrecoverable;
+    return outcome;
+  }
+  TakeOverAccess(temporary.Name(), AFileName);
+  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), HasCheckedRecords(AFileName));
+  if (check.Status != vsOK) {
+    throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
+  }
+  FHook.At("written", AFileName);
+  TFileStatus now;
+  if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
+  if (!QueryFile(AFileName, now) || !IsSameState(before, now)) return Skipped(TSkipReason::ChangedDuringRepair);
+  PutInPlaceOfOriginal(temporary.Name(), AFileName, outcome);
+  temporary.Keep();
+  return outcome;
+}
+
+void TFileRepair::PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
+                                       TRepairOutcome& AOutcome) const {
+  KeepAsBad(AFileName);
+  FHook.At("linked", AFileName);
+  PutInPlace(ATemporary, AFileName);
+  if (!QueryFile(AFileName, AOutcome.NewState)) FailWithErrno("cannot read the repaired " + AFileName);
+  FHook.At("renamed", AFileName);
+  AOutcome.Result = TRepairResult::Repaired;
+}

@@ -1,0 +1,56 @@
+// The repair of one tile file: the busy test; a salvage job (libdb's salvage, the record
+// checks, the kept records written to a hidden temporary file beside the file and
+// synced); the temporary file checked with DB->verify and the record checks; then,
+// unless the file changed meanwhile, the original kept as ".bad" and the repaired file
+// renamed into its place. A dry run's salvage job writes nothing, and the repair ends
+// there. Ctrl-C is heeded up to the moment the original is linked as ".bad"; from there
+// the swap is finished. A file that a killed run repaired but did not record is only
+// checked.
+// Thread rule: Run may be called on several threads at once, each with its own salvage.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "u_FileBusyCheck.h"
+#include "u_RepairOutcome.h"
+#include "u_RepairPlan.h"
+#include "u_RepairTestHook.h"
+#include "u_SalvageJob.h"
+
+struct TRepairSettings {
+  bool DryRun = false;
+  bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
+};
+
+// Runs a salvage job: its reply, or none when Ctrl-C stopped it.
+using TSalvageRunner = std::function<std::optional<TSalvageReply>(const TSalvageRequest& ARequest)>;
+
+class TFileRepair {
+ public:
+  // REQUIRES: ABusyCheck, AHook and AStop outlive the object.
+  TFileRepair(const TFileBusyCheck& ABusyCheck, const TRepairSettings& ASettings, const TRepairTestHook& AHook,
+              const std::atomic<bool>& AStop)
+      : FBusyCheck(ABusyCheck), FSettings(ASettings), FHook(AHook), FStop(AStop) {}
+
+  // Returns what became of the job's file; never raises (an error is a Failed outcome).
+  TRepairOutcome Run(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const;
+
+ private:
+  // An earlier run's repair: Repaired when the file passes its checks, else Skipped.
+  TRepairOutcome CheckEarlierRepair(const std::string& AFileName) const;
+  TRepairOutcome Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
+  // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
+  // when Ctrl-C stopped the salvage.
+  bool Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,
+               TRepairOutcome& AOutcome) const;
+  void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
+                            TRepairOutcome& AOutcome) const;
+
+  const TFileBusyCheck& FBusyCheck;
+  const TRepairSettings FSettings;
+  const TRepairTestHook& FHook;
+  const std::atomic<bool>& FStop;
+};

@@ -1,0 +1,42 @@
+#include "u_RecordFilter.h"
+
+#include "u_Exceptions.h"
+#include "u_HexText.h"
+#include "u_RecordCheck.h"
+
+namespace {
+
+bool IsTileKeySize(size_t ASize) { return ASize == 8 || ASize == 10; }
+
+// Returns the record check's message, "" when the record passes.
+std::string CheckMessage(const TSalvagedRecord& ARecord) {
+  try {
+    CheckRecordData(ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
+    return {};
+  } catch (...) {
+    // Whatever the checks raise drops the record, as in quillscrub.
+    return DescribeCurrentException().Message;
+  }
+}
+
+}  // namespace
+
+void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
+  ++FSalvaged;
+  std::string message = FCheckRecords ? CheckMessage(ARecord) : std::string();
+  if (message.empty()) {
+    ++FPut;
+    if (FKept.Put(ARecord)) ++FReplaced;
+  } else if (IsTileKeySize(static_cast<size_t>(ARecord.KeySize))) {
+    FDropped.push_back({std::vector<uint8_t>(ARecord.Key, ARecord.Key + ARecord.KeySize), std::move(message)});
+  }
+}
+
+std::vector<TDroppedRecord> TRecordFilter::DroppedToFetch() const {
+  std::vector<TDroppedRecord> dropped;
+  for (const TDropped& record : FDropped) {
+    if (FKept.Has(record.Key.data(), static_cast<int32_t>(record.Key.size()))) continue;
+    dropped.push_back({BytesToHex(record.Key.data(), record.Key.size()), record.Reason});
+  }
+  return dropped;
+}

@@ -1,0 +1,42 @@
+// Puts every salvaged record through quillscrub's record checks and keeps those that
+// pass; of several copies under one key the last that passes is kept (what db5.3_load
+// does with a cleaned salvage dump). Remembers the dropped records a user can fetch again.
+// Thread rule: one filter belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "i_KeptRecords.h"
+#include "u_RepairOutcome.h"
+
+class TRecordFilter {
+ public:
+  // ACheckRecords false keeps every record (files whose records have no checked format).
+  // REQUIRES: AKept outlives the filter.
+  TRecordFilter(IKeptRecords& AKept, bool ACheckRecords) : FKept(AKept), FCheckRecords(ACheckRecords) {}
+
+  void Take(const TSalvagedRecord& ARecord);
+  // Counts records whose text salvage could not read back as salvaged and dropped.
+  void AddUnreadable(int64_t ACount) { FSalvaged += ACount; }
+
+  int64_t Salvaged() const { return FSalvaged; }
+  // Returns the number of records kept, each key once.
+  int64_t Kept() const { return FPut - FReplaced; }
+  // Returns the dropped records with a tile key (8 or 10 bytes) that is not kept under
+  // another copy, in salvage order.
+  std::vector<TDroppedRecord> DroppedToFetch() const;
+
+ private:
+  struct TDropped {
+    std::vector<uint8_t> Key;
+    std::string Reason;
+  };
+
+  IKeptRecords& FKept;
+  const bool FCheckRecords;
+  int64_t FSalvaged = 0;
+  int64_t FPut = 0;
+  int64_t FReplaced = 0;
+  std::vector<TDropped> FDropped;
+};

@@ -1,0 +1,24 @@
+// quillrepair's command line:
+//   quillrepair [--db FILE] [--jobs N] [--dry-run] [--aggressive] [--report FILE] CACHE_ROOT
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "u_OptionReader.h"
+
+struct TRepairOptions {
+  std::string DatabaseFile = "db_verify.db3";
+  unsigned Jobs = 1;        // repairs at once, each with its own salvage worker
+  bool DryRun = false;      // salvage and check only; change no file and no record
+  bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
+  std::string ReportFile;   // the CSV of dropped records; empty: none
+  std::string CacheRoot;
+};
+
+// Returns the option table that reads into AOptions, whose Jobs is the default.
+// REQUIRES: AOptions outlives the table.
+std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions);
+
+// Returns the reader of quillrepair's command line over RepairOptionTable.
+TOptionReader RepairOptionReader(TRepairOptions& AOptions);

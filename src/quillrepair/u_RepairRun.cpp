@@ -1,0 +1,151 @@
+#include "u_RepairRun.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+#include "u_BerkeleyDBVerifyCache.h"
+#include "u_Exceptions.h"
+#include "u_ExitStatus.h"
+#include "u_FileRepair.h"
+#include "u_RepairPlan.h"
+#include "u_RepairReport.h"
+#include "u_RepairSummary.h"
+#include "u_RepairTestHook.h"
+#include "u_RepairThreads.h"
+#include "u_Tools.h"
+#include "u_VerifyProgress.h"
+#include "u_VerifyTrace.h"
+#include "u_WorkerProcess.h"
+
+namespace {
+
+// The busy test's picture of the files open for writing is renewed once a second.
+constexpr auto kWritersMaxAge = std::chrono::seconds(1);
+constexpr auto kResultWait = std::chrono::milliseconds(100);
+
+// Takes the outcomes on the run's thread: records, prints, counts and reports them.
+class TOutcomeSink {
+ public:
+  TOutcomeSink(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, TVerifyTrace& ATrace, std::ostream& AOut,
+               std::ostream& AErr)
+      : FRoot(ARoot), FCache(ACache), FTrace(ATrace), FOut(AOut), FErr(AErr) {}
+
+  void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
+    FCounts.Add(AOutcome);
+    if (AOutcome.Result == TRepairResult::Failed) {
+      FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message << std::endl;
+      return;
+    }
+    if (AOutcome.Result == TRepairResult::Repaired) Record(AJob);
+    if (AOutcome.ByEarlierRun) {
+      const bool recorded = AOutcome.Result == TRepairResult::Repaired;
+      FOut << AJob.FileName << ": repaired by an earlier run, " << (recorded ? "recorded now" : "not recorded yet")
+           << std::endl;
+    } else if (AOutcome.Result == TRepairResult::Repaired || AOutcome.Result == TRepairResult::Checked ||
+        AOutcome.Result == TRepairResult::Unrecoverable) {
+      FOut << FormatFileLine(AJob.FileName, AOutcome) << std::endl;
+      FReport.Add(AJob.FileName.substr(FRoot.size()), AOutcome.Dropped);
+    }
+    if (AOutcome.DroppedNotListed > 0) {
+      FErr << "quillrepair: " << AJob.FileName << ": " << AOutcome.DroppedNotListed
+           << " more dropped records are not in the report" << std::endl;
+    }
+  }
+
+  TRepairCounts& Counts() { return FCounts; }
+  const TRepairReport& Report() const { return FReport; }
+  bool AllRecorded() const { return FUnrecorded == 0; }
+
+ private:
+  void Record(const TRepairJob& AJob) {
+    FTrace.ForgetLastError();
+    if (FCache.UpdateFull(AJob.ID, AJob.FileName, vsOK, 0)) return;
+    ++FUnrecorded;
+    FErr << "quillrepair: cannot record the repair of " << AJob.FileName;
+    if (!FTrace.LastError().empty()) FErr << ": " << FTrace.LastError();
+    FErr << std::endl;
+  }
+
+  const std::string& FRoot;
+  IBerkeleyDBVerifyCache& FCache;
+  TVerifyTrace& FTrace;
+  std::ostream& FOut;
+  std::ostream& FErr;
+  TRepairCounts FCounts;
+  TRepairReport FReport;
+  int64_t FUnrecorded = 0;
+};
+
+// Repairs the planned files on the worker threads and hands each outcome to ASink here,
+// with the progress bar on standard error when it is a terminal. Returns the message of
+// a worker that could not be started, "" if none.
+std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOutcomeSink& ASink, unsigned AJobs,
+                      const std::atomic<bool>& AStop) {
+  TVerifyProgress progress(static_cast<int64_t>(APlan.Jobs.size()), stderr, isatty(STDERR_FILENO) == 1);
+  TRepairThreads threads(APlan.Jobs, AJobs, ARepair, SelfExecutable(), AStop);
+  std::vector<TRepairThreads::TDone> done;
+  int64_t count = 0;
+  progress.Show(count, true);
+  while (threads.Take(done, kResultWait)) {
+    progress.Hide();
+    for (const auto& [index, outcome] : done) ASink.Take(APlan.Jobs[index], outcome);
+    count += static_cast<int64_t>(done.size());
+    done.clear();
+    progress.Show(count);
+  }
+  progress.Hide();
+  return threads.StartError();
+}
+
+}  // namespace
+
+int TRepairRun::Execute() {
+  const std::string root = CacheRootFromText(FOptions.CacheRoot);
+  TFileStatus rootStatus;
+  if (root.empty() || !QueryFile(root, rootStatus) || !rootStatus.IsFolder) {
+    throw EInOutError("cache root not found: " + FOptions.CacheRoot);
+  }
+  if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
+  TVerifyTrace trace("");
+  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
+    trace.Write(ALine);
+    return true;
+  });
+  if (!cache->IsAvailable()) {
+    throw Exception("verification database unavailable: " + FOptions.DatabaseFile +
+                    (trace.LastError().empty() ? "" : ": " + trace.LastError()));
+  }
+  const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
+  const bool nothingRecorded = plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
+  if (nothingRecorded) {
+    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DatabaseFile
+         << "; run quillverify first" << std::endl;
+  }
+  TOutcomeSink sink(root, *cache, trace, FOut, FErr);
+  sink.Counts().Skipped = plan.Skipped;
+  const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
+  const TRepairTestHook hook(FStop);
+  const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive}, hook, FStop);
+  const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
+  // Releasing the front closes the database before the summary.
+  cache.reset();
+  bool reportWritten = true;
+  if (!FOptions.ReportFile.empty()) {
+    try {
+      sink.Report().Write(FOptions.ReportFile);
+    } catch (...) {
+      reportWritten = false;
+      FErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
+    }
+  }
+  if (!startError.empty()) FErr << "quillrepair: " << startError << std::endl;
+  FOut << FormatSummary(sink.Counts()) << std::endl;
+  const std::string reasons = FormatSkipReasons(sink.Counts().Skipped);
+  if (!reasons.empty()) FOut << reasons << std::endl;
+  if (FOptions.DryRun) FOut << "Dry run: no file and no record was changed" << std::endl;
+  if (FStop.load()) return kExitInterrupted;
+  const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded && reportWritten &&
+                        startError.empty();
+  return complete ? kExitOk : kExitFailed;
+}

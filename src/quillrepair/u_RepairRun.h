@@ -1,0 +1,30 @@
+// One run of quillrepair: checks the cache root, opens the verify cache front, plans the
+// run (the files recorded Error and unchanged), repairs them on worker threads and, on
+// the calling thread, records each repaired file as OK with its new state, prints its
+// line, and at the end writes the report and prints the summary. Problems go to AErr, the
+// progress bar to standard error when that is a terminal.
+#pragma once
+
+#include <atomic>
+#include <ostream>
+
+#include "u_RepairOptions.h"
+
+class TRepairRun {
+ public:
+  // REQUIRES: AOut, AErr and AStop outlive the run.
+  TRepairRun(const TRepairOptions& AOptions, std::ostream& AOut, std::ostream& AErr, const std::atomic<bool>& AStop)
+      : FOptions(AOptions), FOut(AOut), FErr(AErr), FStop(AStop) {}
+
+  // Returns the exit status: kExitOk when every file was done, kExitInterrupted after
+  // Ctrl-C, kExitFailed when a file failed, a repair could not be recorded, nothing was
+  // recorded for the cache or the report could not be written. Raises on a run-level
+  // error (root not found, database unavailable).
+  int Execute();
+
+ private:
+  const TRepairOptions FOptions;
+  std::ostream& FOut;
+  std::ostream& FErr;
+  const std::atomic<bool>& FStop;
+};

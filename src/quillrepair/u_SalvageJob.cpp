@@ -1,0 +1,105 @@
+#include "u_SalvageJob.h"
+
+#include <cstring>
+#include <optional>
+
+#include "u_Exceptions.h"
+#include "u_KeptKeys.h"
+#include "u_RecordFilter.h"
+#include "u_RecordSalvage.h"
+#include "u_TileDatabaseWriter.h"
+#include "u_WireCoding.h"
+
+namespace {
+
+// Bounds a reply well below the largest frame a worker may send.
+constexpr size_t kMaxListedDropped = 200000;
+
+void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply& AReply) {
+  TRecordFilter filter(AKept, ARequest.CheckRecords);
+  const TSalvageOutcome salvage = SalvageRecords(ARequest.FileName, ARequest.Aggressive,
+                                                 [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); });
+  filter.AddUnreadable(salvage.Unreadable);
+  // A system error (a file that cannot be read) is a failure; libdb's own codes only
+  // say that the salvage did not get through the whole damaged file.
+  if (salvage.Code > 0 && filter.Salvaged() == 0) {
+    throw EInOutError("cannot salvage " + ARequest.FileName + ": " + std::strerror(salvage.Code));
+  }
+  AReply.Salvaged = filter.Salvaged();
+  AReply.Kept = filter.Kept();
+  AReply.Dropped = filter.DroppedToFetch();
+  if (AReply.Dropped.size() > kMaxListedDropped) {
+    AReply.DroppedNotListed = static_cast<int64_t>(AReply.Dropped.size() - kMaxListedDropped);
+    AReply.Dropped.resize(kMaxListedDropped);
+  }
+}
+
+}  // namespace
+
+std::string EncodeSalvageRequest(const TSalvageRequest& ARequest) {
+  return TWireWriter()
+      .Text(ARequest.FileName)
+      .Text(ARequest.Target)
+      .Int(ARequest.Aggressive)
+      .Int(ARequest.CheckRecords)
+      .Int(ARequest.PageSize)
+      .Bytes();
+}
+
+TSalvageRequest DecodeSalvageRequest(std::string_view APayload) {
+  TWireReader reader(APayload);
+  TSalvageRequest request;
+  request.FileName = reader.Text();
+  request.Target = reader.Text();
+  request.Aggressive = reader.Int() != 0;
+  request.CheckRecords = reader.Int() != 0;
+  request.PageSize = static_cast<uint32_t>(reader.Int());
+  return request;
+}
+
+std::string EncodeSalvageReply(const TSalvageReply& AReply) {
+  TWireWriter writer;
+  writer.Text(AReply.Error).Int(AReply.Salvaged).Int(AReply.Kept).Int(AReply.DroppedNotListed);
+  writer.Int(static_cast<int64_t>(AReply.Dropped.size()));
+  for (const TDroppedRecord& record : AReply.Dropped) writer.Text(record.KeyHex).Text(record.Reason);
+  return writer.Bytes();
+}
+
+TSalvageReply DecodeSalvageReply(std::string_view APayload) {
+  TWireReader reader(APayload);
+  TSalvageReply reply;
+  reply.Error = reader.Text();
+  reply.Salvaged = reader.Int();
+  reply.Kept = reader.Int();
+  reply.DroppedNotListed = reader.Int();
+  const int64_t count = reader.Int();
+  for (int64_t i = 0; i < count; ++i) {
+    TDroppedRecord record;
+    record.KeyHex = reader.Text();
+    record.Reason = reader.Text();
+    reply.Dropped.push_back(std::move(record));
+  }
+  return reply;
+}
+
+TSalvageReply RunSalvageJob(const TSalvageRequest& ARequest) {
+  TSalvageReply reply;
+  try {
+    if (ARequest.Target.empty()) {
+      TKeptKeys keys;
+      Salvage(ARequest, keys, reply);
+    } else {
+      TTileDatabaseWriter writer(ARequest.Target, ARequest.PageSize);
+      Salvage(ARequest, writer, reply);
+      writer.Finish();
+    }
+  } catch (...) {
+    reply = TSalvageReply();
+    reply.Error = DescribeCurrentException().Message;
+  }
+  return reply;
+}
+
+std::string HandleSalvageJob(std::string_view APayload) {
+  return EncodeSalvageReply(RunSalvageJob(DecodeSalvageRequest(APayload)));
+}

@@ -1,0 +1,165 @@
+// The swap of a repaired file into place, its temporary names and the ".bad" names, and
+// the page size read from a database's meta page.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "TempDir.h"
+#include "u_Exceptions.h"
+#include "u_FilePlacement.h"
+#include "u_TileDatabaseWriter.h"
+
+namespace {
+
+struct TNameCase {
+  const char* Name;
+  const char* BareName;
+  bool IsTemporary;
+};
+
+class TemporaryNameTest : public ::testing::TestWithParam<TNameCase> {};
+
+TEST_P(TemporaryNameTest, TellsTheTemporaryNamesApart) {
+  EXPECT_EQ(IsTemporaryName(GetParam().BareName), GetParam().IsTemporary);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TemporaryNameTest,
+    ::testing::Values(TNameCase{"OfATileFile", ".3001.2004.sdb.quillrepair-Ab3xY9", true},
+                      TNameCase{"NotHidden", "3001.2004.sdb.quillrepair-Ab3xY9", false},
+                      TNameCase{"FiveLetters", ".3001.2004.sdb.quillrepair-Ab3xY", false},
+                      TNameCase{"SevenLetters", ".3001.2004.sdb.quillrepair-Ab3xY9z", false},
+                      TNameCase{"NotALetter", ".3001.2004.sdb.quillrepair-Ab3x-9", false},
+                      TNameCase{"NoNameBeforeTheMark", ".quillrepair-Ab3xY9", false},
+                      TNameCase{"TheTileFileItself", "3001.2004.sdb", false}),
+    [](const ::testing::TestParamInfo<TNameCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+class FilePlacementTest : public ::testing::Test {
+ protected:
+  static ino_t InodeOf(const std::string& APath) {
+    struct stat st = {};
+    stat(APath.c_str(), &st);
+    return st.st_ino;
+  }
+
+  TempDir FDir;
+  const std::string FFile = FDir.Write("z1/0/0/1.2.sdb", "original");
+};
+
+TEST_F(FilePlacementTest, TemporaryNameIsHiddenBesideTheFileAndNew) {
+  const std::string first = TemporaryNameFor(FFile);
+  const std::filesystem::path path(first);
+  EXPECT_EQ(path.parent_path(), std::filesystem::path(FFile).parent_path());
+  EXPECT_TRUE(IsTemporaryName(path.filename().string())) << first;
+  EXPECT_EQ(path.filename().string().rfind(".1.2.sdb.quillrepair-", 0), 0u) << first;
+  EXPECT_NE(TemporaryNameFor(FFile), first);
+}
+
+TEST_F(FilePlacementTest, TemporaryFileGoesUnlessKept) {
+  std::string dropped;
+  {
+    const TTemporaryFile temporary(FFile);
+    dropped = temporary.Name();
+    EXPECT_TRUE(std::filesystem::exists(dropped));
+    EXPECT_EQ(std::filesystem::file_size(dropped), 0u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dropped));
+  std::string kept;
+  {
+    TTemporaryFile temporary(FFile);
+    kept = temporary.Name();
+    temporary.Keep();
+  }
+  EXPECT_TRUE(std::filesystem::exists(kept));
+}
+
+TEST_F(FilePlacementTest, LeftOverIsRemovedOnlyWhenNoRunHoldsIt) {
+  std::string left;
+  {
+    TTemporaryFile ofKilledRun(FFile);  // once its object is gone, nobody holds it
+    ofKilledRun.Keep();
+    left = ofKilledRun.Name();
+    const TTemporaryFile held(FFile);
+    EXPECT_FALSE(RemoveLeftOver(held.Name()));
+    EXPECT_TRUE(std::filesystem::exists(held.Name()));
+  }
+  EXPECT_TRUE(RemoveLeftOver(left));
+  EXPECT_FALSE(std::filesystem::exists(left));
+  const std::string folder = FDir / "z1/0/0/.x.sdb.quillrepair-AAAAAA";
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(RemoveLeftOver(folder));
+  EXPECT_FALSE(RemoveLeftOver(FDir / "z1/0/0/.gone.sdb.quillrepair-AAAAAA"));
+}
+
+TEST_F(FilePlacementTest, OriginalIsKeptUnderAFreeBadName) {
+  FDir.Write("z1/0/0/1.2.sdb.bad", "an older bad file");
+  EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
+  EXPECT_EQ(InodeOf(FFile + ".1.bad"), InodeOf(FFile));
+  EXPECT_EQ(ReadFileText(FDir / "z1/0/0/1.2.sdb.bad"), "an older bad file");
+  // A run killed after the link left it: the same name is taken again.
+  EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
+  EXPECT_FALSE(std::filesystem::exists(FFile + ".2.bad"));
+}
+
+TEST_F(FilePlacementTest, RepairedFileTakesThePlaceAndTheBadNameKeepsTheOriginal) {
+  TTemporaryFile temporary(FFile);
+  FDir.Write(std::filesystem::relative(temporary.Name(), FDir.Path()).string(), "repaired");
+  const std::string bad = KeepAsBad(FFile);
+  PutInPlace(temporary.Name(), FFile);
+  temporary.Keep();
+  EXPECT_EQ(ReadFileText(FFile), "repaired");
+  EXPECT_EQ(ReadFileText(bad), "original");
+  EXPECT_FALSE(std::filesystem::exists(temporary.Name()));
+}
+
+TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
+  const std::string report = FDir.Write("report.csv", "old");
+  WriteFileWhole(report, "File,Key,Reason\n");
+  EXPECT_EQ(ReadFileText(report), "File,Key,Reason\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}), 2);  // z1 and the report
+  EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x"), EInOutError);
+}
+
+struct TPageCase {
+  const char* Name;
+  std::string MetaStart;  // the file's first bytes; empty: a real database with PageSize
+  uint32_t PageSize;
+  uint32_t Expected;
+};
+
+std::string MetaStart(uint32_t AMagic, uint32_t APageSize) {
+  std::string bytes(24, '\0');
+  std::memcpy(&bytes[12], &AMagic, 4);
+  std::memcpy(&bytes[20], &APageSize, 4);
+  return bytes;
+}
+
+class PageSizeTest : public ::testing::TestWithParam<TPageCase> {};
+
+TEST_P(PageSizeTest, IsReadFromTheMetaPageOr1024) {
+  const TPageCase& c = GetParam();
+  TempDir dir;
+  std::string file = dir / "x.sdb";
+  if (c.MetaStart.empty()) {
+    dir.Write("x.sdb", "");
+    TTileDatabaseWriter writer(file, c.PageSize);
+    writer.Finish();
+  } else if (c.MetaStart != "missing") {
+    dir.Write("x.sdb", c.MetaStart);
+  }
+  EXPECT_EQ(PageSizeOfFile(file), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PageSizeTest,
+    ::testing::Values(TPageCase{"Database4096", "", 4096, 4096}, TPageCase{"Database512", "", 512, 512},
+                      TPageCase{"OtherByteOrder", MetaStart(__builtin_bswap32(0x053162), __builtin_bswap32(8192)), 0, 8192},
+                      TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
+                      TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
+                      TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
+    [](const ::testing::TestParamInfo<TPageCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace

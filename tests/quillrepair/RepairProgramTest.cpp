@@ -1,0 +1,287 @@
+// The real quillrepair on a cache of real tile databases after the real quillverify
+// --deep, checked with the real db5.3_dump and db5.3_verify, quillscan and the hand
+// pipeline `db5.3_dump -r F | quillscrub` that it replaces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "RepairTestSupport.h"
+#include "TempDir.h"
+#include "TileDatabase.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using TFiles = std::map<std::string, std::string>;  // relative name to bytes
+
+constexpr const char* kSound = "z13/3/2/3001.2004.sdb";
+constexpr const char* kSoundV = "z13/3/2/3001.2005.sdbv";
+constexpr const char* kSoundTne = "z12/1/1/700.800.tne";
+constexpr const char* kBadRecords = "z13/3/2/3002.2004.sdb";
+constexpr const char* kBadRecordsV = "z13/3/2/3002.2005.sdbv";
+constexpr const char* kDamaged = "z14/6/4/6002.4008.sdb";
+const std::vector<std::string> kRepaired = {kBadRecords, kBadRecordsV, kDamaged};
+
+class RepairProgramTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& ARel) const { return FRoot + ARel; }
+
+  void MakeCache() {
+    ASSERT_TRUE(MakeTileFile(Path(kSound), {"--records", "60", "--meta"}));
+    ASSERT_TRUE(MakeTileFile(Path(kSoundV), {"--records", "60", "--versioned"}));
+    ASSERT_TRUE(MakeTileFile(Path(kSoundTne), {"--records", "30", "--meta"}));
+    ASSERT_TRUE(MakeTileFile(Path(kBadRecords), {"--records", "80", "--meta", "--bad-checksums", "3,8"}));
+    ASSERT_TRUE(MakeTileFile(Path(kBadRecordsV), {"--records", "80", "--versioned", "--bad-checksums", "2"}));
+    ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
+    ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
+    FDir.Write("cache/notes.txt", "not a tile file");
+    FDir.Write("cache/z12/old.bad", "set aside earlier");
+  }
+
+  TProcessResult Program(const std::string& AName, std::vector<std::string> AArgs) const {
+    AArgs.insert(AArgs.begin(), {BuiltProgram(AName), "--db", FDb});
+    AArgs.push_back(FRoot);
+    return RunProcess(AArgs);
+  }
+  TProcessResult Repair(const std::vector<std::string>& AArgs = {}) const { return Program("quillrepair", AArgs); }
+  void VerifyDeep() const {
+    const TProcessResult run = Program("quillverify", {"--deep"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  }
+
+  // Returns every file of the cache with its bytes.
+  TFiles Files() const {
+    TFiles files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(FRoot)) {
+      if (entry.is_regular_file()) files[entry.path().lexically_relative(FRoot).string()] = ReadFileText(entry.path());
+    }
+    return files;
+  }
+
+  // Returns quillscan's Status column by file name.
+  std::map<std::string, std::string> ScanStatuses() const {
+    std::map<std::string, std::string> statuses;
+    std::istringstream lines(Program("quillscan", {}).Out);
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+      if (cells.size() >= 3) statuses[cells[1]] = cells[2];
+    }
+    return statuses;
+  }
+
+  static bool PassesDbVerify(const std::string& AFile) { return RunProcess({"db5.3_verify", "-q", AFile}).ExitCode == 0; }
+
+  TempDir FDir;
+  const std::string FRoot = FDir / "cache/";
+  const std::string FDb = FDir / "db_verify.db3";
+};
+
+TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothingElse) {
+  MakeCache();
+  VerifyDeep();
+  const TFiles before = Files();
+  const std::string report = FDir / "dropped.csv";
+  const TProcessResult run = Repair({"--jobs", "2", "--report", report});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  int64_t kept = 0;
+  int64_t dropped = 0;
+  for (const std::string& rel : kRepaired) {
+    const std::string file = Path(rel);
+    EXPECT_TRUE(PassesDbVerify(file)) << rel;
+    EXPECT_EQ(ReadFileText(file + ".bad"), before.at(rel)) << rel;
+    const TRecordMap records = DumpedRecords(file);
+    EXPECT_EQ(records, ScrubbedSalvage(file + ".bad")) << rel;
+    const TRecordMap salvaged = DumpedRecords(file + ".bad", "-r");
+    const std::string line = file + ": kept " + std::to_string(records.size()) + " of " +
+                             std::to_string(salvaged.size()) + " records (dropped " +
+                             std::to_string(salvaged.size() - records.size()) + ")\n";
+    EXPECT_NE(run.Out.find(line), std::string::npos) << run.Out;
+    kept += static_cast<int64_t>(records.size());
+    dropped += static_cast<int64_t>(salvaged.size() - records.size());
+  }
+  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0 Records kept: " + std::to_string(kept) +
+                         " Dropped: " + std::to_string(dropped) + "\nSkipped: 3 recorded as not Error\n"),
+            std::string::npos)
+      << run.Out;
+  TFiles after = Files();
+  for (const std::string& rel : kRepaired) {
+    after.erase(rel);
+    after.erase(rel + ".bad");
+  }
+  TFiles untouched = before;
+  for (const std::string& rel : kRepaired) untouched.erase(rel);
+  EXPECT_EQ(after, untouched);
+
+  const std::map<std::string, std::string> statuses = ScanStatuses();
+  for (const std::string& rel : kRepaired) {
+    EXPECT_EQ(statuses.at(rel), "OK") << rel;
+    EXPECT_EQ(statuses.at(rel + ".bad"), "None") << rel;
+  }
+
+  // The report names every dropped tile key: two in one file, one in each other.
+  const std::string csv = ReadFileText(report);
+  EXPECT_EQ(csv.rfind("File,Key,Reason\n", 0), 0u) << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 + 1 + 1) << csv;
+  for (const std::string& rel : kRepaired) {
+    for (const auto& [key, value] : DumpedRecords(Path(rel) + ".bad")) {
+      if (DumpedRecords(Path(rel)).count(key) != 0) continue;
+      EXPECT_NE(csv.find(rel + "," + key + ",Read value error - bad checksumm: 0x"), std::string::npos) << csv;
+    }
+  }
+
+  const TFiles repaired = Files();
+  const TProcessResult again = Repair();
+  EXPECT_EQ(again.ExitCode, 0) << again.Err;
+  EXPECT_EQ(again.Out, "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
+                       "Skipped: 6 recorded as not Error\n");
+  EXPECT_EQ(Files(), repaired);
+}
+
+TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
+  MakeCache();
+  VerifyDeep();
+  const TFiles before = Files();
+  const std::map<std::string, std::string> statuses = ScanStatuses();
+  const TProcessResult run = Repair({"--dry-run", "--report", FDir / "dry.csv"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  for (const std::string& rel : kRepaired) {
+    EXPECT_NE(run.Out.find(Path(rel) + ": kept "), std::string::npos) << run.Out;
+  }
+  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Dry run: no file and no record was changed\n"), std::string::npos) << run.Out;
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(ScanStatuses(), statuses);
+  const std::string csv = ReadFileText(FDir / "dry.csv");
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 + 1 + 1) << csv;
+}
+
+TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
+  MakeCache();
+  const TFiles before = Files();
+  const TProcessResult run = Repair();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "quillrepair: no tile file under " + FRoot + " has a record in " + FDb +
+                         "; run quillverify first\n");
+  EXPECT_EQ(run.Out, "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
+                     "Skipped: 6 without a record\n");
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(RepairProgramTest, FileChangedSinceItsVerificationIsLeftAlone) {
+  MakeCache();
+  VerifyDeep();
+  ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "20"}));
+  const TFiles before = Files();
+  const TProcessResult run = Repair();
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 4 Failed: 0"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Skipped: 3 recorded as not Error, 1 changed since their verification\n"), std::string::npos)
+      << run.Out;
+  EXPECT_EQ(ReadFileText(Path(kDamaged)), before.at(kDamaged));
+  EXPECT_FALSE(std::filesystem::exists(Path(kDamaged) + ".bad"));
+}
+
+// An interrupt at each step of a repair, by Ctrl-C and by kill -9: the path always holds
+// a whole database, the original or the repaired one, and the next run completes.
+struct TInterruptCase {
+  const char* Name;
+  const char* Step;
+  int Signal;
+};
+
+class RepairInterruptTest : public RepairProgramTest, public ::testing::WithParamInterface<TInterruptCase> {
+ protected:
+  // Returns whether the file at the path is the original or a sound repair of it.
+  bool IsWholeDatabase(const std::string& AOriginal) const {
+    const std::string now = ReadFileText(Path(kDamaged));
+    if (now == AOriginal) return true;
+    return PassesDbVerify(Path(kDamaged)) && DumpedRecords(Path(kDamaged)).size() > 100;
+  }
+
+  std::set<std::string> FolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("z14/6/4"))) names.insert(entry.path().filename());
+    return names;
+  }
+};
+
+TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes) {
+  const TInterruptCase& c = GetParam();
+  ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
+  ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
+  VerifyDeep();
+  const std::string original = ReadFileText(Path(kDamaged));
+  {
+    TProcessSetup setup;
+    setup.Env = {std::string("QUILLREPAIR_TEST_PAUSE=") + c.Step};
+    TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
+    const std::string mark = std::string("quillrepair: test pause at ") + c.Step + ": " + Path(kDamaged) + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (program.ErrSoFar().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(program.ErrSoFar().find(mark), std::string::npos) << program.ErrSoFar();
+    EXPECT_TRUE(IsWholeDatabase(original));
+    program.Signal(c.Signal);
+    const TProcessResult run = program.Wait();
+    EXPECT_EQ(run.ExitCode, c.Signal == SIGINT ? 130 : 128 + SIGKILL) << run.Err;
+  }
+  EXPECT_TRUE(IsWholeDatabase(original));
+  const TProcessResult next = Repair();
+  EXPECT_EQ(next.ExitCode, 0) << next.Err;
+  EXPECT_TRUE(PassesDbVerify(Path(kDamaged)));
+  EXPECT_EQ(ReadFileText(Path(kDamaged) + ".bad"), original);
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad"}));
+  EXPECT_EQ(DumpedRecords(Path(kDamaged)), ScrubbedSalvage(Path(kDamaged) + ".bad"));
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, RepairInterruptTest,
+    ::testing::Values(TInterruptCase{"CtrlCSalvaged", "salvaged", SIGINT}, TInterruptCase{"KillSalvaged", "salvaged", SIGKILL},
+                      TInterruptCase{"CtrlCWritten", "written", SIGINT}, TInterruptCase{"KillWritten", "written", SIGKILL},
+                      TInterruptCase{"CtrlCLinked", "linked", SIGINT}, TInterruptCase{"KillLinked", "linked", SIGKILL},
+                      TInterruptCase{"CtrlCRenamed", "renamed", SIGINT}, TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
+    [](const ::testing::TestParamInfo<TInterruptCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+struct TCallCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  int ExitCode;
+  const char* ErrStart;
+};
+
+class RepairProgramCallTest : public ::testing::TestWithParam<TCallCase> {};
+
+TEST_P(RepairProgramCallTest, EndsWithOneClearLine) {
+  const TCallCase& c = GetParam();
+  TempDir dir;
+  dir.Write("cache/z1/0/0/1.1.sdb", "x");
+  std::vector<std::string> args = {BuiltProgram("quillrepair")};
+  for (const std::string& arg : c.Args) args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
+  const TProcessResult run = RunProcess(args);
+  EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+  EXPECT_EQ(run.Err.rfind(c.ErrStart, 0), 0u) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), *c.ErrStart == '\0' ? 0 : 1) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, RepairProgramCallTest,
+    ::testing::Values(
+        TCallCase{"Help", {"--help"}, 0, ""},
+        TCallCase{"MissingRoot", {"--db", "@v.db3", "@nowhere"}, 1, "quillrepair: [EInOutError] cache root not found: "},
+        TCallCase{"DatabaseUnavailable", {"--db", "@no/such/folder/v.db3", "@cache"}, 1,
+                  "quillrepair: [Exception] verification database unavailable: "},
+        TCallCase{"ReportNotWritable", {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"}, 1,
+                  "quillrepair: [EInOutError] cannot write the report "}),
+    [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+}  // namespace

@@ -1,0 +1,49 @@
+// Helpers of quillrepair's tests: a tile database's records as the real db5.3_dump shows
+// them, and the records that the hand pipeline `db5.3_dump -r F | quillscrub` keeps.
+#pragma once
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProcessRunner.h"
+
+using TRecordMap = std::map<std::string, std::string>;  // key text to value text
+
+// Returns the records of a dump text; of several under one key the last counts, as in
+// db5.3_load.
+inline TRecordMap RecordsOfDump(const std::string& ADump) {
+  TRecordMap records;
+  std::istringstream lines(ADump);
+  bool data = false;
+  std::string key;
+  bool haveKey = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "HEADER=END" || line == "DATA=END") {
+      data = line == "HEADER=END";
+      haveKey = false;
+    } else if (data && !line.empty() && line[0] == ' ') {
+      if (haveKey) records[key] = line.substr(1);
+      else key = line.substr(1);
+      haveKey = !haveKey;
+    }
+  }
+  return records;
+}
+
+// Returns the records of the database file as db5.3_dump reads them (AFlag "-r" or "-R"
+// for its salvage).
+inline TRecordMap DumpedRecords(const std::string& AFile, const std::string& AFlag = "") {
+  std::vector<std::string> args{"db5.3_dump"};
+  if (!AFlag.empty()) args.push_back(AFlag);
+  args.push_back(AFile);
+  return RecordsOfDump(RunProcess(args).Out);
+}
+
+// Returns the records that `db5.3_dump -r AFile | quillscrub` keeps.
+inline TRecordMap ScrubbedSalvage(const std::string& AFile) {
+  TProcessSetup setup;
+  setup.Input = RunProcess({"db5.3_dump", "-r", AFile}).Out;
+  return RecordsOfDump(RunProcess({BuiltProgram("quillscrub")}, setup).Out);
+}
