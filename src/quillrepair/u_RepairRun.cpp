@@ -98,24 +98,54 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
   return threads.StartError();
 }
 
-}  // namespace
+// Returns the cache root that AText names; raises when it is no folder.
+std::string CheckedRoot(const std::string& AText) {
+  const std::string root = CacheRootFromText(AText);
+  TFileStatus status;
+  if (root.empty() || !QueryFile(root, status) || !status.IsFolder) throw EInOutError("cache root not found: " + AText);
+  return root;
+}
 
-int TRepairRun::Execute() {
-  const std::string root = CacheRootFromText(FOptions.CacheRoot);
-  TFileStatus rootStatus;
-  if (root.empty() || !QueryFile(root, rootStatus) || !rootStatus.IsFolder) {
-    throw EInOutError("cache root not found: " + FOptions.CacheRoot);
-  }
-  if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
-  TVerifyTrace trace("");
-  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
-    trace.Write(ALine);
+// Returns the open verify cache front over AFileName, tracing into ATrace; raises when
+// the database is unavailable.
+std::shared_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName, TVerifyTrace& ATrace) {
+  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(AFileName, [&ATrace](const std::string& ALine, void*) {
+    ATrace.Write(ALine);
     return true;
   });
   if (!cache->IsAvailable()) {
-    throw Exception("verification database unavailable: " + FOptions.DatabaseFile +
-                    (trace.LastError().empty() ? "" : ": " + trace.LastError()));
+    throw Exception("verification database unavailable: " + AFileName +
+                    (ATrace.LastError().empty() ? "" : ": " + ATrace.LastError()));
   }
+  return cache;
+}
+
+// Returns whether the report went to AFileName whole; says why not on AErr.
+bool WriteReport(const TRepairReport& AReport, const std::string& AFileName, std::ostream& AErr) {
+  try {
+    AReport.Write(AFileName);
+    return true;
+  } catch (...) {
+    AErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
+    return false;
+  }
+}
+
+void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut) {
+  AOut << FormatSummary(ACounts) << "\n";
+  const std::string reasons = FormatSkipReasons(ACounts.Skipped);
+  if (!reasons.empty()) AOut << reasons << "\n";
+  if (ADryRun) AOut << "Dry run: no file and no record was changed\n";
+  AOut.flush();
+}
+
+}  // namespace
+
+int TRepairRun::Execute() {
+  const std::string root = CheckedRoot(FOptions.CacheRoot);
+  if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
+  TVerifyTrace trace("");
+  std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DatabaseFile, trace);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded = plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
   if (nothingRecorded) {
@@ -130,22 +160,12 @@ int TRepairRun::Execute() {
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
   // Releasing the front closes the database before the summary.
   cache.reset();
-  bool reportWritten = true;
-  if (!FOptions.ReportFile.empty()) {
-    try {
-      sink.Report().Write(FOptions.ReportFile);
-    } catch (...) {
-      reportWritten = false;
-      FErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
-    }
-  }
+  const bool reportWritten = FOptions.ReportFile.empty() || WriteReport(sink.Report(), FOptions.ReportFile, FErr);
   if (!startError.empty()) FErr << "quillrepair: " << startError << std::endl;
-  FOut << FormatSummary(sink.Counts()) << std::endl;
-  const std::string reasons = FormatSkipReasons(sink.Counts().Skipped);
-  if (!reasons.empty()) FOut << reasons << std::endl;
-  if (FOptions.DryRun) FOut << "Dry run: no file and no record was changed" << std::endl;
+  PrintSummary(sink.Counts(), FOptions.DryRun, FOut);
+  if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
   if (FStop.load()) return kExitInterrupted;
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded && reportWritten &&
-                        startError.empty();
+                        startError.empty() && !FOut.fail();
   return complete ? kExitOk : kExitFailed;
 }
