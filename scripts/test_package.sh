@@ -31,9 +31,10 @@ dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2
 bin=$fake/usr/bin
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-# Prints the options that `PROGRAM --help` names, and --help itself, one a line.
+# Prints the options that `PROGRAM --help` names in its synopsis ("[--db FILE]") and its
+# option lines ("  -h, --help"), and --help itself, one a line.
 help_options() {
-  { "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
+  { "$bin/$1" --help | grep -oE -- '(^ *|\[|, )--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
     echo --help; } | sort -u
 }
 

@@ -21,7 +21,9 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <iostream>
 #include <memory>
+#include <utility>
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
@@ -31,6 +33,7 @@
 #include "u_MemIniFile.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
+#include "u_WindowBounds.h"
 
 namespace {
 
@@ -42,18 +45,53 @@ constexpr int kProgressInterval = 250;
 constexpr int kFontPixelSize = 11;
 constexpr int kSortAscending = 0;  // SortDirection of the settings
 constexpr int kSortDescending = 1;
+constexpr int kGap = 6;  // between neighbouring controls
+constexpr int kButtonHeight = 25;
+constexpr const char* kPathNotStored =
+    "The cache path holds a line break, so it is not stored in quillmap.ini; the stored "
+    "path stays as it was.";
 
 TRect RectFromQRect(const QRect& ARect) {
   TRect rect;
   rect.Left = ARect.x();
   rect.Top = ARect.y();
-  rect.Right = ARect.x() + ARect.width();
-  rect.Bottom = ARect.y() + ARect.height();
+  rect.Right = static_cast<int32_t>(int64_t{ARect.x()} + ARect.width());
+  rect.Bottom = static_cast<int32_t>(int64_t{ARect.y()} + ARect.height());
   return rect;
 }
 
-QRect QRectFromRect(const TRect& ARect) {
-  return QRect(ARect.Left, ARect.Top, ARect.Right - ARect.Left, ARect.Bottom - ARect.Top);
+// Returns the available areas of the screens less a window frame of AFrame, the primary
+// first; areas that the frame leaves empty are dropped.
+QList<QRect> AvailableClientAreas(const QMargins& AFrame) {
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  if (screens.removeOne(primary)) screens.prepend(primary);
+  QList<QRect> areas;
+  for (const QScreen* screen : screens) {
+    const QRect area = screen->availableGeometry().marginsRemoved(AFrame);
+    if (!area.isEmpty()) areas.append(area);
+  }
+  return areas;
+}
+
+void ReportOnStandardError(const TCaughtError& AError, const char* AConsequence) {
+  std::cerr << "quillview: [" << AError.Kind << "] " << AError.Message << " (" << AConsequence
+            << ")" << std::endl;
+}
+
+// Opens the settings file; returns null, after saying why on standard error, when it
+// cannot be read: the window then starts with the defaults and leaves the file alone.
+IConfigDataWriteProviderPtr OpenSettingsFile() {
+  try {
+    return std::make_shared<TConfigDataWriteProviderByIniFile>(
+        std::make_unique<TMemIniFile>(kSettingsFileName), [](const TCaughtError& AError) {
+          ReportOnStandardError(AError, "the settings are not saved");
+        });
+  } catch (...) {
+    ReportOnStandardError(DescribeCurrentException(),
+                          "starting with the default settings, which are not saved");
+    return nullptr;
+  }
 }
 
 // Returns the stored sort state: a column outside the list means no sorting.
@@ -109,6 +147,7 @@ void TfrmMainInfo::CreateControls() {
   pnlVT = new QWidget(this);
   pnlVT->setObjectName(QStringLiteral("pnlVT"));
   lblRootCachePath = new QLabel(QStringLiteral("Root Cache Path:"), this);
+  lblRootCachePath->setObjectName(QStringLiteral("lblRootCachePath"));
   edtPath = new QLineEdit(this);
   edtPath->setObjectName(QStringLiteral("edtPath"));
   btnSelectCachePath = new QPushButton(QStringLiteral("..."), this);
@@ -123,9 +162,11 @@ void TfrmMainInfo::CreateControls() {
   btnRun = new QPushButton(QStringLiteral("Scan"), this);
   btnRun->setObjectName(QStringLiteral("btnRun"));
   btnRun->setMinimumWidth(83);
+  btnRun->setFixedHeight(kButtonHeight);
   btnExit = new QPushButton(QStringLiteral("Exit"), this);
   btnExit->setObjectName(QStringLiteral("btnExit"));
   btnExit->setMinimumWidth(75);
+  btnExit->setFixedHeight(kButtonHeight);
 
   statBottom = new QStatusBar(this);
   statBottom->setObjectName(QStringLiteral("statBottom"));
@@ -141,18 +182,22 @@ void TfrmMainInfo::CreateControls() {
   tmrProgressCheck = new QTimer(this);
   tmrProgressCheck->setInterval(kProgressInterval);
 
+  // A nested layout would take the outer layout's spacing of 0.
   auto* pathRow = new QHBoxLayout;
+  pathRow->setSpacing(kGap);
   pathRow->addWidget(lblRootCachePath);
   pathRow->addWidget(edtPath, 1);
   pathRow->addWidget(btnSelectCachePath);
   auto* buttonRow = new QHBoxLayout;
+  buttonRow->setSpacing(kGap);
   buttonRow->addWidget(chkShowOk);
   buttonRow->addWidget(chkShowUnk);
   buttonRow->addStretch(1);
   buttonRow->addWidget(btnRun);
   buttonRow->addWidget(btnExit);
   auto* controls = new QVBoxLayout;
-  controls->setContentsMargins(8, 6, 8, 6);
+  controls->setContentsMargins(8, kGap, 8, kGap);
+  controls->setSpacing(kGap);
   controls->addLayout(pathRow);
   controls->addLayout(buttonRow);
   auto* window = new QVBoxLayout(this);
@@ -206,11 +251,11 @@ void TfrmMainInfo::CenterOnScreen() {
 }
 
 void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
-  FConfigProvider = std::make_shared<TConfigDataWriteProviderByIniFile>(
-      std::make_unique<TMemIniFile>(kSettingsFileName));
+  FConfigProvider = OpenSettingsFile();
   FFormConfig = std::make_shared<TFormInfoConfig>(
-      FConfigProvider->WriteSubItem(kSettingsSection), RectFromQRect(geometry()), TColorsRec(),
-      TTreeColumnsState(), TTreeShowOptRec(), std::string());
+      FConfigProvider ? FConfigProvider->WriteSubItem(kSettingsSection) : nullptr,
+      RectFromQRect(geometry()), TColorsRec(), TTreeColumnsState(), TTreeShowOptRec(),
+      std::string());
 
   CreateVirtualTree();
   ConnectEvents();
@@ -224,7 +269,7 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   if (AOptions.CachePath) edtPath->setText(QString::fromStdString(*AOptions.CachePath));
   chkShowOk->setChecked(showOpt.ShowWithOkStatus);
   chkShowUnk->setChecked(showOpt.ShowWithUnkStatus);
-  setGeometry(QRectFromRect(FFormConfig->GetBoundsRect()));
+  SetFittedBounds(FFormConfig->GetBoundsRect());
   FStat = TStatRec();
   setWindowTitle(windowTitle() + ' ' + QString::fromStdString(GetVersionText()));
 }
@@ -281,6 +326,20 @@ void TfrmMainInfo::OnHeaderClick(int AColumn) {
   ApplySortState(SortStateAfterHeaderClick(FModel->SortState(), AColumn));
 }
 
+void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+  const QRect frame = frameGeometry(), client = geometry();
+  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                         frame.right() - client.right(), frame.bottom() - client.bottom());
+  const QList<QRect> areas = AvailableClientAreas(margins);
+  if (!areas.isEmpty()) setGeometry(FitBoundsToScreens(ABounds, areas, minimumSizeHint()));
+}
+
+void TfrmMainInfo::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  if (std::exchange(FShown, true)) return;
+  SetFittedBounds(RectFromQRect(geometry()));
+}
+
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
   if (FScanning) {
     FStopScan = true;
@@ -323,8 +382,22 @@ void TfrmMainInfo::OnShowOptClick() {
   FFormConfig->SetTreeShowOpt(opt);
 }
 
+// A path with a line break inside is used by the scan but not stored; the user is told
+// once, after the change that brought it in.
 void TfrmMainInfo::edtPathChange(const QString& AText) {
-  FFormConfig->SetCachePath(Trim(AText.toStdString()));
+  const std::string path = Trim(AText.toStdString());
+  if (IsStorableIniText(path)) {
+    FPathWarned = false;
+    FFormConfig->SetCachePath(path);
+    return;
+  }
+  if (std::exchange(FPathWarned, true)) return;
+  QTimer::singleShot(0, this, [this] {
+    if (!FPathWarned) return;  // the path was mended meanwhile
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("quillview"),
+                    QString::fromLatin1(kPathNotStored), QMessageBox::Ok, this);
+    box.exec();
+  });
 }
 
 void TfrmMainInfo::tmrProgressCheckTimer() {

@@ -44,6 +44,9 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
  protected:
   // During a scan the close is put off: the scan stops and the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
+  // At the first show, when the frame is known, the window and its frame are fitted into
+  // the screen.
+  void showEvent(QShowEvent* AEvent) override;
 
  private:
   void CreateControls();
@@ -55,6 +58,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   // Sorts the list and shows the sort indicator.
   void ApplySortState(TFileListSortState AState);
   void CenterOnScreen();
+  // Sets ABounds as the window's bounds, fitted with its frame into a screen.
+  void SetFittedBounds(const TRect& ABounds);
 
   void btnRunClick();
   void btnExitClick();
@@ -106,4 +111,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   bool FScanning = false;
   bool FStopScan = false;
   bool FCloseAfterScan = false;
+  bool FPathWarned = false;
+  bool FShown = false;  // the user was told that the path in the box is not stored
 };

@@ -14,6 +14,10 @@ struct TRect {
   int32_t Top = 0;
   int32_t Right = 0;
   int32_t Bottom = 0;
+  // Return right minus left and bottom minus top as the 32 bits that the settings store,
+  // computed in 64 bits so that no stored pair overflows.
+  int32_t Width() const { return static_cast<int32_t>(int64_t{Right} - Left); }
+  int32_t Height() const { return static_cast<int32_t>(int64_t{Bottom} - Top); }
   bool operator==(const TRect&) const = default;
 };
 
@@ -27,6 +31,9 @@ struct TColorsRec {
 };
 
 inline constexpr size_t kTreeColumnCount = 5;
+// The column widths that are taken from the settings; others give the default width.
+inline constexpr int32_t kTreeColumnWidthMin = 16;
+inline constexpr int32_t kTreeColumnWidthMax = 10000;
 
 // Captions, widths and display positions of the five list columns.
 struct TTreeColumnsState {
@@ -46,7 +53,7 @@ struct TTreeColumnsState {
 struct TTreeShowOptRec {
   bool ShowWithOkStatus = true;
   bool ShowWithUnkStatus = true;
-  int32_t SortColumn = -1;    // -1: not sorted
+  int32_t SortColumn = -1;    // -1: not sorted; else 1 to 4 ("Num" never sorts)
   int32_t SortDirection = 0;  // 0 ascending, 1 descending
   bool operator==(const TTreeShowOptRec&) const = default;
 };

@@ -1,8 +1,11 @@
 #include "u_FormInfoConfig.h"
 
+#include <array>
 #include <cstdio>
+#include <utility>
 
 #include "u_ConfigValueConvert.h"
+#include "u_MemIniFile.h"
 
 namespace {
 
@@ -17,9 +20,20 @@ std::string IndexedKey(const char* APrefix, size_t AIndex) {
   return APrefix + std::to_string(AIndex);
 }
 
-// Returns the difference as the 32 bits that the window stores.
-int32_t Extent(int32_t AFrom, int32_t ATo) {
-  return static_cast<int32_t>(static_cast<int64_t>(ATo) - AFrom);
+// Returns whether every position 0 to kTreeColumnCount - 1 is taken once.
+bool IsColumnOrder(const TTreeColumnsState& AState) {
+  std::array<bool, kTreeColumnCount> taken{};
+  for (const auto& column : AState.State) {
+    if (column.Position < 0 || column.Position >= static_cast<int32_t>(kTreeColumnCount)) {
+      return false;
+    }
+    if (std::exchange(taken[static_cast<size_t>(column.Position)], true)) return false;
+  }
+  return true;
+}
+
+bool IsSortColumn(int32_t AColumn) {
+  return AColumn == -1 || (AColumn >= 1 && AColumn < static_cast<int32_t>(kTreeColumnCount));
 }
 
 constexpr const char* kColSize = "ColSize_";
@@ -52,10 +66,40 @@ void TFormInfoConfig::LoadColor(const char* AKey, int32_t& AColor) {
   }
 }
 
+void TFormInfoConfig::SetCachePath(const std::string& AValue) {
+  if (IsStorableIniText(AValue)) FCachePath = AValue;
+}
+
+void TFormInfoConfig::LoadColumns() {
+  TTreeColumnsState loaded = FTreeColumnsState;
+  for (size_t i = 0; i < kTreeColumnCount; ++i) {
+    auto& column = loaded.State[i];
+    const int32_t width = FConfigData->ReadInteger(IndexedKey(kColSize, i), column.Width);
+    if (width >= kTreeColumnWidthMin && width <= kTreeColumnWidthMax) column.Width = width;
+    column.Position = FConfigData->ReadInteger(IndexedKey(kColPosition, i), column.Position);
+  }
+  if (!IsColumnOrder(loaded)) {
+    for (size_t i = 0; i < kTreeColumnCount; ++i) {
+      loaded.State[i].Position = FTreeColumnsState.State[i].Position;
+    }
+  }
+  FTreeColumnsState = loaded;
+}
+
+void TFormInfoConfig::LoadShowOpt() {
+  TTreeShowOptRec& opt = FTreeShowOpt;
+  opt.ShowWithOkStatus = FConfigData->ReadBool("ShowWithOkStatus", opt.ShowWithOkStatus);
+  opt.ShowWithUnkStatus = FConfigData->ReadBool("ShowWithUnkStatus", opt.ShowWithUnkStatus);
+  const int32_t column = FConfigData->ReadInteger("SortColumn", opt.SortColumn);
+  if (IsSortColumn(column)) opt.SortColumn = column;
+  const int32_t direction = FConfigData->ReadInteger("SortDirection", opt.SortDirection);
+  if (direction == 0 || direction == 1) opt.SortDirection = direction;
+}
+
 void TFormInfoConfig::Load() {
   TRect& r = FBoundsRect;
-  const int32_t height = FConfigData->ReadInteger("Height", Extent(r.Top, r.Bottom));
-  const int32_t width = FConfigData->ReadInteger("Width", Extent(r.Left, r.Right));
+  const int32_t height = FConfigData->ReadInteger("Height", r.Height());
+  const int32_t width = FConfigData->ReadInteger("Width", r.Width());
   r.Top = FConfigData->ReadInteger("Top", r.Top);
   r.Left = FConfigData->ReadInteger("Left", r.Left);
   r.Right = static_cast<int32_t>(static_cast<int64_t>(r.Left) + width);
@@ -66,26 +110,17 @@ void TFormInfoConfig::Load() {
   LoadColor("ColorForChanged", FTreeColors.ColorForChanged);
   LoadColor("ColorForUnk", FTreeColors.ColorForUnk);
 
-  for (size_t i = 0; i < kTreeColumnCount; ++i) {
-    auto& column = FTreeColumnsState.State[i];
-    column.Width = FConfigData->ReadInteger(IndexedKey(kColSize, i), column.Width);
-    column.Position = FConfigData->ReadInteger(IndexedKey(kColPosition, i), column.Position);
-  }
-
+  LoadColumns();
   FCachePath = FConfigData->ReadString("CachePath", FCachePath);
-  TTreeShowOptRec& opt = FTreeShowOpt;
-  opt.ShowWithOkStatus = FConfigData->ReadBool("ShowWithOkStatus", opt.ShowWithOkStatus);
-  opt.ShowWithUnkStatus = FConfigData->ReadBool("ShowWithUnkStatus", opt.ShowWithUnkStatus);
-  opt.SortColumn = FConfigData->ReadInteger("SortColumn", opt.SortColumn);
-  opt.SortDirection = FConfigData->ReadInteger("SortDirection", opt.SortDirection);
+  LoadShowOpt();
 }
 
 void TFormInfoConfig::Save() {
   const TRect& r = FBoundsRect;
   FConfigData->WriteInteger("Left", r.Left);
   FConfigData->WriteInteger("Top", r.Top);
-  FConfigData->WriteInteger("Width", Extent(r.Left, r.Right));
-  FConfigData->WriteInteger("Height", Extent(r.Top, r.Bottom));
+  FConfigData->WriteInteger("Width", r.Width());
+  FConfigData->WriteInteger("Height", r.Height());
 
   FConfigData->WriteString("ColorForOK", ColorToText(FTreeColors.ColorForOK));
   FConfigData->WriteString("ColorForErr", ColorToText(FTreeColors.ColorForErr));

@@ -1,7 +1,11 @@
 // TFormInfoConfig: the inspector window's settings over the configuration section
 // "MainInfo". It loads every key at construction, falling back to the defaults it is
-// given (also for a colour that is not a number), holds the values in memory, and writes
-// every key back at destruction. With no section it only holds the defaults.
+// given for a missing key and for a value out of range (a colour that is not a number, a
+// column width outside kTreeColumnWidthMin..kTreeColumnWidthMax, column positions that are
+// not 0 to 4 once each, a sort column that is neither -1 nor 1 to 4, a sort direction that
+// is neither 0 nor 1), holds the values in memory, and writes every key back at
+// destruction. With no section it only holds the defaults. The cache path never holds a
+// line break, so the file it is written to stays whole.
 #pragma once
 
 #include <string>
@@ -28,12 +32,15 @@ class TFormInfoConfig final : public IFormInfoConfig {
   TTreeShowOptRec GetTreeShowOpt() const override { return FTreeShowOpt; }
   void SetTreeShowOpt(const TTreeShowOptRec& AValue) override { FTreeShowOpt = AValue; }
   std::string GetCachePath() const override { return FCachePath; }
-  void SetCachePath(const std::string& AValue) override { FCachePath = AValue; }
+  // Keeps the previous path when AValue is not IsStorableIniText.
+  void SetCachePath(const std::string& AValue) override;
 
  private:
   void Load();
   void Save();
   void LoadColor(const char* AKey, int32_t& AColor);
+  void LoadColumns();
+  void LoadShowOpt();
 
   IConfigDataWriteProviderPtr FConfigData;
   TRect FBoundsRect;

@@ -7,11 +7,16 @@ namespace {
 [[noreturn]] void RaiseNotExpected() { throw Exception("Not expected"); }
 }  // namespace
 
+TConfigDataWriteProviderByIniFile::TConfigDataWriteProviderByIniFile(
+    std::unique_ptr<TMemIniFile> AIniFile, TSaveErrorHandler AOnSaveError)
+    : TConfigDataProviderByIniFile(std::move(AIniFile)), FOnSaveError(std::move(AOnSaveError)) {}
+
 TConfigDataWriteProviderByIniFile::~TConfigDataWriteProviderByIniFile() {
   try {
     FIniFile->UpdateFile();
   } catch (...) {
     // A failed save loses the changes; the old file stays as it was.
+    if (FOnSaveError) FOnSaveError(DescribeCurrentException());
   }
 }
 

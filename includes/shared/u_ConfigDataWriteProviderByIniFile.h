@@ -1,18 +1,27 @@
 // TConfigDataWriteProviderByIniFile: the writable root of a settings tree over an ini
 // document that it owns. It writes the document to its file once, when it is destroyed
-// (that is, when the tree's last provider is released); a failed save is swallowed and
-// leaves the old file whole. Value operations on the root raise "Not expected".
+// (that is, when the tree's last provider is released); a failed save leaves the old file
+// whole and is handed to the save-error handler, if one is given. Value
+// operations on the root raise "Not expected".
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "i_ConfigDataWriteProvider.h"
 #include "u_ConfigDataProviderByIniFile.h"
+#include "u_Exceptions.h"
 
 class TConfigDataWriteProviderByIniFile : public TConfigDataProviderByIniFile,
                                           public IConfigDataWriteProvider {
  public:
-  using TConfigDataProviderByIniFile::TConfigDataProviderByIniFile;
+  // Told the failure of a save; it must not raise.
+  using TSaveErrorHandler = std::function<void(const TCaughtError& AError)>;
+
+  // Takes ownership of the document. REQUIRES: AIniFile is given.
+  explicit TConfigDataWriteProviderByIniFile(std::unique_ptr<TMemIniFile> AIniFile,
+                                             TSaveErrorHandler AOnSaveError = {});
   ~TConfigDataWriteProviderByIniFile() override;
 
   // Returns a writable provider over section AIdent, which need not exist yet.
@@ -30,4 +39,7 @@ class TConfigDataWriteProviderByIniFile : public TConfigDataProviderByIniFile,
   void WriteDateTime(const std::string& AIdent, TDateTime AValue) override;
   void WriteFloat(const std::string& AIdent, double AValue) override;
   void WriteTime(const std::string& AIdent, TDateTime AValue) override;
+
+ private:
+  TSaveErrorHandler FOnSaveError;
 };

@@ -12,7 +12,6 @@
 
 #include "u_ConfigValueConvert.h"
 #include "u_Exceptions.h"
-#include "u_FileSystem.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -38,6 +37,10 @@ std::string ErrorText(int AErrno) { return std::strerror(AErrno); }
 
 [[noreturn]] void RaiseCreateError(const std::string& AFileName, int AErrno) {
   throw EWriteError("Cannot create file \"" + AFileName + "\". " + ErrorText(AErrno));
+}
+
+[[noreturn]] void RaiseWriteError(const std::string& AFileName, int AErrno) {
+  throw EWriteError("Cannot write file \"" + AFileName + "\". " + ErrorText(AErrno));
 }
 
 // Returns the file a save writes: the target of a link, so the link itself stays.
@@ -79,15 +82,83 @@ int FillTempFile(int AFd, std::string_view ABytes, const struct stat* AOld) {
   return 0;
 }
 
+// Overwrites the regular file APath with ABytes in place and flushes it; returns errno on
+// failure, else 0.
+int WriteInPlace(const std::string& APath, std::string_view ABytes) {
+  const int fd = open(APath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  int err = 0;
+  if (fstat(fd, &st) != 0) {
+    err = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    err = EINVAL;
+  } else if (!WriteAll(fd, ABytes) || ftruncate(fd, static_cast<off_t>(ABytes.size())) != 0 ||
+             fsync(fd) != 0) {
+    err = errno;
+  }
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Flushes the folder of APath, so that a rename in it is on disk.
+void SyncFolderOf(const std::string& APath) {
+  const std::string folder = std::filesystem::path(APath).parent_path().string();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::string TooLargeText() {
+  return "Larger than " + std::to_string(kMaxIniFileSize) + " bytes";
+}
+
+// Reads the open file whole into ABytes when it is a regular file of at most
+// kMaxIniFileSize bytes; returns "" on success, else why it was not read.
+std::string ReadRegularFile(int AFd, std::string& ABytes) {
+  struct stat st {};
+  if (fstat(AFd, &st) != 0) return ErrorText(errno);
+  if (S_ISDIR(st.st_mode)) return ErrorText(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "Not a regular file";
+  if (st.st_size > kMaxIniFileSize) return TooLargeText();
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(AFd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorText(errno);
+    if (n == 0) return "";
+    ABytes.append(chunk, static_cast<size_t>(n));
+    if (static_cast<int64_t>(ABytes.size()) > kMaxIniFileSize) return TooLargeText();
+  }
+}
+
+// Reads the settings file AFileName, opened without blocking, into ABytes; returns "" on
+// success, else why it was not read. AMissing is set when there is no such file.
+std::string ReadIniBytes(const std::string& AFileName, std::string& ABytes, bool& AMissing) {
+  AMissing = false;
+  const int fd = open(AFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    AMissing = errno == ENOENT || errno == ENOTDIR;
+    return ErrorText(errno);
+  }
+  std::string why = ReadRegularFile(fd, ABytes);
+  close(fd);
+  return why;
+}
+
 }  // namespace
+
+bool IsStorableIniText(std::string_view AText) {
+  return AText.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
 
 TMemIniFile::TMemIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
   std::string bytes;
-  int err = 0;
-  if (!ReadWholeFile(FFileName, bytes, &err)) {
-    if (err == ENOENT || err == ENOTDIR) return;
-    throw EFOpenError("Cannot open file \"" + FFileName + "\". " + ErrorText(err));
-  }
+  bool missing = false;
+  const std::string why = ReadIniBytes(FFileName, bytes, missing);
+  if (missing) return;
+  if (!why.empty()) throw EFOpenError("Cannot open file \"" + FFileName + "\". " + why);
   Load(DecodeText(bytes, FEncoding));
 }
 
@@ -136,6 +207,9 @@ std::string TMemIniFile::ReadString(std::string_view ASection, std::string_view 
 
 void TMemIniFile::WriteString(std::string_view ASection, std::string_view AIdent,
                               std::string_view AValue) {
+  if (!IsStorableIniText(ASection) || !IsStorableIniText(AIdent) || !IsStorableIniText(AValue)) {
+    throw EConvertError("Cannot store \"" + std::string(AIdent) + "\": the text holds a line break");
+  }
   TSection& section = FindOrAddSection(ASection);
   std::string line = std::string(AIdent) + "=" + std::string(AValue);
   const ptrdiff_t i = FindKey(section.Lines, AIdent);
@@ -236,12 +310,21 @@ void TMemIniFile::UpdateFile() const {
   if (hadOld && access(target.c_str(), W_OK) != 0) RaiseCreateError(FFileName, errno);
   std::string tempName;
   const int fd = CreateTempBeside(target, tempName);
-  if (fd < 0) RaiseCreateError(FFileName, errno);
+  if (fd < 0) {
+    const int createErr = errno;
+    // A folder that takes no new file: the writable old file is overwritten in place.
+    if (!hadOld || (createErr != EACCES && createErr != EPERM)) {
+      RaiseCreateError(FFileName, createErr);
+    }
+    if (const int err = WriteInPlace(target, bytes)) RaiseWriteError(FFileName, err);
+    return;
+  }
   int err = FillTempFile(fd, bytes, hadOld ? &old : nullptr);
   if (close(fd) != 0 && err == 0) err = errno;
   if (err == 0 && rename(tempName.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     unlink(tempName.c_str());
-    throw EWriteError("Cannot write file \"" + FFileName + "\". " + ErrorText(err));
+    RaiseWriteError(FFileName, err);
   }
+  SyncFolderOf(target);
 }

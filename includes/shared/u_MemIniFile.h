@@ -7,7 +7,9 @@
 // text; every line is trimmed; empty lines, lines starting with ';' and lines before the
 // first "[name]" header are dropped; "key = value" is kept as "key=value", a line without
 // '=' is kept as it is. Saving writes "[name]", the section's lines and an empty line per
-// section, each line ended by CR LF, in the encoding found at loading.
+// section, each line ended by CR LF, in the encoding found at loading. Only a regular file
+// of at most kMaxIniFileSize bytes is read, opened without blocking. No stored text may
+// hold CR, LF or NUL, which would split the file or end it at the next load.
 //
 // Not thread-safe.
 #pragma once
@@ -21,10 +23,17 @@
 #include "u_StringListStatic.h"
 #include "u_TextEncoding.h"
 
+// The largest settings file that is read.
+inline constexpr int64_t kMaxIniFileSize = 16 * 1024 * 1024;
+
+// Returns whether AText can be stored in an ini line: it holds no CR, LF or NUL.
+bool IsStorableIniText(std::string_view AText);
+
 class TMemIniFile {
  public:
   // Loads AFileName; a missing file gives an empty document.
-  // Raises EFOpenError when the file exists but cannot be read.
+  // Raises EFOpenError when the file exists but cannot be read, is not a regular file or
+  // is larger than kMaxIniFileSize.
   explicit TMemIniFile(std::string AFileName);
   TMemIniFile(const TMemIniFile&) = delete;
   TMemIniFile& operator=(const TMemIniFile&) = delete;
@@ -36,7 +45,8 @@ class TMemIniFile {
   std::string ReadString(std::string_view ASection, std::string_view AIdent,
                          const std::string& ADefault) const;
   // Replaces the first line with key AIdent in place, or appends it to the section; a
-  // missing section is appended to the document first.
+  // missing section is appended to the document first. Raises EConvertError, changing
+  // nothing, when the section, the key or the value is not IsStorableIniText.
   void WriteString(std::string_view ASection, std::string_view AIdent, std::string_view AValue);
   // Returns the value read as an integer ("0x" and "$" mark hexadecimal), or ADefault.
   int32_t ReadInteger(std::string_view ASection, std::string_view AIdent, int32_t ADefault) const;
@@ -66,7 +76,8 @@ class TMemIniFile {
   // Returns the document as the bytes that UpdateFile writes.
   std::string GetEncodedText() const;
   // Writes the document to its file through a temporary file in the same folder, renamed
-  // over the old file, so a failed save leaves the old file whole.
+  // over the old file, so a failed save leaves the old file whole. Where the folder takes
+  // no new file but the old file is writable, the old file is overwritten in place.
   // Raises EWriteError when the file cannot be written.
   void UpdateFile() const;
 

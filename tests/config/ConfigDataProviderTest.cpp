@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_BinaryDataByMemStream.h"
 #include "u_ConfigDataProviderByIniFile.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
@@ -231,10 +232,29 @@ TEST_F(ConfigDataProviderTest, FailedSaveOnReleaseRaisesNothing) {
   EXPECT_NO_THROW(root.reset());
 }
 
+TEST_F(ConfigDataProviderTest, AFailedSaveIsToldToTheSaveErrorHandler) {
+  std::vector<TCaughtError> told;
+  const auto open = [&] {
+    return std::make_shared<TConfigDataWriteProviderByIniFile>(
+        std::make_unique<TMemIniFile>(FPath),
+        [&](const TCaughtError& AError) { told.push_back(AError); });
+  };
+  open()->WriteSubItem("S")->WriteInteger("k", 1);
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(FileText(), "[S]\r\nk=1\r\n\r\n");
+
+  FPath = FDir.Write("afile") + "/quillmap.ini";
+  open()->WriteSubItem("S")->WriteInteger("k", 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].Kind, "EWriteError");
+  EXPECT_EQ(told[0].Message.rfind("Cannot create file \"" + FPath + "\". ", 0), 0u)
+      << told[0].Message;
+}
+
 TEST_F(ConfigDataProviderTest, ReadOnlyFileIsLeftWholeOnRelease) {
+  if (!RunsUnprivileged()) return;
   WriteFile("[S]\nk=old\n");
   chmod(FPath.c_str(), 0444);
-  if (access(FPath.c_str(), W_OK) == 0) GTEST_SKIP() << "the user writes read-only files";
   IConfigDataWriteProviderPtr root = OpenWrite();
   root->WriteSubItem("S")->WriteString("k", "new");
   EXPECT_NO_THROW(root.reset());

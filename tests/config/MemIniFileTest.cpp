@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_Exceptions.h"
 #include "u_MemIniFile.h"
 
@@ -42,7 +44,6 @@ class MemIniFileTest : public ::testing::Test {
     AIni.ReadSection(ASection, list);
     return list.Items;
   }
-  static bool RunningAsRoot() { return geteuid() == 0; }
 
   TempDir FDir;
 };
@@ -211,9 +212,9 @@ TEST_F(MemIniFileTest, UnreadableFileRaisesFileError) {
 }
 
 TEST_F(MemIniFileTest, FileWithoutReadRightRaisesFileError) {
+  if (!RunsUnprivileged()) return;
   const std::string path = FDir.Write("quillmap.ini", "[S]\n");
   chmod(path.c_str(), 0200);
-  if (access(path.c_str(), R_OK) == 0) GTEST_SKIP() << "the user reads files without rights";
   CurrentDirGuard cwd(FDir.Path());
   try {
     TMemIniFile ini("quillmap.ini");
@@ -264,19 +265,93 @@ TEST_F(MemIniFileTest, FailedSaveRaisesAndLeavesNoTemporaryFile) {
   EXPECT_THROW(nowhere.UpdateFile(), EWriteError);
 }
 
-TEST_F(MemIniFileTest, SaveRefusesReadOnlyFileAndFolder) {
-  if (RunningAsRoot()) GTEST_SKIP() << "root writes read-only files and folders";
+TEST_F(MemIniFileTest, SaveKeepsAReadOnlyFileAndWritesInPlaceInAFolderWithoutRights) {
+  if (!RunsUnprivileged()) return;
   const std::string path = FDir.Write("quillmap.ini", "[S]\nk=old\n");
   TMemIniFile ini(path);
   ini.WriteString("S", "k", "new");
   chmod(path.c_str(), 0444);
   EXPECT_THROW(ini.UpdateFile(), EWriteError);
   EXPECT_EQ(ReadFileText(path), "[S]\nk=old\n");
-  chmod(path.c_str(), 0644);
+
+  // The folder takes no new file, the file is writable: it is overwritten in place.
+  chmod(path.c_str(), 0640);
+  struct stat before {};
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
   chmod(FDir.Path().c_str(), 0555);
+  EXPECT_NO_THROW(ini.UpdateFile());
+  EXPECT_EQ(ReadFileText(path), "[S]\r\nk=new\r\n\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mode & 0777, 0640u);
+  // A shorter document leaves no tail of the longer one.
+  ini.EraseSection("S");
+  ini.WriteString("T", "a", "1");
+  EXPECT_NO_THROW(ini.UpdateFile());
+  EXPECT_EQ(ReadFileText(path), "[T]\r\na=1\r\n\r\n");
+  // Neither the folder nor the file writable: refused, the file stays.
+  chmod(path.c_str(), 0444);
   EXPECT_THROW(ini.UpdateFile(), EWriteError);
+  EXPECT_EQ(ReadFileText(path), "[T]\r\na=1\r\n\r\n");
   chmod(FDir.Path().c_str(), 0755);
-  EXPECT_EQ(ReadFileText(path), "[S]\nk=old\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+// What is not a regular file of sane size is not read, and opening it never blocks.
+TEST_F(MemIniFileTest, OnlyARegularFileOfSaneSizeIsRead) {
+  CurrentDirGuard cwd(FDir.Path());
+  ASSERT_EQ(mkfifo("fifo.ini", 0644), 0);
+  std::filesystem::create_symlink("/dev/zero", "device.ini");
+  {
+    std::ofstream huge("huge.ini", std::ios::binary);
+    huge << "[S]\n";
+  }
+  std::filesystem::resize_file("huge.ini", kMaxIniFileSize + 1);
+  const struct {
+    const char* Name;
+    std::string Message;
+  } cases[] = {
+      {"fifo.ini", "Cannot open file \"fifo.ini\". Not a regular file"},
+      {"device.ini", "Cannot open file \"device.ini\". Not a regular file"},
+      {"huge.ini", "Cannot open file \"huge.ini\". Larger than 16777216 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      TMemIniFile ini(c.Name);
+      ADD_FAILURE() << "no error";
+    } catch (const EFOpenError& e) {
+      EXPECT_EQ(e.what(), c.Message);
+    }
+  }
+  std::filesystem::resize_file("huge.ini", kMaxIniFileSize);
+  EXPECT_NO_THROW(TMemIniFile("huge.ini"));
+}
+
+// A line break, CR or NUL in a stored text would split the file or end it at the next load.
+TEST_F(MemIniFileTest, TextsWithLineBreaksAreNotStored) {
+  const auto ini = Load("[S]\nk=old\n");
+  const std::string before = ini->GetEncodedText();
+  const struct {
+    const char* Name;
+    std::string Section, Key, Value;
+  } cases[] = {
+      {"LF in value", "S", "k", "a\nk=evil"},
+      {"CR in value", "S", "k", "a\r[T]"},
+      {"NUL in value", "S", "k", std::string("a\0b", 3)},
+      {"LF in key", "S", "k\nx", "v"},
+      {"LF in section", "S]\n[T", "k", "v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_FALSE(IsStorableIniText(c.Section + c.Key + c.Value));
+    EXPECT_THROW(ini->WriteString(c.Section, c.Key, c.Value), EConvertError);
+    EXPECT_EQ(ini->GetEncodedText(), before);
+  }
+  EXPECT_TRUE(IsStorableIniText("tabs\tand blanks and \xC3\xA4 stay"));
 }
 
 }  // namespace

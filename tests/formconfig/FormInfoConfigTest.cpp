@@ -2,6 +2,8 @@
 // their fallbacks, and the key order and forms of the save.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "TempDir.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
 #include "u_FormInfoConfig.h"
@@ -91,6 +93,84 @@ TEST_F(FormInfoConfigTest, ColourThatIsNotANumberFallsBackToItsDefault) {
   const std::string saved = FileText();
   EXPECT_NE(saved.find("ColorForOK=$00F2FFEC\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("ColorForUnk=$00F2F2F2\r\n"), std::string::npos) << saved;
+}
+
+// A stored column state that would hide a column, give the toolkit's fallback width or
+// sort by "Num" falls back to the default.
+TEST_F(FormInfoConfigTest, OutOfRangeColumnStateFallsBackToTheDefaults) {
+  const TTreeColumnsState defaults;
+  const struct {
+    const char* Name;
+    const char* Keys;
+    std::array<int32_t, kTreeColumnCount> Widths;
+    std::array<int32_t, kTreeColumnCount> Positions;
+    int32_t SortColumn;
+    int32_t SortDirection;
+  } cases[] = {
+      {"in range", "ColSize_2=16\nColSize_3=10000\nColPosition_1=2\nColPosition_2=1\n"
+       "SortColumn=4\nSortDirection=1\n",
+       {50, 300, 16, 10000, 150}, {0, 2, 1, 3, 4}, 4, 1},
+      {"zero width", "ColSize_2=0\n", {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
+      {"negative and huge widths", "ColSize_1=-40\nColSize_4=10001\nColSize_3=2147483647\n",
+       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
+      {"position twice", "ColPosition_1=2\nColSize_1=120\n", {50, 120, 80, 80, 150},
+       {0, 1, 2, 3, 4}, -1, 0},
+      {"position out of range", "ColPosition_0=5\nColPosition_4=0\n", {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4}, -1, 0},
+      {"sort by Num", "SortColumn=0\nSortDirection=1\n", {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4}, -1, 1},
+      {"sort column and direction out of range", "SortColumn=5\nSortDirection=2\n",
+       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
+      {"negative sort column and direction", "SortColumn=-2\nSortDirection=-1\n",
+       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteFile(std::string("[MainInfo]\n") + c.Keys);
+    auto config = Open();
+    const TTreeColumnsState columns = config->GetTreeColumnsState();
+    for (size_t i = 0; i < kTreeColumnCount; ++i) {
+      EXPECT_EQ(columns.State[i].Width, c.Widths[i]) << i;
+      EXPECT_EQ(columns.State[i].Position, c.Positions[i]) << i;
+    }
+    EXPECT_EQ(columns.Name, defaults.Name);
+    EXPECT_EQ(config->GetTreeShowOpt().SortColumn, c.SortColumn);
+    EXPECT_EQ(config->GetTreeShowOpt().SortDirection, c.SortDirection);
+  }
+}
+
+TEST_F(FormInfoConfigTest, ACachePathWithALineBreakKeepsThePreviousPath) {
+  WriteFile("[MainInfo]\nCachePath=/srv/cache/\nSortColumn=2\n");
+  auto config = Open();
+  for (const std::string& path : {std::string("/a\nSortColumn=4"), std::string("/a\r/b"),
+                                  std::string("/a\0b", 4)}) {
+    config->SetCachePath(path);
+    EXPECT_EQ(config->GetCachePath(), "/srv/cache/");
+  }
+  config->SetCachePath("/srv/other cache/");
+  EXPECT_EQ(config->GetCachePath(), "/srv/other cache/");
+  config.reset();
+  const std::string text = FileText();
+  EXPECT_NE(text.find("\r\nCachePath=/srv/other cache/\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSortColumn=2\r\n"), std::string::npos) << text;
+}
+
+// The bounds' width and height are taken in 64 bits both ways: extreme stored values come
+// back as they were, without an overflow.
+TEST_F(FormInfoConfigTest, ExtremeBoundsRoundTripWithoutOverflow) {
+  WriteFile("[MainInfo]\nLeft=2147483647\nTop=2147483000\nWidth=2147483647\nHeight=-2147483648\n");
+  auto config = Open();
+  const TRect bounds = config->GetBoundsRect();
+  EXPECT_EQ(bounds.Left, 2147483647);
+  EXPECT_EQ(bounds.Top, 2147483000);
+  EXPECT_EQ(bounds.Width(), 2147483647);
+  EXPECT_EQ(bounds.Height(), -2147483647 - 1);
+  config.reset();
+  const std::string text = FileText();
+  for (const char* line : {"Left=2147483647\r\n", "Top=2147483000\r\n", "Width=2147483647\r\n",
+                           "Height=-2147483648\r\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
 }
 
 TEST_F(FormInfoConfigTest, SettersChangeOnlyMemoryUntilRelease) {

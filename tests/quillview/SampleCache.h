@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "u_BerkeleyDBVerifyCacheImplDirect.h"
+#include "u_Tools.h"
 
 // One file of the sample; a record is made when Recorded is set, and Changed grows the
 // file after the record was made.
@@ -35,15 +36,16 @@ inline std::vector<TSampleFile> SampleFiles() {
 }
 
 // Writes AFiles under the folder ARoot (ending in "/") and records them in the database
-// ADbFileName.
+// ADbFileName under the root the scan looks them up by (absolute, as the scan makes it).
 inline void MakeSampleCache(const std::string& ARoot, const std::string& ADbFileName,
                             const std::vector<TSampleFile>& AFiles) {
   TBerkeleyDBVerifyCacheImplDirect store(ADbFileName);
+  const std::string scanRoot = CacheRootFromText(ARoot);
   for (const TSampleFile& file : AFiles) {
     const std::filesystem::path path = ARoot + file.Name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << std::string(file.Size, 'x');
-    if (file.Recorded) store.Add(path.string(), file.Status, 0);
+    if (file.Recorded) store.Add(scanRoot + file.Name, file.Status, 0);
     if (file.Changed) std::ofstream(path, std::ios::binary | std::ios::app) << "more";
   }
 }
