@@ -128,18 +128,31 @@ std::string TBerkeleyDBVerifyCache::Duration() const {
   return FormatDuration(FDuration, FTimer ? FTimer->GetFrequency() : 1);
 }
 
-int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
-                                    int32_t AVerifyResult) {
+template <typename TCall>
+int64_t TBerkeleyDBVerifyCache::TracedAdd(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                          int32_t AVerifyResult, TCall ACall) {
   return Guarded<int64_t>(0, [&] {
     CheckFileName(AFileName, kAddFileNameLine);
     Request("Add", AFileName);
-    const int64_t id = Timed([&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
+    const int64_t id = Timed(ACall);
     if (FOnOutputString) {
       Output("<< ID: " + std::to_string(id) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
              "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd);
     }
     return id;
   });
+}
+
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                    int32_t AVerifyResult) {
+  return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
+                   [&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
+}
+
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                                    TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
+                   [&] { return Store().Add(AFileName, AState, AVerifyStatus, AVerifyResult); });
 }
 
 bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
@@ -193,17 +206,72 @@ bool TBerkeleyDBVerifyCache::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerify
   });
 }
 
+template <typename TCall>
+bool TBerkeleyDBVerifyCache::TracedUpdateFull(TBerkeleyDBVerifyStatus AVerifyStatus,
+                                              int32_t AVerifyResult, TCall ACall) {
+  const bool updated = Timed(ACall);
+  if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
+  return updated;
+}
+
 bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const std::string& AFileName,
                                         TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
   return Guarded(false, [&] {
     Request("UpdateFull", "ID = " + std::to_string(AID));
     CheckFileName(AFileName, kUpdateFullFileNameLine);
     CheckID(AID, kUpdateFullIdLine);
-    const bool updated =
-        Timed([&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
-    if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
-    return updated;
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
+                            [&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
   });
+}
+
+bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                        TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return Guarded(false, [&] {
+    Request("UpdateFull", "ID = " + std::to_string(AID));
+    CheckID(AID, kUpdateFullIdLine);
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
+                            [&] { return Store().UpdateFull(AID, AState, AVerifyStatus, AVerifyResult); });
+  });
+}
+
+template <typename TCall>
+bool TBerkeleyDBVerifyCache::TracedStep(const std::string& AOperation, TCall ACall) {
+  return Guarded(false, [&] {
+    if (FOnOutputString) Output(">> " + FLogPrefix + "." + AOperation + kLineEnd);
+    Timed([&] {
+      ACall(Store());
+      return true;
+    });
+    if (FOnOutputString) Output("<< Done " + Duration() + kLineEnd);
+    return true;
+  });
+}
+
+bool TBerkeleyDBVerifyCache::BeginTransaction() {
+  return TracedStep("BeginTransaction", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.BeginTransaction(); });
+}
+
+bool TBerkeleyDBVerifyCache::Commit() {
+  return TracedStep("Commit", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Commit(); });
+}
+
+bool TBerkeleyDBVerifyCache::Rollback() {
+  return TracedStep("Rollback", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Rollback(); });
+}
+
+std::string TBerkeleyDBVerifyCache::StoredCachePath(const std::string& AFileName) {
+  return Guarded(std::string(), [&] {
+    CheckFileName(AFileName, kReadFileNameLine);  // a read, as Read
+    Request("StoredCachePath", AFileName);
+    const std::string stored = Timed([&] { return Store().StoredCachePath(AFileName); });
+    if (FOnOutputString) Output("<< Path: " + stored + " " + Duration() + kLineEnd);
+    return stored;
+  });
+}
+
+TBerkeleyDBVerifyCacheImplDirect& TBerkeleyDBVerifyCache::Store() const {
+  return static_cast<TBerkeleyDBVerifyCacheImplDirect&>(*FImpl);
 }
 
 bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "u_BerkeleyDBTools.h"
@@ -53,6 +55,7 @@ constexpr const char* kStatementTexts[] = {
     "UPDATE FileInfo SET Size=?,CreationTime=?,LastWriteTime=?,VerifyStatus=?,VerifyResult=?,"
     "VerifyTime=? WHERE ID=?;",
     "DELETE FROM FileInfo WHERE ID=?",
+    "SELECT Path FROM CachePath WHERE Path=? LIMIT 1;",
 };
 
 // The seven columns of the read statement, as stored.
@@ -64,6 +67,12 @@ struct TStoredFileInfo {
 // A row callback that keeps the first row's column 0 in *ACallbackPtr (an int64_t).
 void TakeFirstId(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
   *static_cast<int64_t*>(ACallbackPtr) = AStmtData->ColumnInt64(0);
+  AStmtData->Cancelled = true;
+}
+
+// A row callback that keeps the first row's column 0 in *ACallbackPtr (a std::string).
+void TakeFirstText(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  *static_cast<std::string*>(ACallbackPtr) = AStmtData->ColumnAsString(0);
   AStmtData->Cancelled = true;
 }
 
@@ -87,12 +96,8 @@ TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
 }
 
 // The file's size and times, raising when the file cannot be found.
-struct TFileFacts {
-  int64_t Size = 0, CreationTime = 0, LastWriteTime = 0;
-};
-
-TFileFacts FileFacts(const std::string& AFileName) {
-  TFileFacts facts;
+TBerkeleyDBFileState FileFacts(const std::string& AFileName) {
+  TBerkeleyDBFileState facts;
   if (!GetFileInfo(AFileName, facts.Size, facts.CreationTime, facts.LastWriteTime))
     throw Exception("Error GetFileInfo: " + AFileName);
   return facts;
@@ -214,7 +219,23 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
   // On a read-only database the schema statements only find the tables there.
   for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
-    for (int32_t i = 0; i < list->GetCount(); ++i) FSQLite3DbHandler.ExecSQL(list->GetItem(i));
+    for (int32_t i = 0; i < list->GetCount(); ++i) ExecOpenStatement(list->GetItem(i));
+  }
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& AStatement) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    try {
+      FSQLite3DbHandler.ExecSQL(AStatement);
+      return;
+    } catch (const ESQLite3ErrorWithCode&) {
+      if (sqlite3_errcode(FSQLite3DbHandler.Sqlite3Handle) != SQLITE_BUSY ||
+          std::chrono::steady_clock::now() >= deadline) {
+        throw;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
@@ -284,17 +305,33 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::GetCachePathID(const std::string& ACac
   return id;
 }
 
+int64_t TBerkeleyDBVerifyCacheImplDirect::RootIdForAdd(const TBerkeleyDBFileNameParser& AParser) {
+  const int64_t pathId = GetCachePathID(AParser.FCachePath, true);
+  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + AParser.FCachePath);
+  return pathId;
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                                                 const TBerkeleyDBFileState& AState,
+                                                 TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  TSQLite3StmtData* stmt =
+      Bind(stAdd, {APathId, AParser.FFileType, AParser.FZoom, AParser.FFileX, AParser.FFileY, AState.Size,
+                   AState.CreationTime, AState.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
+  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+}
+
 int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
                                               TBerkeleyDBVerifyStatus AVerifyStatus,
                                               int32_t AVerifyResult) {
   const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
-  const int64_t pathId = GetCachePathID(parser.FCachePath, true);
-  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + parser.FCachePath);
-  const TFileFacts facts = FileFacts(AFileName);
-  TSQLite3StmtData* stmt =
-      Bind(stAdd, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY, facts.Size,
-                   facts.CreationTime, facts.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
-  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+  const int64_t pathId = RootIdForAdd(parser);
+  return Insert(parser, pathId, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                                              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  return Insert(parser, RootIdForAdd(parser), AState, AVerifyStatus, AVerifyResult);
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
@@ -342,9 +379,31 @@ bool TBerkeleyDBVerifyCacheImplDirect::Update(int64_t AID, TBerkeleyDBVerifyStat
 bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const std::string& AFileName,
                                                   TBerkeleyDBVerifyStatus AVerifyStatus,
                                                   int32_t AVerifyResult) {
-  const TFileFacts facts = FileFacts(AFileName);
-  return Change(Bind(stUpdateFull, {facts.Size, facts.CreationTime, facts.LastWriteTime, AVerifyStatus,
+  return UpdateFull(AID, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return Change(Bind(stUpdateFull, {AState.Size, AState.CreationTime, AState.LastWriteTime, AVerifyStatus,
                                     AVerifyResult, NowAsFileTime(), AID})) > 0;
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::BeginTransaction() { FSQLite3DbHandler.ExecSQL("BEGIN IMMEDIATE TRANSACTION"); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Commit() { FSQLite3DbHandler.Commit(); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Rollback() {
+  FLastCachePath.clear();
+  FLastCachePathID = 0;
+  FSQLite3DbHandler.Rollback();
+}
+
+std::string TBerkeleyDBVerifyCacheImplDirect::StoredCachePath(const std::string& AFileName) {
+  TSQLite3StmtData* lookup = Statement(stRootText);
+  FSQLite3DbHandler.BindText(lookup, 1, ParseFileName(AFileName).FCachePath);
+  std::string stored;
+  FSQLite3DbHandler.ExecPrepared(lookup, TakeFirstText, &stored, nullptr);
+  return stored;
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Delete(int64_t AID) {

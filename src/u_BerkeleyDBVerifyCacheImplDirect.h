@@ -23,6 +23,7 @@
 #include <string>
 
 #include "SQLite3Handler.h"
+#include "u_BerkeleyDBTools.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
 
@@ -49,10 +50,26 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool IsAvailable() override;
   std::string LastError() override { return std::string(); }
 
+  // Add and UpdateFull with the state the caller saw: the file is not looked at.
+  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult);
+  // A write transaction: BeginTransaction takes the write lock at once (waiting as the
+  // busy handler says); Rollback also forgets the remembered cache root, whose row may
+  // have gone with it.
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+  // Returns the stored text of the cache-root row that the tile file AFileName's records
+  // belong to, "" when there is none. It differs from the file's own root when the
+  // collation made two roots one (cache01/ and cache1/).
+  std::string StoredCachePath(const std::string& AFileName);
+
  private:
   // The statements of the operations, kept prepared for the life of the connection.
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
-                    stCount };
+                    stRootText, stCount };
 
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // A scan's lookups of one folder share one read transaction: it sees every outcome
@@ -60,12 +77,21 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // write-ahead-log mode. Begins a new one when AFileName is in another folder.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
+  // Runs a session or schema statement. A locked database that SQLite's busy handler does
+  // not wait for (a change of journal mode while another connection opens a new file) is
+  // tried again until the busy deadline.
+  void ExecOpenStatement(const std::string& AStatement);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
   TSQLite3StmtData* Bind(TStatement AStatement, std::initializer_list<int64_t> AValues);
   // Runs a statement that changes rows; returns the count of changed rows.
   int32_t Change(TSQLite3StmtData* AStmt);
+  // Returns the id of the file's cache root, inserting it when missing; raises when none.
+  int64_t RootIdForAdd(const TBerkeleyDBFileNameParser& AParser);
+  int64_t Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                 const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                 int32_t AVerifyResult);
   // Returns the id of the cache root, 0 when it has no row (and AAllowInsert is false).
   int64_t GetCachePathID(const std::string& ACachePath, bool AAllowInsert);
   void CloseStatements();
