@@ -160,6 +160,6 @@ int TRepairRun::Execute() {
   if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
   if (FStop.load()) return kExitInterrupted;
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded && reportWritten &&
-                        startError.empty() && !FOut.fail();
+                        startError.empty() && !FOut.fail() && plan.Unreadable == 0;
   return complete ? kExitOk : kExitFailed;
 }
