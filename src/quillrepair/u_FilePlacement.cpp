@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "u_Exceptions.h"
 
@@ -84,6 +85,45 @@ bool RemoveLeftOver(const std::string& APath) {
   return removed;
 }
 
+namespace {
+
+// Returns whether the link error means that no hard link may be made here at all.
+bool IsLinkRefused(int AErrno) { return AErrno == EPERM || AErrno == EMLINK || AErrno == EOPNOTSUPP; }
+
+void CopyBytes(const std::string& AFrom, int ATo) {
+  const int from = open(AFrom.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) FailWithErrno("cannot read " + AFrom);
+  std::vector<char> buffer(1 << 20);
+  ssize_t n;
+  while ((n = read(from, buffer.data(), buffer.size())) > 0) {
+    if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
+  }
+  const int error = errno;
+  close(from);
+  if (n != 0) {
+    errno = error;
+    FailWithErrno("cannot copy " + AFrom);
+  }
+}
+
+// Returns whether a synced copy of the file now stands under ABad; false when ABad was
+// taken meanwhile.
+bool CopyToBad(const std::string& AFileName, const struct stat& AOriginal, const std::string& ABad) {
+  TTemporaryFile copy(AFileName);
+  CopyBytes(AFileName, copy.Fd());
+  if (fchmod(copy.Fd(), AOriginal.st_mode & 07777) != 0 || fsync(copy.Fd()) != 0) {
+    FailWithErrno("cannot write " + copy.Name());
+  }
+  if (renameat2(AT_FDCWD, copy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    FailWithErrno("cannot keep the original as " + ABad);
+  }
+  copy.Keep();
+  return true;
+}
+
+}  // namespace
+
 std::string KeepAsBad(const std::string& AFileName) {
   struct stat original;
   if (stat(AFileName.c_str(), &original) != 0) FailWithErrno("cannot read " + AFileName);
@@ -94,7 +134,8 @@ std::string KeepAsBad(const std::string& AFileName) {
     if (taken && !IsSameFile(existing, original)) continue;
     if (!taken && link(AFileName.c_str(), bad.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      FailWithErrno("cannot keep the original as " + bad);
+      if (!IsLinkRefused(errno)) FailWithErrno("cannot keep the original as " + bad);
+      if (!CopyToBad(AFileName, original, bad)) continue;
     }
     SyncFolder(AFileName);
     return bad;
