@@ -139,11 +139,11 @@ void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut
 int TRepairRun::Execute() {
   const std::string root = CheckedRoot(FOptions.CacheRoot);
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
-  std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DatabaseFile);
+  std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded = plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
   if (nothingRecorded) {
-    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DatabaseFile
+    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DbFileName
          << "; run quillverify first" << std::endl;
   }
   TOutcomeSink sink(root, *cache, FOut, FErr);
