@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -48,7 +48,6 @@ ino_t InodeOfPath(const std::string& APath) {
 
 class FilePlacementTest : public ::testing::Test {
  protected:
-
   TempDir FDir;
   const std::string FFile = FDir.Write("z1/0/0/1.2.sdb", "original");
 };
@@ -123,7 +122,8 @@ TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
   const std::string report = FDir.Write("report.csv", "old");
   WriteFileWhole(report, "File,Key,Reason\n");
   EXPECT_EQ(ReadFileText(report), "File,Key,Reason\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}), 2);  // z1 and the report
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}),
+            2);  // z1 and the report
   EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x"), EInOutError);
 }
 
@@ -133,7 +133,8 @@ TEST(KeepAsBad, CopiesTheOriginalWhereNoLinkMayBeMade) {
   const char* kFolderVariable = "QUILLREPAIR_TEST_NOLINK_DIR";
   if (RunningAsRoot()) {
     const std::string folder = (std::filesystem::temp_directory_path() /
-                                ("quillrepair-nolink." + std::to_string(getpid()))).string();
+                                ("quillrepair-nolink." + std::to_string(getpid())))
+                                   .string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directory(folder);
     std::filesystem::permissions(folder, std::filesystem::perms::all);
@@ -187,11 +188,13 @@ TEST_P(PageSizeTest, IsReadFromTheMetaPageOr1024) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PageSizeTest,
-    ::testing::Values(TPageCase{"Database4096", "", 4096, 4096}, TPageCase{"Database512", "", 512, 512},
-                      TPageCase{"OtherByteOrder", MetaStart(__builtin_bswap32(0x053162), __builtin_bswap32(8192)), 0, 8192},
-                      TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
-                      TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
-                      TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
+    ::testing::Values(
+        TPageCase{"Database4096", "", 4096, 4096}, TPageCase{"Database512", "", 512, 512},
+        TPageCase{"OtherByteOrder", MetaStart(__builtin_bswap32(0x053162), __builtin_bswap32(8192)),
+                  0, 8192},
+        TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
+        TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
+        TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
     [](const ::testing::TestParamInfo<TPageCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace
