@@ -121,8 +121,10 @@ TEST(WorkerPool, StopEndsHangingJobsAtOnce) {
 }
 
 TEST(WorkerPool, WorkerGetsNoneOfTheParentsDescriptors) {
-  const int inherited = open("/dev/null", O_RDONLY);  // without close-on-exec
-  ASSERT_GT(inherited, 3);
+  const int null = open("/dev/null", O_RDONLY);
+  const int inherited = fcntl(null, F_DUPFD, 10);  // above the worker's own, without close-on-exec
+  close(null);
+  ASSERT_GE(inherited, 10);
   TWorkerPool pool(1, QUILL_TEST_WORKER);
   const auto ends = RunAll(pool, {{1, kOpenFds, ""}});
   close(inherited);
