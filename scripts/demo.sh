@@ -5,7 +5,7 @@
 #     db5.3_dump, damages a few records, cleans the dump with quillscrub, loads the result
 #     back and shows what was dropped and the record counts;
 #  2. runs the cache loop on a sample cache of real tile databases: quillverify, quillscan,
-#     the broken file salvaged with db5.3_dump -r, cleaned with quillscrub and loaded back;
+#     quillrepair (a dry run, then the repair of the broken file), quillverify again;
 #  3. opens quillview on that cache when a display is present, else lists it with quillscan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -72,7 +72,7 @@ show_counts() {
 }
 
 cache_loop() {
-  step "the cache loop in sample/loop: verify, scan, salvage, clean, load back"
+  step "the cache loop in sample/loop: verify, scan, repair, verify again"
   QUILL_BIN=$bin bash "$root/scripts/demo_verify.sh" "$sample/loop"
 }
 

@@ -131,8 +131,11 @@ apt-get install --simulate "${debs[@]}" >/dev/null 2>"$work/apt.err" ||
   fail "apt cannot resolve the Depends on this machine: $(cat "$work/apt.err")"
 
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "${debs[@]}" > "$work/lintian.out" 2>/dev/null || true
+  # lintian exits 1 when it reports an error, 2 when it could not check.
+  status=0
+  lintian --tag-display-limit 0 "${debs[@]}" > "$work/lintian.out" 2>"$work/lintian.err" || status=$?
   grep '^W: ' "$work/lintian.out" || true
+  [ $status -le 1 ] || fail "lintian could not check the packages: $(cat "$work/lintian.err")"
   ! grep -q '^E: ' "$work/lintian.out" || fail "lintian: $(grep '^E: ' "$work/lintian.out")"
 else
   echo "test_package: lintian not run: it is not installed"

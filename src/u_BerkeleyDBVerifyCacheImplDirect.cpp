@@ -18,6 +18,8 @@
 namespace {
 
 constexpr const char* kUnit = "u_BerkeleyDBVerifyCacheImplDirect";
+// The line its empty-name failure names, a fixed part of the message.
+constexpr int kEmptyFileNameLine = 104;
 constexpr const char* kSessionFileName = "db_verify.sql";
 constexpr size_t kMaxSessionFileSize = 64 * 1024;
 constexpr int32_t kBusyTimeoutMs = 5000;  // how long a locked database is retried
@@ -180,7 +182,7 @@ std::string ReadOnlyUri(const std::string& AFileName) {
 TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
                                                                    TVerifyCacheOpenMode AMode)
     : FMode(AMode) {
-  Assert(!AFileName.empty(), kUnit, 104);
+  Assert(!AFileName.empty(), kUnit, kEmptyFileNameLine);
   if (!FSQLite3DbHandler.Init()) return;
   try {
     OpenDatabase(AFileName, AMode);
@@ -239,7 +241,9 @@ void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& ASta
 
 void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
   for (auto& stmt : FStatements) {
-    if (stmt.Stmt) FSQLite3DbHandler.ClosePrepared(&stmt);
+    // False repeats a failed step, which the step's own call raised; the statement is
+    // freed either way.
+    if (stmt.Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(&stmt));
   }
 }
 

@@ -240,7 +240,7 @@ TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
   EXPECT_EQ(WalkReporting(missing, false).Errors,
             (std::vector<std::string>{"cannot read folder " + dir / "gone" + ": No such file or directory"}));
   // rm walks the deep tree by relative steps, which the fixture's removal does not.
-  EXPECT_EQ(std::system(("rm -rf '" + (dir / part) + "'").c_str()), 0);
+  EXPECT_EQ(RunProcess({"rm", "-rf", dir / part}).ExitCode, 0);
 }
 
 TEST(FileNameIterator, NamesWithQuotesAndNonAsciiLettersComeThrough) {
