@@ -58,16 +58,23 @@ constexpr const char* kStatementTexts[] = {
     "SELECT Path FROM CachePath WHERE Path=? LIMIT 1;",
 };
 
-// The seven columns of the read statement, as stored.
-struct TStoredFileInfo {
-  int64_t ID = 0, Size = 0, CreationTime = 0, LastWriteTime = 0;
-  int64_t VerifyStatus = 0, VerifyResult = 0, VerifyTime = 0;
-};
-
 // A row callback that keeps the first row's column 0 in *ACallbackPtr (an int64_t).
 void TakeFirstId(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
   *static_cast<int64_t*>(ACallbackPtr) = AStmtData->ColumnInt64(0);
   AStmtData->Cancelled = true;
+}
+
+// Reads the seven stored columns from column AFirst on.
+TStoredFileInfo StoredColumns(const TSQLite3StmtData& AStmtData, int32_t AFirst) {
+  TStoredFileInfo info;
+  info.ID = AStmtData.ColumnInt64(AFirst);
+  info.Size = AStmtData.ColumnInt64(AFirst + 1);
+  info.CreationTime = AStmtData.ColumnInt64(AFirst + 2);
+  info.LastWriteTime = AStmtData.ColumnInt64(AFirst + 3);
+  info.VerifyStatus = AStmtData.ColumnInt64(AFirst + 4);
+  info.VerifyResult = AStmtData.ColumnInt64(AFirst + 5);
+  info.VerifyTime = AStmtData.ColumnInt64(AFirst + 6);
+  return info;
 }
 
 // A row callback that keeps the first row's column 0 in *ACallbackPtr (a std::string).
@@ -78,16 +85,21 @@ void TakeFirstText(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* ASt
 
 // A row callback that keeps the first row of the read statement in *ACallbackPtr.
 void TakeFileInfo(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
-  auto& info = *static_cast<TStoredFileInfo*>(ACallbackPtr);
-  info.ID = AStmtData->ColumnInt64(0);
-  info.Size = AStmtData->ColumnInt64(1);
-  info.CreationTime = AStmtData->ColumnInt64(2);
-  info.LastWriteTime = AStmtData->ColumnInt64(3);
-  info.VerifyStatus = AStmtData->ColumnInt64(4);
-  info.VerifyResult = AStmtData->ColumnInt64(5);
-  info.VerifyTime = AStmtData->ColumnInt64(6);
+  *static_cast<TStoredFileInfo*>(ACallbackPtr) = StoredColumns(*AStmtData, 0);
   AStmtData->Cancelled = true;
 }
+
+// A row callback that adds a row of the group read to the rows in *ACallbackPtr.
+void AddGroupRow(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  static_cast<std::vector<TGroupedFileInfo>*>(ACallbackPtr)
+      ->push_back({AStmtData->ColumnInt64(0), AStmtData->ColumnInt64(1), StoredColumns(*AStmtData, 2)});
+}
+
+// The statements of a scan's reads.
+constexpr const char* kGroupReadText =
+    "SELECT X,Y,ID,Size,CreationTime,LastWriteTime,VerifyStatus,VerifyResult,VerifyTime FROM "
+    "FileInfo WHERE Path=? AND FileType=? AND Zoom=?;";
+constexpr const char* kDataVersionText = "PRAGMA data_version;";
 
 TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
   TBerkeleyDBFileNameParser parser;
@@ -198,6 +210,9 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
   } catch (...) {
     // Closing the connection ends the transaction all the same.
   }
+  for (TSQLite3StmtData* kept : {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead}) {
+    if (kept->Stmt) FSQLite3DbHandler.ClosePrepared(kept);
+  }
   CloseStatements();
   FSQLite3DbHandler.Close();
 }
@@ -270,18 +285,33 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
     return;
   }
   EndFolderRead();
-  FSQLite3DbHandler.ExecSQL("BEGIN");
+  RunKept(FBeginRead, "BEGIN");
   FReadFolder = AFileName.substr(0, slash);
+  int64_t version = 0;
+  FSQLite3DbHandler.ExecPrepared(Kept(FDataVersionRead, kDataVersionText), TakeFirstId, &version,
+                                 nullptr);
+  if (version != FDataVersion) FGroups.Clear();  // another connection committed meanwhile
+  FDataVersion = version;
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
   if (FReadFolder.empty()) return;
   FReadFolder.clear();
-  FSQLite3DbHandler.ExecSQL("COMMIT");
+  RunKept(FEndRead, "COMMIT");
+}
+
+TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Kept(TSQLite3StmtData& AStmt, const char* AText) {
+  if (!AStmt.Stmt) FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(&AStmt, AText));
+  return &AStmt;
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::RunKept(TSQLite3StmtData& AStmt, const char* AText) {
+  FSQLite3DbHandler.ExecPrepared(Kept(AStmt, AText), nullptr, nullptr, nullptr);
 }
 
 int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {
   EndFolderRead();  // a write never joins a scan's read transaction
+  FGroups.Clear();
   int32_t rows = 0;
   FSQLite3DbHandler.ExecPrepared(AStmt, nullptr, nullptr, &rows);
   return rows;
@@ -347,14 +377,29 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
                                                       TBerkeleyDBFileInfoRec& AFileInfo) {
   TBerkeleyDBFileNameParser parser;
   if (!parser.DoParse(AFileName)) return false;
-  if (FMode != omWrite && IsAvailable()) JoinFolderRead(AFileName);
+  const bool scan = FMode != omWrite && IsAvailable();
+  if (scan) JoinFolderRead(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   TStoredFileInfo stored;
-  TSQLite3StmtData* stmt =
-      Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
-  FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &stored, nullptr);
-  if (stored.ID == 0) return false;
+  const auto pointRead = [&](TStoredFileInfo& AStored) {
+    TSQLite3StmtData* stmt =
+        Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
+    FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &AStored, nullptr);
+    return AStored.ID != 0;
+  };
+  const auto groupRead = [&](std::vector<TGroupedFileInfo>& ARows) {
+    TSQLite3StmtData* stmt = Kept(FGroupRead, kGroupReadText);
+    FSQLite3DbHandler.BindInt64(stmt, 1, pathId);
+    FSQLite3DbHandler.BindInt64(stmt, 2, parser.FFileType);
+    FSQLite3DbHandler.BindInt64(stmt, 3, parser.FZoom);
+    FSQLite3DbHandler.ExecPrepared(stmt, AddGroupRow, &ARows, nullptr);
+  };
+  const bool found =
+      scan ? FGroups.Find({pathId, parser.FFileType, parser.FZoom}, parser.FFileX, parser.FFileY,
+                          stored, pointRead, groupRead)
+           : pointRead(stored);
+  if (!found) return false;
 
   TBerkeleyDBFileInfoRec info;
   info.ID = stored.ID;

@@ -26,6 +26,7 @@
 #include "u_BerkeleyDBTools.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
+#include "u_FileInfoGroups.h"
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
  public:
@@ -74,9 +75,13 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // A scan's lookups of one folder share one read transaction: it sees every outcome
   // committed before it reached the folder, and a reader never holds up a writer in
-  // write-ahead-log mode. Begins a new one when AFileName is in another folder.
+  // write-ahead-log mode. Begins a new one when AFileName is in another folder, and
+  // forgets the groups read when another connection has committed since.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
+  // Returns AStmt, prepared from AText on first use and kept.
+  TSQLite3StmtData* Kept(TSQLite3StmtData& AStmt, const char* AText);
+  void RunKept(TSQLite3StmtData& AStmt, const char* AText);
   // Runs a session or schema statement. A locked database that SQLite's busy handler does
   // not wait for (a change of journal mode while another connection opens a new file) is
   // tried again until the busy deadline.
@@ -100,6 +105,9 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
+  TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
+  int64_t FDataVersion = -1;  // the database's version when the groups were last checked
+  TFileInfoGroups FGroups;    // a scan's memory of whole groups of records
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;
