@@ -211,7 +211,7 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
     // Closing the connection ends the transaction all the same.
   }
   for (TSQLite3StmtData* kept : {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead}) {
-    if (kept->Stmt) FSQLite3DbHandler.ClosePrepared(kept);
+    if (kept->Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(kept));  // closing anyway
   }
   CloseStatements();
   FSQLite3DbHandler.Close();
