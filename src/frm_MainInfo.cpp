@@ -146,8 +146,6 @@ bool IsTileFileName(const std::string& AName) {
                      [&](const char* AKnown) { return ext == AKnown; });
 }
 
-unsigned WorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
   auto* action = new QAction(QString::fromLatin1(AText), AParent);
   action->setObjectName(QString::fromLatin1(AName));
@@ -169,7 +167,8 @@ TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* APare
       FDbFileName(AOptions.DbFileName),
       FWorkerExecutable(AOptions.WorkerExecutable.empty() ? SelfExecutable()
                                                           : AOptions.WorkerExecutable),
-      FVerifyPause(AOptions.VerifyPause) {
+      FVerifyPause(AOptions.VerifyPause),
+      FActionThreads(AOptions.ActionThreads) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
   CenterOnScreen();
@@ -559,16 +558,24 @@ std::vector<std::string> TfrmMainInfo::SelectedErrorFiles() const {
   return files;
 }
 
+std::string TfrmMainInfo::DbFileName() const {
+  return FDbFileName.empty() ? kVerifyCacheFileName : FDbFileName;
+}
+
+unsigned TfrmMainInfo::ActionThreads() const {
+  return FActionThreads ? FActionThreads : std::max(1u, std::thread::hardware_concurrency());
+}
+
 void TfrmMainInfo::actVerifySelectedClick() {
   if (FScanning || FAction) return;
   TVerifyRequest request;
-  request.DbFileName = FDbFileName.empty() ? kVerifyCacheFileName : FDbFileName;
+  request.DbFileName = DbFileName();
   request.Root = FScanRoot;
   for (std::string& file : SelectedFiles()) {
     if (IsTileFileName(file)) request.Files.push_back(std::move(file));
   }
   if (request.Files.empty()) return;
-  request.Threads = WorkerThreads();
+  request.Threads = ActionThreads();
   request.Pause = FVerifyPause;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
 }
@@ -576,9 +583,9 @@ void TfrmMainInfo::actVerifySelectedClick() {
 void TfrmMainInfo::actVerifyAllClick() {
   if (FScanning || FAction || FScanRoot.empty()) return;
   TVerifyRequest request;
-  request.DbFileName = FDbFileName.empty() ? kVerifyCacheFileName : FDbFileName;
+  request.DbFileName = DbFileName();
   request.Root = FScanRoot;
-  request.Threads = WorkerThreads();
+  request.Threads = ActionThreads();
   request.Pause = FVerifyPause;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
 }
@@ -604,8 +611,8 @@ void TfrmMainInfo::actRepairSelectedClick() {
       QMessageBox::Yes | QMessageBox::Cancel, this);
   box.setDefaultButton(QMessageBox::Cancel);
   if (box.exec() != QMessageBox::Yes) return;
-  request.DbFileName = FDbFileName.empty() ? kVerifyCacheFileName : FDbFileName;
-  request.Threads = WorkerThreads();
+  request.DbFileName = DbFileName();
+  request.Threads = ActionThreads();
   request.WorkerExecutable = FWorkerExecutable;
   StartAction(StartRepairAction(request), QStringLiteral("Repair"));
 }

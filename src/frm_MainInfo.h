@@ -36,6 +36,7 @@ struct TMainInfoStartOptions {
   std::string DbFileName;                // the verification database; empty: the scan's name
   std::string WorkerExecutable;  // serves the repair's salvage jobs; empty: this program
   std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
+  unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };
 
 class TfrmMainInfo : public QWidget, private ICacheScanHost {
@@ -84,6 +85,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   // Returns the full paths of the selected rows, in list order.
   std::vector<std::string> SelectedFiles() const;
   std::vector<std::string> SelectedErrorFiles() const;
+  std::string DbFileName() const;
+  unsigned ActionThreads() const;
   void actVerifySelectedClick();
   void actVerifyAllClick();
   void actRepairSelectedClick();
@@ -147,6 +150,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   std::string FDbFileName;
   std::string FWorkerExecutable;
   std::chrono::milliseconds FVerifyPause;
+  unsigned FActionThreads;
   std::string FScanRoot;  // the root of the listed rows
   std::unique_ptr<TCacheAction> FAction;
   QString FActionName;  // "Verifying", "Repairing"
