@@ -26,6 +26,8 @@ files:
  - quillverify verifies the tile files of a cache with Berkeley DB and
    records the outcomes in a verification database (SQLite);
  - quillscan lists the files of a cache with their recorded state and totals;
+ - quillrepair repairs the damaged tile files of a cache in place, keeping
+   the records that pass the checks and the originals as .bad files;
  - quillscrub cleans a hexadecimal dump of a tile database, dropping the
    records that fail the tile record checks.
 The window, quillview, is in the package quillmap-gui.")

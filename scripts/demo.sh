@@ -5,7 +5,7 @@
 #     db5.3_dump, damages a few records, cleans the dump with quillscrub, loads the result
 #     back and shows what was dropped and the record counts;
 #  2. runs the cache loop on a sample cache of real tile databases: quillverify, quillscan,
-#     the broken file salvaged with db5.3_dump -r, cleaned with quillscrub and loaded back;
+#     quillrepair (a dry run, then the repair of the broken file), quillverify again;
 #  3. opens quillview on that cache when a display is present, else lists it with quillscan.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,10 +28,13 @@ record_count() {
   awk '/^HEADER=END$/ { data = 1; next } /^DATA=END$/ { data = 0 } data { n++ } END { print n / 2 }' "$1"
 }
 
+# The generator's options for tiles.sdb: 200 tiles and a meta record.
+tiles=(--records 200 --min-body 500 --max-body 4000 --seed 7 --meta)
+
 make_database() {
   step "making tiles.sdb: 200 tiles and a meta record"
   rm -f tiles.sdb
-  "$bin/make_tile_dump" --records 200 --min-body 500 --max-body 4000 --seed 7 --meta | db5.3_load tiles.sdb
+  "$bin/make_tile_dump" "${tiles[@]}" | db5.3_load tiles.sdb
 }
 
 dump_database() {
@@ -40,21 +43,12 @@ dump_database() {
   echo "tiles.dump: $(record_count tiles.dump) records"
 }
 
-# Damages the value lines of five records: a changed body byte (checksum), a changed
-# magic, a value cut to odd length, a letter that is no hex digit, a value cut short.
+# The same records with five values damaged: a wrong checksum, a changed magic, a value
+# cut to odd length, a letter that is no hex digit, a value cut short.
 damage_records() {
   step "damaging records 10, 40, 70, 100 and 130 into tiles.damaged.dump"
-  awk '
-    /^HEADER=END$/ { data = 1; print; next }
-    data && /^ / && ++line % 2 == 0 {
-      record = line / 2
-      if (record == 10)  { c = substr($0, length($0)); $0 = substr($0, 1, length($0) - 1) (c == "0" ? "1" : "0") }
-      if (record == 40)  { $0 = " 544c4413" substr($0, 10) }
-      if (record == 70)  { $0 = substr($0, 1, length($0) - 1) }
-      if (record == 100) { $0 = substr($0, 1, 30) "x" substr($0, 32) }
-      if (record == 130) { $0 = substr($0, 1, 31) }
-    }
-    { print }' tiles.dump > tiles.damaged.dump
+  "$bin/make_tile_dump" "${tiles[@]}" --damage 10:checksum,40:magic,70:odd-length,100:non-hex,130:truncated \
+    > tiles.damaged.dump
 }
 
 clean_dump() {
@@ -78,7 +72,7 @@ show_counts() {
 }
 
 cache_loop() {
-  step "the cache loop in sample/loop: verify, scan, salvage, clean, load back"
+  step "the cache loop in sample/loop: verify, scan, repair, verify again"
   QUILL_BIN=$bin bash "$root/scripts/demo_verify.sh" "$sample/loop"
 }
 

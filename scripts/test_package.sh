@@ -31,9 +31,10 @@ dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2
 bin=$fake/usr/bin
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-# Prints the options that `PROGRAM --help` names, and --help itself, one a line.
+# Prints the options that `PROGRAM --help` names in its synopsis ("[--db FILE]") and its
+# option lines ("  -h, --help"), and --help itself, one a line.
 help_options() {
-  { "$bin/$1" --help | grep -oE -- '(^|[][ ,|])--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
+  { "$bin/$1" --help | grep -oE -- '(^ *|\[|, )--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
     echo --help; } | sort -u
 }
 
@@ -130,8 +131,11 @@ apt-get install --simulate "${debs[@]}" >/dev/null 2>"$work/apt.err" ||
   fail "apt cannot resolve the Depends on this machine: $(cat "$work/apt.err")"
 
 if command -v lintian >/dev/null; then
-  lintian --tag-display-limit 0 "${debs[@]}" > "$work/lintian.out" 2>/dev/null || true
+  # lintian exits 1 when it reports an error, 2 when it could not check.
+  status=0
+  lintian --tag-display-limit 0 "${debs[@]}" > "$work/lintian.out" 2>"$work/lintian.err" || status=$?
   grep '^W: ' "$work/lintian.out" || true
+  [ $status -le 1 ] || fail "lintian could not check the packages: $(cat "$work/lintian.err")"
   ! grep -q '^E: ' "$work/lintian.out" || fail "lintian: $(grep '^E: ' "$work/lintian.out")"
 else
   echo "test_package: lintian not run: it is not installed"

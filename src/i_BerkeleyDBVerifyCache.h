@@ -22,6 +22,14 @@ struct TBerkeleyDBFileInfoRec {
   TDateTime VerifyTime = 0;
 };
 
+// A tile file's size and times (file times) as a caller saw them, for the forms of Add and
+// UpdateFull that store what was verified instead of reading the file again.
+struct TBerkeleyDBFileState {
+  int64_t Size = 0;
+  int64_t CreationTime = 0;
+  int64_t LastWriteTime = 0;
+};
+
 // How a verify cache opens its database.
 enum TVerifyCacheOpenMode {
   omWrite,         // read-write, made when missing: the programs that record outcomes

@@ -15,6 +15,16 @@ namespace {
 constexpr const char* kUnit = "u_BerkeleyDBVerifyCache";
 constexpr const char* kLineEnd = "\r\n\r\n";
 
+// The lines the assertion failures name, a fixed part of their messages.
+constexpr int kUnknownStatusLine = 91;
+constexpr int kEmptyFileNameLine = 110;
+constexpr int kAddFileNameLine = 171;
+constexpr int kReadFileNameLine = 214;
+constexpr int kUpdateIdLine = 257;
+constexpr int kUpdateFullFileNameLine = 297;
+constexpr int kUpdateFullIdLine = 298;
+constexpr int kDeleteIdLine = 333;
+
 std::string BoolToStr(bool AValue) { return AValue ? "True" : "False"; }
 
 // Returns AValue with ADecimals decimals and "." whatever the process locale says.
@@ -37,7 +47,7 @@ void CheckID(int64_t AID, int ALine) {
 std::string VerifyStatusToStr(int AValue) {
   static constexpr const char* kNames[] = {"None", "OK", "Error", "Aborted", "Busy"};
   const bool known = AValue >= 0 && AValue < static_cast<int>(std::size(kNames));
-  Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit, 91);
+  Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit, kUnknownStatusLine);
   return std::string(kNames[AValue]) + " (" + std::to_string(AValue) + ")";
 }
 
@@ -62,7 +72,7 @@ TBerkeleyDBVerifyCache::TBerkeleyDBVerifyCache(const std::string& AFileName,
                                                TOnOutputString AOnOutputString,
                                                TVerifyCacheOpenMode AMode)
     : FOnOutputString(std::move(AOnOutputString)), FLogPrefix("VerifyCache") {
-  Assert(!AFileName.empty(), kUnit, 110);
+  Assert(!AFileName.empty(), kUnit, kEmptyFileNameLine);
   FTimer = CreatePerformanceCounterTimer();
   try {
     FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName, AMode);
@@ -118,12 +128,13 @@ std::string TBerkeleyDBVerifyCache::Duration() const {
   return FormatDuration(FDuration, FTimer ? FTimer->GetFrequency() : 1);
 }
 
-int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
-                                    int32_t AVerifyResult) {
+template <typename TCall>
+int64_t TBerkeleyDBVerifyCache::TracedAdd(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                          int32_t AVerifyResult, TCall ACall) {
   return Guarded<int64_t>(0, [&] {
-    CheckFileName(AFileName, 171);
+    CheckFileName(AFileName, kAddFileNameLine);
     Request("Add", AFileName);
-    const int64_t id = Timed([&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
+    const int64_t id = Timed(ACall);
     if (FOnOutputString) {
       Output("<< ID: " + std::to_string(id) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
              "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd);
@@ -132,10 +143,22 @@ int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVer
   });
 }
 
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                                    int32_t AVerifyResult) {
+  return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
+                   [&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
+}
+
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                                    TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
+                   [&] { return Store().Add(AFileName, AState, AVerifyStatus, AVerifyResult); });
+}
+
 bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
   return Guarded(false, [&] {
     Request("Delete", "ID = " + std::to_string(AID));
-    CheckID(AID, 333);
+    CheckID(AID, kDeleteIdLine);
     const bool deleted = Timed([&] { return FImpl->Delete(AID); });
     if (FOnOutputString) Output("<< Deleted: " + BoolToStr(deleted) + " " + Duration() + kLineEnd);
     return deleted;
@@ -147,7 +170,7 @@ bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, bool& AIsC
                                         TBerkeleyDBFileInfoRec& AFileInfo, TStoreRead AStoreRead) {
   return Guarded(false, [&] {
     Request("Read", AFileName);
-    CheckFileName(AFileName, 214);
+    CheckFileName(AFileName, kReadFileNameLine);
     const bool found = Timed(AStoreRead);
     if (FOnOutputString) {
       Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
@@ -176,24 +199,79 @@ bool TBerkeleyDBVerifyCache::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerify
                                     int32_t AVerifyResult) {
   return Guarded(false, [&] {
     Request("Update", "ID = " + std::to_string(AID));
-    CheckID(AID, 257);
+    CheckID(AID, kUpdateIdLine);
     const bool updated = Timed([&] { return FImpl->Update(AID, AVerifyStatus, AVerifyResult); });
     if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
     return updated;
   });
 }
 
+template <typename TCall>
+bool TBerkeleyDBVerifyCache::TracedUpdateFull(TBerkeleyDBVerifyStatus AVerifyStatus,
+                                              int32_t AVerifyResult, TCall ACall) {
+  const bool updated = Timed(ACall);
+  if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
+  return updated;
+}
+
 bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const std::string& AFileName,
                                         TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
   return Guarded(false, [&] {
     Request("UpdateFull", "ID = " + std::to_string(AID));
-    CheckFileName(AFileName, 297);
-    CheckID(AID, 298);
-    const bool updated =
-        Timed([&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
-    if (FOnOutputString) Output(UpdateAnswer(updated, AVerifyStatus, AVerifyResult));
-    return updated;
+    CheckFileName(AFileName, kUpdateFullFileNameLine);
+    CheckID(AID, kUpdateFullIdLine);
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
+                            [&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
   });
+}
+
+bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                        TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return Guarded(false, [&] {
+    Request("UpdateFull", "ID = " + std::to_string(AID));
+    CheckID(AID, kUpdateFullIdLine);
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
+                            [&] { return Store().UpdateFull(AID, AState, AVerifyStatus, AVerifyResult); });
+  });
+}
+
+template <typename TCall>
+bool TBerkeleyDBVerifyCache::TracedStep(const std::string& AOperation, TCall ACall) {
+  return Guarded(false, [&] {
+    if (FOnOutputString) Output(">> " + FLogPrefix + "." + AOperation + kLineEnd);
+    Timed([&] {
+      ACall(Store());
+      return true;
+    });
+    if (FOnOutputString) Output("<< Done " + Duration() + kLineEnd);
+    return true;
+  });
+}
+
+bool TBerkeleyDBVerifyCache::BeginTransaction() {
+  return TracedStep("BeginTransaction", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.BeginTransaction(); });
+}
+
+bool TBerkeleyDBVerifyCache::Commit() {
+  return TracedStep("Commit", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Commit(); });
+}
+
+bool TBerkeleyDBVerifyCache::Rollback() {
+  return TracedStep("Rollback", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Rollback(); });
+}
+
+std::string TBerkeleyDBVerifyCache::StoredCachePath(const std::string& AFileName) {
+  return Guarded(std::string(), [&] {
+    CheckFileName(AFileName, kReadFileNameLine);  // a read, as Read
+    Request("StoredCachePath", AFileName);
+    const std::string stored = Timed([&] { return Store().StoredCachePath(AFileName); });
+    if (FOnOutputString) Output("<< Path: " + stored + " " + Duration() + kLineEnd);
+    return stored;
+  });
+}
+
+TBerkeleyDBVerifyCacheImplDirect& TBerkeleyDBVerifyCache::Store() const {
+  return static_cast<TBerkeleyDBVerifyCacheImplDirect&>(*FImpl);
 }
 
 bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }

@@ -12,6 +12,8 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_Timer.h"
 
+class TBerkeleyDBVerifyCacheImplDirect;
+
 // The trace callback: one finished line per call; the front passes nullptr as AUserData
 // and ignores the result.
 using TOnOutputString = std::function<bool(const std::string& ABuffer, void* AUserData)>;
@@ -44,7 +46,22 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   // disabled front, why the store could not be made.
   std::string LastError() override { return FLastError; }
 
+  // Add and UpdateFull with the file state the caller saw (the store's forms of the same
+  // name), traced and guarded as the others.
+  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult);
+  // The store's write transaction; each returns whether it succeeded.
+  bool BeginTransaction();
+  bool Commit();
+  bool Rollback();
+  // The store's StoredCachePath; "" also when it fails (traced).
+  std::string StoredCachePath(const std::string& AFileName);
+
  private:
+  // The owned store, for the forms that are not part of the interface.
+  TBerkeleyDBVerifyCacheImplDirect& Store() const;
   void Output(const std::string& ALine) const;
   // Keeps the current exception's message as the last error and traces it.
   void LogException();
@@ -53,6 +70,16 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
                            int32_t AVerifyResult) const;
   // Writes the request line ">> VerifyCache.<operation>: <argument>".
   void Request(const std::string& AOperation, const std::string& AArgument) const;
+  // Add's checks, trace and timing around the store call ACall.
+  template <typename TCall>
+  int64_t TracedAdd(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                    int32_t AVerifyResult, TCall ACall);
+  // UpdateFull's trace and timing around ACall, after the checks.
+  template <typename TCall>
+  bool TracedUpdateFull(TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult, TCall ACall);
+  // A transaction step: ">> VerifyCache.<AOperation>", then "<< Done <duration>".
+  template <typename TCall>
+  bool TracedStep(const std::string& AOperation, TCall ACall);
   // Runs a Read of the store (AStoreRead) with its trace and checks.
   template <typename TStoreRead>
   bool TracedRead(const std::string& AFileName, bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo,

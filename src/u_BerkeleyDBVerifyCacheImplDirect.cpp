@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "u_BerkeleyDBTools.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr const char* kUnit = "u_BerkeleyDBVerifyCacheImplDirect";
+// The line its empty-name failure names, a fixed part of the message.
+constexpr int kEmptyFileNameLine = 104;
 constexpr const char* kSessionFileName = "db_verify.sql";
 constexpr size_t kMaxSessionFileSize = 64 * 1024;
 constexpr int32_t kBusyTimeoutMs = 5000;  // how long a locked database is retried
@@ -51,12 +55,7 @@ constexpr const char* kStatementTexts[] = {
     "UPDATE FileInfo SET Size=?,CreationTime=?,LastWriteTime=?,VerifyStatus=?,VerifyResult=?,"
     "VerifyTime=? WHERE ID=?;",
     "DELETE FROM FileInfo WHERE ID=?",
-};
-
-// The seven columns of the read statement, as stored.
-struct TStoredFileInfo {
-  int64_t ID = 0, Size = 0, CreationTime = 0, LastWriteTime = 0;
-  int64_t VerifyStatus = 0, VerifyResult = 0, VerifyTime = 0;
+    "SELECT Path FROM CachePath WHERE Path=? LIMIT 1;",
 };
 
 // A row callback that keeps the first row's column 0 in *ACallbackPtr (an int64_t).
@@ -65,18 +64,42 @@ void TakeFirstId(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmt
   AStmtData->Cancelled = true;
 }
 
-// A row callback that keeps the first row of the read statement in *ACallbackPtr.
-void TakeFileInfo(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
-  auto& info = *static_cast<TStoredFileInfo*>(ACallbackPtr);
-  info.ID = AStmtData->ColumnInt64(0);
-  info.Size = AStmtData->ColumnInt64(1);
-  info.CreationTime = AStmtData->ColumnInt64(2);
-  info.LastWriteTime = AStmtData->ColumnInt64(3);
-  info.VerifyStatus = AStmtData->ColumnInt64(4);
-  info.VerifyResult = AStmtData->ColumnInt64(5);
-  info.VerifyTime = AStmtData->ColumnInt64(6);
+// Reads the seven stored columns from column AFirst on.
+TStoredFileInfo StoredColumns(const TSQLite3StmtData& AStmtData, int32_t AFirst) {
+  TStoredFileInfo info;
+  info.ID = AStmtData.ColumnInt64(AFirst);
+  info.Size = AStmtData.ColumnInt64(AFirst + 1);
+  info.CreationTime = AStmtData.ColumnInt64(AFirst + 2);
+  info.LastWriteTime = AStmtData.ColumnInt64(AFirst + 3);
+  info.VerifyStatus = AStmtData.ColumnInt64(AFirst + 4);
+  info.VerifyResult = AStmtData.ColumnInt64(AFirst + 5);
+  info.VerifyTime = AStmtData.ColumnInt64(AFirst + 6);
+  return info;
+}
+
+// A row callback that keeps the first row's column 0 in *ACallbackPtr (a std::string).
+void TakeFirstText(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  *static_cast<std::string*>(ACallbackPtr) = AStmtData->ColumnAsString(0);
   AStmtData->Cancelled = true;
 }
+
+// A row callback that keeps the first row of the read statement in *ACallbackPtr.
+void TakeFileInfo(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  *static_cast<TStoredFileInfo*>(ACallbackPtr) = StoredColumns(*AStmtData, 0);
+  AStmtData->Cancelled = true;
+}
+
+// A row callback that adds a row of the group read to the rows in *ACallbackPtr.
+void AddGroupRow(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
+  static_cast<std::vector<TGroupedFileInfo>*>(ACallbackPtr)
+      ->push_back({AStmtData->ColumnInt64(0), AStmtData->ColumnInt64(1), StoredColumns(*AStmtData, 2)});
+}
+
+// The statements of a scan's reads.
+constexpr const char* kGroupReadText =
+    "SELECT X,Y,ID,Size,CreationTime,LastWriteTime,VerifyStatus,VerifyResult,VerifyTime FROM "
+    "FileInfo WHERE Path=? AND FileType=? AND Zoom=?;";
+constexpr const char* kDataVersionText = "PRAGMA data_version;";
 
 TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
   TBerkeleyDBFileNameParser parser;
@@ -85,12 +108,8 @@ TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
 }
 
 // The file's size and times, raising when the file cannot be found.
-struct TFileFacts {
-  int64_t Size = 0, CreationTime = 0, LastWriteTime = 0;
-};
-
-TFileFacts FileFacts(const std::string& AFileName) {
-  TFileFacts facts;
+TBerkeleyDBFileState FileFacts(const std::string& AFileName) {
+  TBerkeleyDBFileState facts;
   if (!GetFileInfo(AFileName, facts.Size, facts.CreationTime, facts.LastWriteTime))
     throw Exception("Error GetFileInfo: " + AFileName);
   return facts;
@@ -175,7 +194,7 @@ std::string ReadOnlyUri(const std::string& AFileName) {
 TBerkeleyDBVerifyCacheImplDirect::TBerkeleyDBVerifyCacheImplDirect(const std::string& AFileName,
                                                                    TVerifyCacheOpenMode AMode)
     : FMode(AMode) {
-  Assert(!AFileName.empty(), kUnit, 104);
+  Assert(!AFileName.empty(), kUnit, kEmptyFileNameLine);
   if (!FSQLite3DbHandler.Init()) return;
   try {
     OpenDatabase(AFileName, AMode);
@@ -190,6 +209,9 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
     EndFolderRead();
   } catch (...) {
     // Closing the connection ends the transaction all the same.
+  }
+  for (TSQLite3StmtData* kept : {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead}) {
+    if (kept->Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(kept));  // closing anyway
   }
   CloseStatements();
   FSQLite3DbHandler.Close();
@@ -212,13 +234,31 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
   // On a read-only database the schema statements only find the tables there.
   for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
-    for (int32_t i = 0; i < list->GetCount(); ++i) FSQLite3DbHandler.ExecSQL(list->GetItem(i));
+    for (int32_t i = 0; i < list->GetCount(); ++i) ExecOpenStatement(list->GetItem(i));
+  }
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& AStatement) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  for (;;) {
+    try {
+      FSQLite3DbHandler.ExecSQL(AStatement);
+      return;
+    } catch (const ESQLite3ErrorWithCode&) {
+      if (sqlite3_errcode(FSQLite3DbHandler.Sqlite3Handle) != SQLITE_BUSY ||
+          std::chrono::steady_clock::now() >= deadline) {
+        throw;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
   for (auto& stmt : FStatements) {
-    if (stmt.Stmt) FSQLite3DbHandler.ClosePrepared(&stmt);
+    // False repeats a failed step, which the step's own call raised; the statement is
+    // freed either way.
+    if (stmt.Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(&stmt));
   }
 }
 
@@ -245,18 +285,33 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
     return;
   }
   EndFolderRead();
-  FSQLite3DbHandler.ExecSQL("BEGIN");
+  RunKept(FBeginRead, "BEGIN");
   FReadFolder = AFileName.substr(0, slash);
+  int64_t version = 0;
+  FSQLite3DbHandler.ExecPrepared(Kept(FDataVersionRead, kDataVersionText), TakeFirstId, &version,
+                                 nullptr);
+  if (version != FDataVersion) FGroups.Clear();  // another connection committed meanwhile
+  FDataVersion = version;
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
   if (FReadFolder.empty()) return;
   FReadFolder.clear();
-  FSQLite3DbHandler.ExecSQL("COMMIT");
+  RunKept(FEndRead, "COMMIT");
+}
+
+TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Kept(TSQLite3StmtData& AStmt, const char* AText) {
+  if (!AStmt.Stmt) FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(&AStmt, AText));
+  return &AStmt;
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::RunKept(TSQLite3StmtData& AStmt, const char* AText) {
+  FSQLite3DbHandler.ExecPrepared(Kept(AStmt, AText), nullptr, nullptr, nullptr);
 }
 
 int32_t TBerkeleyDBVerifyCacheImplDirect::Change(TSQLite3StmtData* AStmt) {
   EndFolderRead();  // a write never joins a scan's read transaction
+  FGroups.Clear();
   int32_t rows = 0;
   FSQLite3DbHandler.ExecPrepared(AStmt, nullptr, nullptr, &rows);
   return rows;
@@ -280,17 +335,33 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::GetCachePathID(const std::string& ACac
   return id;
 }
 
+int64_t TBerkeleyDBVerifyCacheImplDirect::RootIdForAdd(const TBerkeleyDBFileNameParser& AParser) {
+  const int64_t pathId = GetCachePathID(AParser.FCachePath, true);
+  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + AParser.FCachePath);
+  return pathId;
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                                                 const TBerkeleyDBFileState& AState,
+                                                 TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  TSQLite3StmtData* stmt =
+      Bind(stAdd, {APathId, AParser.FFileType, AParser.FZoom, AParser.FFileX, AParser.FFileY, AState.Size,
+                   AState.CreationTime, AState.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
+  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+}
+
 int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
                                               TBerkeleyDBVerifyStatus AVerifyStatus,
                                               int32_t AVerifyResult) {
   const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
-  const int64_t pathId = GetCachePathID(parser.FCachePath, true);
-  if (pathId <= 0) throw Exception("Error retrieving cache path ID: " + parser.FCachePath);
-  const TFileFacts facts = FileFacts(AFileName);
-  TSQLite3StmtData* stmt =
-      Bind(stAdd, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY, facts.Size,
-                   facts.CreationTime, facts.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
-  return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
+  const int64_t pathId = RootIdForAdd(parser);
+  return Insert(parser, pathId, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                                              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
+  return Insert(parser, RootIdForAdd(parser), AState, AVerifyStatus, AVerifyResult);
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& AIsChanged,
@@ -306,14 +377,29 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
                                                       TBerkeleyDBFileInfoRec& AFileInfo) {
   TBerkeleyDBFileNameParser parser;
   if (!parser.DoParse(AFileName)) return false;
-  if (FMode != omWrite && IsAvailable()) JoinFolderRead(AFileName);
+  const bool scan = FMode != omWrite && IsAvailable();
+  if (scan) JoinFolderRead(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   TStoredFileInfo stored;
-  TSQLite3StmtData* stmt =
-      Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
-  FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &stored, nullptr);
-  if (stored.ID == 0) return false;
+  const auto pointRead = [&](TStoredFileInfo& AStored) {
+    TSQLite3StmtData* stmt =
+        Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
+    FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &AStored, nullptr);
+    return AStored.ID != 0;
+  };
+  const auto groupRead = [&](std::vector<TGroupedFileInfo>& ARows) {
+    TSQLite3StmtData* stmt = Kept(FGroupRead, kGroupReadText);
+    FSQLite3DbHandler.BindInt64(stmt, 1, pathId);
+    FSQLite3DbHandler.BindInt64(stmt, 2, parser.FFileType);
+    FSQLite3DbHandler.BindInt64(stmt, 3, parser.FZoom);
+    FSQLite3DbHandler.ExecPrepared(stmt, AddGroupRow, &ARows, nullptr);
+  };
+  const bool found =
+      scan ? FGroups.Find({pathId, parser.FFileType, parser.FZoom}, parser.FFileX, parser.FFileY,
+                          stored, pointRead, groupRead)
+           : pointRead(stored);
+  if (!found) return false;
 
   TBerkeleyDBFileInfoRec info;
   info.ID = stored.ID;
@@ -338,9 +424,31 @@ bool TBerkeleyDBVerifyCacheImplDirect::Update(int64_t AID, TBerkeleyDBVerifyStat
 bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const std::string& AFileName,
                                                   TBerkeleyDBVerifyStatus AVerifyStatus,
                                                   int32_t AVerifyResult) {
-  const TFileFacts facts = FileFacts(AFileName);
-  return Change(Bind(stUpdateFull, {facts.Size, facts.CreationTime, facts.LastWriteTime, AVerifyStatus,
+  return UpdateFull(AID, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+  return Change(Bind(stUpdateFull, {AState.Size, AState.CreationTime, AState.LastWriteTime, AVerifyStatus,
                                     AVerifyResult, NowAsFileTime(), AID})) > 0;
+}
+
+void TBerkeleyDBVerifyCacheImplDirect::BeginTransaction() { FSQLite3DbHandler.ExecSQL("BEGIN IMMEDIATE TRANSACTION"); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Commit() { FSQLite3DbHandler.Commit(); }
+
+void TBerkeleyDBVerifyCacheImplDirect::Rollback() {
+  FLastCachePath.clear();
+  FLastCachePathID = 0;
+  FSQLite3DbHandler.Rollback();
+}
+
+std::string TBerkeleyDBVerifyCacheImplDirect::StoredCachePath(const std::string& AFileName) {
+  TSQLite3StmtData* lookup = Statement(stRootText);
+  FSQLite3DbHandler.BindText(lookup, 1, ParseFileName(AFileName).FCachePath);
+  std::string stored;
+  FSQLite3DbHandler.ExecPrepared(lookup, TakeFirstText, &stored, nullptr);
+  return stored;
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Delete(int64_t AID) {

@@ -23,8 +23,10 @@
 #include <string>
 
 #include "SQLite3Handler.h"
+#include "u_BerkeleyDBTools.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
+#include "u_FileInfoGroups.h"
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
  public:
@@ -49,23 +51,52 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool IsAvailable() override;
   std::string LastError() override { return std::string(); }
 
+  // Add and UpdateFull with the state the caller saw: the file is not looked at.
+  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                  int32_t AVerifyResult);
+  // A write transaction: BeginTransaction takes the write lock at once (waiting as the
+  // busy handler says); Rollback also forgets the remembered cache root, whose row may
+  // have gone with it.
+  void BeginTransaction();
+  void Commit();
+  void Rollback();
+  // Returns the stored text of the cache-root row that the tile file AFileName's records
+  // belong to, "" when there is none. It differs from the file's own root when the
+  // collation made two roots one (cache01/ and cache1/).
+  std::string StoredCachePath(const std::string& AFileName);
+
  private:
   // The statements of the operations, kept prepared for the life of the connection.
   enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
-                    stCount };
+                    stRootText, stCount };
 
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // A scan's lookups of one folder share one read transaction: it sees every outcome
   // committed before it reached the folder, and a reader never holds up a writer in
-  // write-ahead-log mode. Begins a new one when AFileName is in another folder.
+  // write-ahead-log mode. Begins a new one when AFileName is in another folder, and
+  // forgets the groups read when another connection has committed since.
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
+  // Returns AStmt, prepared from AText on first use and kept.
+  TSQLite3StmtData* Kept(TSQLite3StmtData& AStmt, const char* AText);
+  void RunKept(TSQLite3StmtData& AStmt, const char* AText);
+  // Runs a session or schema statement. A locked database that SQLite's busy handler does
+  // not wait for (a change of journal mode while another connection opens a new file) is
+  // tried again until the busy deadline.
+  void ExecOpenStatement(const std::string& AStatement);
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
   TSQLite3StmtData* Bind(TStatement AStatement, std::initializer_list<int64_t> AValues);
   // Runs a statement that changes rows; returns the count of changed rows.
   int32_t Change(TSQLite3StmtData* AStmt);
+  // Returns the id of the file's cache root, inserting it when missing; raises when none.
+  int64_t RootIdForAdd(const TBerkeleyDBFileNameParser& AParser);
+  int64_t Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+                 const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
+                 int32_t AVerifyResult);
   // Returns the id of the cache root, 0 when it has no row (and AAllowInsert is false).
   int64_t GetCachePathID(const std::string& ACachePath, bool AAllowInsert);
   void CloseStatements();
@@ -74,6 +105,9 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
+  TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
+  int64_t FDataVersion = -1;  // the database's version when the groups were last checked
+  TFileInfoGroups FGroups;    // a scan's memory of whole groups of records
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;

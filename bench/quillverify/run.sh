@@ -2,7 +2,8 @@
 # Benchmark of quillverify on 1,000 real tile databases of about 1 MB each:
 #   bench/quillverify/run.sh [BUILD_DIR]          (default: build/release)
 # Times `quillverify --all --jobs 1` against a shell loop running db5.3_verify on each
-# file, in the same run, and the speed-up of --jobs 2 and 4 over --jobs 1. The cache is
+# file, in the same run (target: 1.5 times as fast), and the speed-up of --jobs 2, 4 and
+# one per core over --jobs 1 (target: 0.7 x N). The cache is
 # generated once into $QUILL_BENCH_DIR (default: $TMPDIR/quillverify-bench) and reused;
 # $QUILL_BENCH_FILES changes the file count, $QUILL_BENCH_REPEAT the runs per timing (the
 # best one counts).
@@ -44,7 +45,7 @@ rm -f "$db" "$db"-*
 quillverify_jobs 1 >/dev/null  # makes the records and warms the page cache
 verify_loop >/dev/null 2>&1
 
-# Every core too, when there are more than 4: one writer thread records all outcomes.
+# Every core too, when there are more than 4.
 job_counts=(1 2 4)
 [ "$(nproc)" -gt 4 ] && job_counts+=("$(nproc)")
 # The contenders take turns in every round, so that a change in the machine's load hits
@@ -65,7 +66,12 @@ for jobs in "${job_counts[@]}"; do took[$jobs]=$(seconds "$jobs"); done
 
 printf '%-36s %8s s\n' "db5.3_verify loop" "$loop"
 for jobs in "${job_counts[@]}"; do printf '%-36s %8s s\n' "quillverify --all --jobs $jobs" "${took[$jobs]}"; done
-awk -v loop="$loop" -v t1="${took[1]}" -v t2="${took[2]}" -v t4="${took[4]}" 'BEGIN {
+awk -v loop="$loop" -v t1="${took[1]}" 'BEGIN {
   printf "quillverify --jobs 1 vs db5.3_verify loop: %.2fx faster (target 1.5x)\n", loop / t1
-  printf "speed-up --jobs 2: %.2fx (%.2f x J), --jobs 4: %.2fx (%.2f x J) (target 0.7 x J)\n", t1 / t2, t1 / t2 / 2, t1 / t4, t1 / t4 / 4
 }'
+for jobs in "${job_counts[@]}"; do
+  [ "$jobs" = 1 ] && continue
+  awk -v jobs="$jobs" -v t1="${took[1]}" -v tn="${took[$jobs]}" 'BEGIN {
+    printf "speed-up --jobs %d: %.2fx, %.2f x N (target 0.7 x N)\n", jobs, t1 / tn, t1 / tn / jobs
+  }'
+done

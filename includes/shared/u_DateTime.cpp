@@ -10,6 +10,13 @@
 
 namespace {
 
+// Writes AValue as ADigits decimal digits with leading zeros; returns the end.
+// REQUIRES: 0 <= AValue < 10^ADigits.
+char* PutDigits(char* AOut, int AValue, int ADigits) {
+  for (int i = ADigits - 1; i >= 0; --i, AValue /= 10) AOut[i] = static_cast<char>('0' + AValue % 10);
+  return AOut + ADigits;
+}
+
 constexpr int64_t kTicksPerSecond = 10000000LL;
 constexpr int64_t kUnixEpochInFileTime = 116444736000000000LL;
 constexpr double kMsPerDay = 86400000.0;
@@ -117,6 +124,23 @@ TDateTime FileTimeToLocalDateTime(int64_t AFileTime) {
 
 std::string FormatDateTimeIso(TDateTime AValue, char ATimeSeparator) {
   const TDateTimeFields f = DecodeDateTime(AValue);
+  if (f.Year >= 0 && f.Year <= 9999) {  // the usual case, without the cost of a format
+    char text[23];
+    char* p = PutDigits(text, f.Year, 4);
+    *p++ = '-';
+    p = PutDigits(p, f.Month, 2);
+    *p++ = '-';
+    p = PutDigits(p, f.Day, 2);
+    *p++ = ' ';
+    p = PutDigits(p, f.Hour, 2);
+    *p++ = ATimeSeparator;
+    p = PutDigits(p, f.Minute, 2);
+    *p++ = ATimeSeparator;
+    p = PutDigits(p, f.Second, 2);
+    *p++ = '.';
+    p = PutDigits(p, f.Millisecond, 3);
+    return std::string(text, p);
+  }
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d%c%02d%c%02d.%03d", f.Year, f.Month, f.Day,
                 f.Hour, ATimeSeparator, f.Minute, ATimeSeparator, f.Second, f.Millisecond);

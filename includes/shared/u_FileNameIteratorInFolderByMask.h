@@ -36,7 +36,7 @@ class TFileNameIteratorInFolderByMask : public IFileNameIterator {
   std::string FFileMask;
   bool FFilesOnly;
   bool FValidFindData = false;
-  TFolderSearch FFindHandle;
+  TFolderSearch FFindHandle{TFolderSearch::TSharing::Take};
   TFolderEntry FFindFileData;
   TFolderErrorHandler FOnFolderError;
 };

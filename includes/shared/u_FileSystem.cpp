@@ -166,18 +166,42 @@ bool MatchesMask(std::string_view AName, std::string_view AMask) {
          Glob(name, std::u16string_view(mask).substr(0, mask.size() - 2));
 }
 
+namespace {
+
+// The listing that a sharing search kept, for the next sharing search of the same folder.
+struct TKeptListing {
+  std::string Folder;
+  std::vector<TFolderEntry> Entries;
+};
+thread_local TKeptListing gKeptListing;
+
+}  // namespace
+
 bool TFolderSearch::First(const std::string& AFolder, const std::string& AMask,
                           TFolderEntry& AEntry) {
   Close();
   FFolder = AFolder.empty() ? std::string("./") : AFolder;
   if (FFolder.back() != '/') FFolder += '/';
   FMask = AMask;
+  FEntries.clear();
+  FNext = 0;
+  FError = 0;
+  FFromKept = FSharing == TSharing::Take && TakeKept();
+  if (FFromKept) return Next(AEntry);
+  FKeep = FSharing == TSharing::Keep && MatchAll(FMask);
   FDir = opendir(FFolder.c_str());
   FError = FDir ? 0 : errno;
   return Next(AEntry);
 }
 
 bool TFolderSearch::Next(TFolderEntry& AEntry) {
+  while (FFromKept && FNext < FEntries.size()) {
+    if (MatchesMask(FEntries[FNext].Name, FMask)) {
+      AEntry = FEntries[FNext++];
+      return true;
+    }
+    ++FNext;
+  }
   if (!FDir) return false;
   for (;;) {
     errno = 0;  // readdir keeps errno at the end of the listing and sets it on an error
@@ -193,13 +217,25 @@ bool TFolderSearch::Next(TFolderEntry& AEntry) {
     } else {
       AEntry.IsFolder = false;
     }
+    if (FKeep) FEntries.push_back(AEntry);
     return true;
   }
   FError = errno;
+  if (FKeep && FError == 0) gKeptListing = {FFolder, std::move(FEntries)};
+  FKeep = false;
   return false;
+}
+
+bool TFolderSearch::TakeKept() {
+  TKeptListing kept = std::move(gKeptListing);
+  gKeptListing = TKeptListing();
+  if (kept.Folder != FFolder) return false;
+  FEntries = std::move(kept.Entries);
+  return true;
 }
 
 void TFolderSearch::Close() {
   if (FDir) closedir(FDir);
   FDir = nullptr;
+  FKeep = false;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // What the single file query reports; times are file times (100 ns since 1601-01-01 UTC).
 struct TFileStatus {
@@ -68,7 +69,12 @@ struct TFolderEntry {
 // reason in Error. Not copyable.
 class TFolderSearch {
  public:
-  TFolderSearch() = default;
+  // How a search shares its listing: a walk lists each folder for its subfolders and, at
+  // once after, for its files. A keeping search keeps its complete listing under a mask
+  // that matches every name; the next taking search takes it when it is for the same
+  // folder, instead of listing again, and drops it otherwise. Per thread.
+  enum class TSharing { None, Keep, Take };
+  explicit TFolderSearch(TSharing ASharing = TSharing::None) : FSharing(ASharing) {}
   TFolderSearch(const TFolderSearch&) = delete;
   TFolderSearch& operator=(const TFolderSearch&) = delete;
   ~TFolderSearch() { Close(); }
@@ -84,8 +90,16 @@ class TFolderSearch {
   int Error() const { return FError; }
 
  private:
+  // Takes the kept listing when it is of FFolder; returns whether it did.
+  bool TakeKept();
+
+  const TSharing FSharing;
   DIR* FDir = nullptr;
   int FError = 0;
   std::string FFolder;
   std::string FMask;
+  bool FKeep = false;                 // the listing goes on to the next search of the folder
+  std::vector<TFolderEntry> FEntries;  // what is kept, or the kept listing being read
+  size_t FNext = 0;                    // the next kept entry to read
+  bool FFromKept = false;
 };

@@ -36,7 +36,7 @@ bool TFoldersIteratorRecursiveByLevels::AcceptFolder(const std::string& /*AParen
 void TFoldersIteratorRecursiveByLevels::Expand(const TQueuedFolder& AFolder) {
   if (AFolder.Depth >= FMaxFolderDepth) return;
   const std::string prefix = AFolder.Name.empty() ? std::string() : AFolder.Name + "/";
-  TFolderSearch search;
+  TFolderSearch search(TFolderSearch::TSharing::Keep);  // for the folder's files iterator
   TFolderEntry entry;
   for (bool ok = search.First(FRootFolderName + prefix, "*", entry); ok; ok = search.Next(entry)) {
     if (!entry.IsFolder || !AcceptFolder(prefix, entry.Name)) continue;

@@ -104,12 +104,12 @@ struct TSQLite3DbHandler {
 
   // The caller-owned statements. None of these three raises.
   // Returns whether ASQLText prepared into AStmtData->Stmt.
-  bool PrepareStatement(TSQLite3StmtData* AStmtData, std::string_view ASQLText);
+  [[nodiscard]] bool PrepareStatement(TSQLite3StmtData* AStmtData, std::string_view ASQLText);
   // Steps once; on a row calls ACallbackProc (REQUIRES: given) and returns true.
-  bool FetchPrepared(TSQLite3StmtData* AStmtData, const TSQLiteOpenStatementProc& ACallbackProc,
-                     void* ACallbackPtr);
-  // Returns whether the statement was finalized cleanly.
-  bool ClosePrepared(TSQLite3StmtData* AStmtData);
+  [[nodiscard]] bool FetchPrepared(TSQLite3StmtData* AStmtData, const TSQLiteOpenStatementProc& ACallbackProc,
+                                   void* ACallbackPtr);
+  // Frees the statement; returns false when its last step failed (SQLite's finalize).
+  [[nodiscard]] bool ClosePrepared(TSQLite3StmtData* AStmtData);
 
   // Kept statements with bound parameters (AIndex counts from 1). The binds copy the text
   // and raise on failure. ExecPrepared runs the statement as OpenSQLWithTEXTW does, then

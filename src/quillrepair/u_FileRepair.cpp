@@ -51,6 +51,10 @@ TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& AS
   const std::string& fileName = AJob.FileName;
   try {
     if (FBusyCheck.Check(fileName) != TFileBusyReason::None) return Skipped(TSkipReason::Busy);
+    // libdb would wait for ever on a FIFO; only a regular file can be a tile database.
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0) FailWithErrno("cannot read " + fileName);
+    if (!S_ISREG(st.st_mode)) throw EInOutError(fileName + " is not a regular file");
     if (AJob.RecordOnly) return CheckEarlierRepair(fileName);
     if (!FSettings.DryRun) return Repair(fileName, ASalvage);
     TRepairOutcome outcome;

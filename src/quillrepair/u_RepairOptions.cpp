@@ -20,7 +20,8 @@ std::string TakeJobs(const std::string& AText, unsigned& AJobs) {
 
 std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
   return {
-      TextOption("--db", "FILE", "the verification database (default: db_verify.db3)", AOptions.DatabaseFile),
+      TextOption("--db", "FILE", std::string("the verification database (default: ") + kVerifyCacheFileName + ")",
+                 AOptions.DbFileName),
       ValueOption("--jobs", "N", "repair N files at once (default: the number of cores)",
                   [&AOptions](const std::string& AValue) { return TakeJobs(AValue, AOptions.Jobs); }),
       FlagOption("--dry-run", "salvage and check only: change no file and no record", AOptions.DryRun),

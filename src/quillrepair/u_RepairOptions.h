@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "u_CacheScan.h"
 #include "u_OptionReader.h"
 
 struct TRepairOptions {
-  std::string DatabaseFile = "db_verify.db3";
+  std::string DbFileName = kVerifyCacheFileName;
   unsigned Jobs = 1;        // repairs at once, each with its own salvage worker
   bool DryRun = false;      // salvage and check only; change no file and no record
   bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R

@@ -35,7 +35,11 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
 TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
                            const std::atomic<bool>& AStop, std::ostream& AErr) {
   TRepairPlan plan;
-  const IFileNameIteratorPtr files = CreateFileNameIterator(ARoot, {"*.*"}, true, true);
+  const IFileNameIteratorPtr files =
+      CreateFileNameIterator(ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+        AErr << "quillrepair: " << FolderErrorText(AFolder, AErrno) << "\n";
+        ++plan.Unreadable;
+      });
   std::string name;
   while (!AStop.load() && files->Next(name)) {
     const std::string fileName = ARoot + name;

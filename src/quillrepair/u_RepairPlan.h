@@ -30,6 +30,7 @@ struct TRepairPlan {
   std::vector<TRepairJob> Jobs;
   TSkipCounts Skipped{};
   int64_t Recorded = 0;  // tile files that have a record
+  int64_t Unreadable = 0;  // folders that could not be listed
 };
 
 // Returns why a tile file with this lookup is left alone, none when it is to be repaired:
@@ -42,7 +43,8 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
 
 // Walks the cache under ARoot (with its trailing "/") and returns the files to repair in
 // walk order, with the files an earlier, killed run repaired but did not record (changed
-// since their Error record, the recorded state under a ".bad" name). With ARemoveLeftOvers, a temporary file of a repair that no run holds is
+// since their Error record, the recorded state under a ".bad" name). A folder that cannot
+// be listed is named on AErr and counted as unreadable; the walk goes on. With ARemoveLeftOvers, a temporary file of a repair that no run holds is
 // removed and named on AErr. The walk ends early when AStop is set.
 TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
                            const std::atomic<bool>& AStop, std::ostream& AErr);

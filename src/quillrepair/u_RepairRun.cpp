@@ -15,7 +15,6 @@
 #include "u_RepairThreads.h"
 #include "u_Tools.h"
 #include "u_VerifyProgress.h"
-#include "u_VerifyTrace.h"
 #include "u_WorkerProcess.h"
 
 namespace {
@@ -27,9 +26,8 @@ constexpr auto kResultWait = std::chrono::milliseconds(100);
 // Takes the outcomes on the run's thread: records, prints, counts and reports them.
 class TOutcomeSink {
  public:
-  TOutcomeSink(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, TVerifyTrace& ATrace, std::ostream& AOut,
-               std::ostream& AErr)
-      : FRoot(ARoot), FCache(ACache), FTrace(ATrace), FOut(AOut), FErr(AErr) {}
+  TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, std::ostream& AOut, std::ostream& AErr)
+      : FRoot(ARoot), FCache(ACache), FOut(AOut), FErr(AErr) {}
 
   void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
     FCounts.Add(AOutcome);
@@ -37,7 +35,7 @@ class TOutcomeSink {
       FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message << std::endl;
       return;
     }
-    if (AOutcome.Result == TRepairResult::Repaired) Record(AJob);
+    if (AOutcome.Result == TRepairResult::Repaired) Record(AJob, AOutcome.NewState);
     if (AOutcome.ByEarlierRun) {
       const bool recorded = AOutcome.Result == TRepairResult::Repaired;
       FOut << AJob.FileName << ": repaired by an earlier run, " << (recorded ? "recorded now" : "not recorded yet")
@@ -58,18 +56,18 @@ class TOutcomeSink {
   bool AllRecorded() const { return FUnrecorded == 0; }
 
  private:
-  void Record(const TRepairJob& AJob) {
-    FTrace.ForgetLastError();
-    if (FCache.UpdateFull(AJob.ID, AJob.FileName, vsOK, 0)) return;
+  // Records the file as OK with the state of the repaired file as it was put in place.
+  void Record(const TRepairJob& AJob, const TFileStatus& AState) {
+    const TBerkeleyDBFileState state{AState.Size, AState.CreationTime, AState.LastWriteTime};
+    if (FCache.UpdateFull(AJob.ID, state, vsOK, 0)) return;
     ++FUnrecorded;
     FErr << "quillrepair: cannot record the repair of " << AJob.FileName;
-    if (!FTrace.LastError().empty()) FErr << ": " << FTrace.LastError();
+    if (!FCache.LastError().empty()) FErr << ": " << FCache.LastError();
     FErr << std::endl;
   }
 
   const std::string& FRoot;
-  IBerkeleyDBVerifyCache& FCache;
-  TVerifyTrace& FTrace;
+  TBerkeleyDBVerifyCache& FCache;
   std::ostream& FOut;
   std::ostream& FErr;
   TRepairCounts FCounts;
@@ -98,31 +96,57 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
   return threads.StartError();
 }
 
+// Returns the cache root that AText names; raises when it is no folder.
+std::string CheckedRoot(const std::string& AText) {
+  const std::string root = CacheRootFromText(AText);
+  TFileStatus status;
+  if (root.empty() || !QueryFile(root, status) || !status.IsFolder) throw EInOutError("cache root not found: " + AText);
+  return root;
+}
+
+// Returns the open verify cache front over AFileName; raises when the database is
+// unavailable.
+std::shared_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName) {
+  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(AFileName);
+  if (!cache->IsAvailable()) {
+    const std::string why = cache->LastError();
+    throw Exception("verification database unavailable: " + AFileName + (why.empty() ? "" : ": " + why));
+  }
+  return cache;
+}
+
+// Returns whether the report went to AFileName whole; says why not on AErr.
+bool WriteReport(const TRepairReport& AReport, const std::string& AFileName, std::ostream& AErr) {
+  try {
+    AReport.Write(AFileName);
+    return true;
+  } catch (...) {
+    AErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
+    return false;
+  }
+}
+
+void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut) {
+  AOut << FormatSummary(ACounts) << "\n";
+  const std::string reasons = FormatSkipReasons(ACounts.Skipped);
+  if (!reasons.empty()) AOut << reasons << "\n";
+  if (ADryRun) AOut << "Dry run: no file and no record was changed\n";
+  AOut.flush();
+}
+
 }  // namespace
 
 int TRepairRun::Execute() {
-  const std::string root = CacheRootFromText(FOptions.CacheRoot);
-  TFileStatus rootStatus;
-  if (root.empty() || !QueryFile(root, rootStatus) || !rootStatus.IsFolder) {
-    throw EInOutError("cache root not found: " + FOptions.CacheRoot);
-  }
+  const std::string root = CheckedRoot(FOptions.CacheRoot);
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
-  TVerifyTrace trace("");
-  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DatabaseFile, [&trace](const std::string& ALine, void*) {
-    trace.Write(ALine);
-    return true;
-  });
-  if (!cache->IsAvailable()) {
-    throw Exception("verification database unavailable: " + FOptions.DatabaseFile +
-                    (trace.LastError().empty() ? "" : ": " + trace.LastError()));
-  }
+  std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded = plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
   if (nothingRecorded) {
-    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DatabaseFile
+    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DbFileName
          << "; run quillverify first" << std::endl;
   }
-  TOutcomeSink sink(root, *cache, trace, FOut, FErr);
+  TOutcomeSink sink(root, *cache, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
   const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
   const TRepairTestHook hook(FStop);
@@ -130,22 +154,12 @@ int TRepairRun::Execute() {
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
   // Releasing the front closes the database before the summary.
   cache.reset();
-  bool reportWritten = true;
-  if (!FOptions.ReportFile.empty()) {
-    try {
-      sink.Report().Write(FOptions.ReportFile);
-    } catch (...) {
-      reportWritten = false;
-      FErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
-    }
-  }
+  const bool reportWritten = FOptions.ReportFile.empty() || WriteReport(sink.Report(), FOptions.ReportFile, FErr);
   if (!startError.empty()) FErr << "quillrepair: " << startError << std::endl;
-  FOut << FormatSummary(sink.Counts()) << std::endl;
-  const std::string reasons = FormatSkipReasons(sink.Counts().Skipped);
-  if (!reasons.empty()) FOut << reasons << std::endl;
-  if (FOptions.DryRun) FOut << "Dry run: no file and no record was changed" << std::endl;
+  PrintSummary(sink.Counts(), FOptions.DryRun, FOut);
+  if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
   if (FStop.load()) return kExitInterrupted;
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded && reportWritten &&
-                        startError.empty();
+                        startError.empty() && !FOut.fail() && plan.Unreadable == 0;
   return complete ? kExitOk : kExitFailed;
 }

@@ -39,4 +39,5 @@ TSalvageReply DecodeSalvageReply(std::string_view APayload);
 // in the calling process where a crash does not matter (tests).
 TSalvageReply RunSalvageJob(const TSalvageRequest& ARequest);
 // The worker's handler of the job kind: decodes the request, runs it, encodes the reply.
+// Test hook: with QUILLREPAIR_TEST_CRASH=TEXT it aborts on a file whose name ends with TEXT.
 std::string HandleSalvageJob(std::string_view APayload);

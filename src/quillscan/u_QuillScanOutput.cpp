@@ -33,6 +33,19 @@ class TBufferedWriter {
   std::string FBuffer;
 };
 
+bool NeedsCsvQuotes(std::string_view AText) {
+  return AText.find_first_of(",\"\r\n") != std::string_view::npos;
+}
+
+// Writes AText as a csv field, copying it only when it must be quoted.
+void WriteCsvField(TBufferedWriter& AOut, std::string_view AText) {
+  if (NeedsCsvQuotes(AText)) {
+    AOut << CsvField(AText);
+  } else {
+    AOut << AText;
+  }
+}
+
 std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
   return GetFileListCellText(ARow, AColumn, static_cast<int64_t>(AIndex));
 }
@@ -51,8 +64,8 @@ void WriteCsv(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
   }
   for (size_t i = 0; i < ARows.size(); ++i) {
     for (int column = 0; column < kFileListColumnCount; ++column) {
-      AOut << CsvField(Cell(ARows[i], column, i))
-           << (column + 1 < kFileListColumnCount ? "," : "\n");
+      WriteCsvField(AOut, Cell(ARows[i], column, i));
+      AOut << (column + 1 < kFileListColumnCount ? "," : "\n");
     }
   }
 }
@@ -113,7 +126,7 @@ void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
 }
 
 std::string CsvField(std::string_view AText) {
-  if (AText.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(AText);
+  if (!NeedsCsvQuotes(AText)) return std::string(AText);
   std::string out = "\"";
   for (const char c : AText) {
     if (c == '"') out += '"';

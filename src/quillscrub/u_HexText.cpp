@@ -100,16 +100,15 @@ size_t DecodeBlocks(const char* AText, size_t ACount, uint8_t* AOut, bool& AInva
 #endif
 
 #ifdef QUILL_HAVE_AVX2_PATH
-// DigitValues on 32 characters.
+// DigitValues on 32 characters, by unsigned ranges: c - '0' is at most 9 for a digit,
+// (c | 0x20) - 'a' at most 5 for a letter.
 inline __attribute__((always_inline)) QUILL_TARGET_AVX2 __m256i DigitValuesAvx2(__m256i AChars, __m256i& AInvalid) {
-  const __m256i isDigit = _mm256_and_si256(_mm256_cmpgt_epi8(AChars, _mm256_set1_epi8('0' - 1)),
-                                           _mm256_cmpgt_epi8(_mm256_set1_epi8('9' + 1), AChars));
-  const __m256i lower = _mm256_or_si256(AChars, _mm256_set1_epi8(0x20));
-  const __m256i isLetter = _mm256_and_si256(_mm256_cmpgt_epi8(lower, _mm256_set1_epi8('a' - 1)),
-                                            _mm256_cmpgt_epi8(_mm256_set1_epi8('f' + 1), lower));
-  AInvalid = _mm256_or_si256(AInvalid, _mm256_andnot_si256(_mm256_or_si256(isDigit, isLetter), _mm256_set1_epi8(-1)));
-  return _mm256_or_si256(_mm256_and_si256(isDigit, _mm256_sub_epi8(AChars, _mm256_set1_epi8('0'))),
-                         _mm256_and_si256(isLetter, _mm256_sub_epi8(lower, _mm256_set1_epi8('a' - 10))));
+  const __m256i digit = _mm256_sub_epi8(AChars, _mm256_set1_epi8('0'));
+  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(AChars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
+  const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
+  AInvalid = _mm256_or_si256(AInvalid, _mm256_cmpeq_epi8(_mm256_or_si256(isDigit, isLetter), _mm256_setzero_si256()));
+  return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
 }
 
 // DecodeBlocks with 64 characters to 32 bytes per step.

@@ -13,6 +13,7 @@
 #include "u_CpuFeatures.h"
 #include "u_Exceptions.h"
 #include "u_HexText.h"
+#include "u_TempFileSignalGuard.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -280,6 +281,7 @@ TOutputWriter::~TOutputWriter() {
 void TOutputWriter::Abandon() noexcept {
   if (!FTempName.empty()) {
     ::unlink(FTempName.c_str());
+    FTempGuard.reset();
     return;
   }
   try {
@@ -299,6 +301,8 @@ void TOutputWriter::Open(const std::string& AFileName) {
     return;
   }
   if (S_ISREG(old.st_mode)) {
+    // The rename would replace a file that may not be written; such a file is kept.
+    if (::access(AFileName.c_str(), W_OK) != 0) RaiseInOutError(errno);
     OpenTemporary(ReplacedPath(AFileName), &old);
     return;
   }
@@ -315,6 +319,7 @@ void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat*
   FFd = fd;
   FOpened = true;
   FTempName = name;
+  FTempGuard = std::make_unique<TTempFileSignalGuard>(name);
   FTarget = ATarget;
   FTargetExisted = AOld != nullptr;
   if (AOld) {
@@ -333,6 +338,7 @@ void TOutputWriter::Close() {
     FOpened = false;
     if (::close(FFd) != 0) RaiseInOutError(errno);
     if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) RaiseInOutError(errno);
+    FTempGuard.reset();
     FTempName.clear();
     FClosed = true;
     SyncFolderOf(FTarget);

@@ -3,8 +3,8 @@
 // or a lone CR; a line longer than the reader's limit is skipped as it streams by, so
 // memory stays bounded. A file output is written to a temporary file beside it and
 // renamed over it only by Close, so that a failed or killed run leaves the file as it
-// was; any other output that is not closed ends with kFailedRunLine, which db5.3_load
-// refuses. Failures raise EInOutError with the messages of InOutErrorMessage.
+// was (and a run ended by SIGINT, SIGTERM or SIGHUP no temporary file); any other output
+// that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError with the messages of InOutErrorMessage.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+class TTempFileSignalGuard;
 
 inline constexpr size_t kInOutBlockSize = 1 << 20;
 // The longest line read whole: 64 MiB of text, a record part of 32 MiB.
@@ -136,6 +138,7 @@ class TOutputWriter {
   std::unique_ptr<char[]> FBuffer;
   size_t FUsed = 0;
   std::string FTempName;  // empty unless writing a temporary file
+  std::unique_ptr<TTempFileSignalGuard> FTempGuard;
   std::string FTarget;    // the file the temporary file replaces
   struct stat FTargetStat {};
   bool FTargetExisted = false;

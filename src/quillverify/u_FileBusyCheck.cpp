@@ -45,15 +45,17 @@ TFileBusyReason TFileBusyCheck::ReasonOfOpenFile(int AFd, uint64_t ADevice, uint
   return TFileBusyReason::None;
 }
 
+TFileBusyReason TFileBusyCheck::CheckOpenFile(int AFd) const {
+  struct stat st;
+  if (fstat(AFd, &st) != 0 || !S_ISREG(st.st_mode)) return TFileBusyReason::None;
+  return ReasonOfOpenFile(AFd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
 TFileBusyReason TFileBusyCheck::Check(const std::string& AFileName) const {
   // Non-blocking, so that a FIFO with a tile name cannot stall the run.
   const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return TFileBusyReason::None;
-  TFileBusyReason reason = TFileBusyReason::None;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    reason = ReasonOfOpenFile(fd, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-  }
+  const TFileBusyReason reason = CheckOpenFile(fd);
   close(fd);
   return reason;
 }

@@ -22,6 +22,8 @@ class TFileBusyCheck {
   // Returns why the file is busy, None when it is not or cannot be opened for reading
   // (the verification then reports what is wrong with it).
   TFileBusyReason Check(const std::string& AFileName) const;
+  // As Check, on a file the caller has open; None when it is no regular file.
+  TFileBusyReason CheckOpenFile(int AFd) const;
 
  private:
   TFileBusyReason ReasonOfOpenFile(int AFd, uint64_t ADevice, uint64_t AInode) const;

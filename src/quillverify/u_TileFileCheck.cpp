@@ -1,5 +1,10 @@
 #include "u_TileFileCheck.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "u_FileSystem.h"
@@ -11,22 +16,47 @@ bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
          A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;
 }
 
-}  // namespace
-
-void TTileFileCheck::Pause() const {
-  const auto until = std::chrono::steady_clock::now() + FPause;
-  while (!FStop.load() && std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+TVerifiedFile NotRegular() {
+  TVerifiedFile file;
+  file.Outcome = {vsError, kNotRegularFileResult};
+  file.NotRegular = true;
+  return file;
 }
 
-TVerifyOutcome TTileFileCheck::Run(const std::string& AFileName) const {
+// Returns whether APath names something that is there and is not a regular file.
+bool IsThereAndNotRegular(const std::string& APath) {
+  struct stat st;
+  return stat(APath.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+TVerifiedFile TTileFileCheck::Run(const std::string& AFileName) const {
+  if (IsThereAndNotRegular(AFileName)) return NotRegular();
+  // Non-blocking: the file may have been swapped for a FIFO since the test above.
+  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return {{vsError, errno}, {}, false};
+  const TVerifiedFile file = RunOnOpenFile(AFileName, fd);
+  close(fd);
+  return file;
+}
+
+TVerifiedFile TTileFileCheck::RunOnOpenFile(const std::string& AFileName, int AFd) const {
+  struct stat st;
+  if (fstat(AFd, &st) != 0 || !S_ISREG(st.st_mode)) return NotRegular();
+  // The descriptor's own path: libdb opens the very file this descriptor holds.
+  const std::string openFile = "/proc/self/fd/" + std::to_string(AFd);
   TFileStatus before;
-  const bool existed = QueryFile(AFileName, before);
-  if (FBusyCheck.Check(AFileName) != TFileBusyReason::None) return {vsBusy, 0};
-  if (FPause.count() > 0) Pause();
-  const TVerifyOutcome outcome = FVerifier.Verify(AFileName);
+  if (!QueryFile(openFile, before)) return {{vsError, errno}, {}, false};
+  TVerifiedFile file;
+  file.State = {before.Size, before.CreationTime, before.LastWriteTime};
+  if (FBusyCheck.CheckOpenFile(AFd) != TFileBusyReason::None) {
+    file.Outcome = {vsBusy, 0};
+    return file;
+  }
+  if (FPause.count() > 0) std::this_thread::sleep_for(FPause);
+  file.Outcome = FVerifier.Verify(AFileName, openFile);
   TFileStatus after;
-  if (existed && !(QueryFile(AFileName, after) && IsSameState(before, after))) return {vsBusy, 0};
-  return outcome;
+  if (!(QueryFile(AFileName, after) && IsSameState(before, after))) file.Outcome = {vsBusy, 0};
+  return file;
 }

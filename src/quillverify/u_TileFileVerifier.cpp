@@ -81,8 +81,8 @@ bool HasCheckedRecords(const std::string& AFileName) {
   return ext == ".sdb" || ext == ".sdbv";
 }
 
-TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName) const {
-  return VerifyTileDatabase(AFileName, FDeep && HasCheckedRecords(AFileName));
+TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std::string& AReadFrom) const {
+  return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom, FDeep && HasCheckedRecords(AFileName));
 }
 
 TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {

@@ -16,8 +16,10 @@ class TTileFileVerifier {
 
   // Returns vsOK with 0 when the file passes; vsError with libdb's return code when its
   // verification (or, in deep mode, reading its records) fails; in deep mode vsError with
-  // the number of records that fail the record checks.
-  TVerifyOutcome Verify(const std::string& AFileName) const;
+  // the number of records that fail the record checks. AReadFrom, when given, is where
+  // the file is read (e.g. the path of a descriptor that holds it open); AFileName's
+  // extension still decides on the record checks.
+  TVerifyOutcome Verify(const std::string& AFileName, const std::string& AReadFrom = "") const;
 
  private:
   bool FDeep;

@@ -1,32 +1,105 @@
 #include "u_VerifyPlan.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <set>
+
 #include "u_BerkeleyDBTools.h"
 #include "u_FileNameIteratorHelper.h"
+#include "u_FileSystem.h"
+#include "u_StrUtils.h"
+#include "u_Tools.h"
 
 namespace {
 
-// Returns whether the store can take the file's path apart into root, zoom and block.
-bool HasCacheLayout(const std::string& AFileName) { return TBerkeleyDBFileNameParser().DoParse(AFileName); }
+// Returns whether the store can take the file's path apart into root, zoom and block,
+// with the parts in AParser.
+bool HasCacheLayout(const std::string& AFileName, TBerkeleyDBFileNameParser& AParser) {
+  return AParser.DoParse(AFileName);
+}
+
+// Returns the first folder that differs from a folder on the way to ARoot only in letter
+// case, e.g. /srv/maps/ for /srv/Maps/; "" for none.
+std::string LetterCaseTwin(const std::string& ARoot) {
+  std::string parent = "/";
+  for (size_t at = 1; at < ARoot.size();) {
+    const size_t end = ARoot.find('/', at);
+    const std::string name = ARoot.substr(at, end - at);
+    TFolderSearch search;
+    TFolderEntry entry;
+    for (bool found = search.First(parent, "*", entry); found; found = search.Next(entry)) {
+      if (entry.IsFolder && entry.Name != name && LowerCase(entry.Name) == LowerCase(name)) {
+        return parent + entry.Name + "/";
+      }
+    }
+    parent += name + "/";
+    at = end == std::string::npos ? ARoot.size() : end + 1;
+  }
+  return "";
+}
+
+// Returns the system's error number when AFileName has a tile extension but cannot be
+// looked up for another reason than being gone, else 0.
+int TileNameError(const std::string& AFileName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
+  if (std::none_of(std::begin(kBerkeleyDBFileExtensions), std::end(kBerkeleyDBFileExtensions),
+                   [&](const char* AKnown) { return ext == AKnown; })) {
+    return 0;
+  }
+  struct stat st;
+  return stat(AFileName.c_str(), &st) != 0 && errno != ENOENT ? errno : 0;
+}
 
 }  // namespace
+
+std::string SharedRootWarning(const std::string& AFileName, const std::string& AStored) {
+  TBerkeleyDBFileNameParser parser;
+  if (!HasCacheLayout(AFileName, parser)) return "";
+  // The tail after the root is ASCII, so it is as long in the file's own letter case.
+  const std::string root = AFileName.substr(0, AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
+  const std::string other = !AStored.empty() && AStored != parser.FCachePath ? AStored : LetterCaseTwin(root);
+  if (other.empty()) return "";
+  return "warning: cache root " + root + " shares its records with " + other +
+         " in the verification database (roots that differ only in letter case or leading zeros are one)";
+}
 
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus) {
   if (!AHasRecord || AIsChanged) return true;
   return AStatus != vsOK && AStatus != vsError;
 }
 
-TVerifyPlan MakeVerifyPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool AAll,
+TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop, std::ostream& AErr) {
   TVerifyPlan plan;
-  const IFileNameIteratorPtr files = CreateFileNameIterator(ARoot, {"*.*"}, true, true);
+  std::set<std::string> rootsSeen;
+  const IFileNameIteratorPtr files =
+      CreateFileNameIterator(ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+        AErr << "quillverify: " << FolderErrorText(AFolder, AErrno) << "\n";
+        ++plan.Unreadable;
+      });
   std::string name;
   while (!AStop.load() && files->Next(name)) {
     const std::string fileName = ARoot + name;
-    if (!IsBerkeleyDBFile(fileName)) continue;
-    if (!HasCacheLayout(fileName)) {
+    if (!IsBerkeleyDBFile(fileName)) {
+      if (const int error = TileNameError(fileName)) {
+        AErr << "quillverify: cannot read file " << fileName << ": " << std::strerror(error) << "\n";
+        ++plan.Unreadable;
+      }
+      continue;
+    }
+    TBerkeleyDBFileNameParser parser;
+    if (!HasCacheLayout(fileName, parser)) {
       AErr << "quillverify: not in the cache layout, not recorded: " << fileName << "\n";
       ++plan.Skipped;
       continue;
+    }
+    if (rootsSeen.insert(parser.FCachePath).second) {
+      const std::string warning = SharedRootWarning(fileName, ACache.StoredCachePath(fileName));
+      if (!warning.empty()) AErr << "quillverify: " << warning << "\n";
     }
     bool isChanged = false;
     TBerkeleyDBFileInfoRec info;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "i_BerkeleyDBVerifyCache.h"
+#include "u_BerkeleyDBVerifyCache.h"
 
 // One file to verify; ID is its record's id, 0 when it has no record yet.
 struct TVerifyJob {
@@ -20,15 +20,26 @@ struct TVerifyJob {
 struct TVerifyPlan {
   std::vector<TVerifyJob> Jobs;
   int64_t Skipped = 0;  // settled files passed over, and files that cannot be recorded
+  int64_t Unreadable = 0;  // folders that could not be listed, tile names that could not be looked up
 };
 
 // Returns whether a file needs verifying without --all: it has no record, changed since
 // its record, or is recorded with a state other than vsOK or vsError.
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
 
+// Returns the warning for a tile file's cache root that shares its records with another
+// root, "" for none. The database lower-cases roots and its collation takes numbers whole,
+// so Maps/ and maps/, cache1/ and cache01/ share one row: AStored is the row's text that
+// the database found for AFileName's root ("" for none), and a folder on the way to the
+// root that differs from another one beside it only in letter case counts too.
+std::string SharedRootWarning(const std::string& AFileName, const std::string& AStored);
+
 // Walks the cache under ARoot (with its trailing "/") and returns the files to verify in
 // walk order, every tile file when AAll is set. Files whose path does not have the cache
-// layout cannot be recorded: each is named on AErr and counted as skipped. The walk ends
-// early when AStop is set.
-TVerifyPlan MakeVerifyPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool AAll,
+// layout cannot be recorded: each is named on AErr and counted as skipped. A folder that
+// cannot be listed, or a tile name that cannot be looked up (e.g. past the system's path
+// limit), is named on AErr and counted as unreadable; the walk goes on. A cache root that
+// shares its records with another root is named on AErr once. The walk ends early when
+// AStop is set.
+TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop, std::ostream& AErr);

@@ -1,83 +1,118 @@
 #include "u_VerifyRun.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <system_error>
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
-#include "u_TileFileCheck.h"
+#include "u_OpenForWritingIndex.h"
 #include "u_Tools.h"
+#include "u_VerifyJob.h"
 #include "u_VerifyPlan.h"
-#include "u_VerifyProgress.h"
-#include "u_VerifyRecorder.h"
+#include "u_VerifyReport.h"
 #include "u_VerifyTrace.h"
-#include "u_VerifyWorkerPool.h"
+#include "u_VerifyWriter.h"
+#include "u_WorkerPool.h"
 
 namespace {
 
+constexpr auto kDoneWait = std::chrono::milliseconds(100);
 // How old the picture of the files open for writing may grow before it is taken again.
 constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
-constexpr auto kResultWait = std::chrono::milliseconds(100);
 
 bool IsFolder(const std::string& APath) {
   TFileStatus status;
   return QueryFile(APath, status) && status.IsFolder;
 }
 
-// Verifies the planned files on the worker threads and records each outcome here.
+TBerkeleyDBFileState StateOf(const std::string& AFileName) {
+  TFileStatus status;
+  if (!QueryFile(AFileName, status)) return {};
+  return {status.Size, status.CreationTime, status.LastWriteTime};
+}
+
+// Returns whether another process holds the regular file AFileName open for writing.
+bool IsOpenForWriting(TOpenForWritingIndex& AWriters, const std::string& AFileName) {
+  struct stat st;
+  return stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         AWriters.IsOpenForWriting(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+}
+
+// Verifies the planned files in the workers and hands each outcome to the writer.
 class TVerifyLoop {
  public:
-  TVerifyLoop(const TVerifyOptions& AOptions, std::chrono::milliseconds APause, const TVerifyPlan& APlan,
-              TVerifyRecorder& ARecorder, TVerifyTrace& ATrace, std::ostream& AOut, std::ostream& AErr,
-              const std::atomic<bool>& AStop)
-      : FOptions(AOptions), FPlan(APlan), FRecorder(ARecorder), FTrace(ATrace), FOut(AOut), FErr(AErr),
-        FStop(AStop), FBusyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge)),
-        FVerifier(AOptions.Deep), FCheck(FBusyCheck, FVerifier, APause, AStop),
-        FProgress(static_cast<int64_t>(APlan.Jobs.size()), stderr, isatty(STDERR_FILENO) == 1) {}
+  TVerifyLoop(const TVerifyOptions& AOptions, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
+              TWorkerPool& APool, TVerifyWriter& AWriter, const std::atomic<bool>& AStop)
+      : FOptions(AOptions), FHooks(AHooks), FPlan(APlan), FPool(APool), FWriter(AWriter), FStop(AStop),
+        FWriters(kWritersMaxAge), FStateAtStart(APlan.Jobs.size()) {}
 
   void Run() {
-    TVerifyWorkerPool pool(
-        FPlan.Jobs.size(), FOptions.Jobs,
-        [this](size_t AIndex) { return FCheck.Run(FPlan.Jobs[AIndex].FileName); }, FStop);
-    std::vector<TVerifyWorkerPool::TResult> results;
-    int64_t done = 0;
-    FProgress.Show(done, true);
-    while (pool.Take(results, kResultWait)) {
-      for (const TVerifyWorkerPool::TResult& result : results) Record(FPlan.Jobs[result.Index], result.Outcome);
-      done += static_cast<int64_t>(results.size());
-      results.clear();
-      FProgress.Show(done);
+    size_t next = 0;
+    std::vector<TWorkerDone> done;
+    while (!FStop.load() && (next < FPlan.Jobs.size() || FPool.Running() > 0)) {
+      while (next < FPlan.Jobs.size() && FPool.HasIdle()) Start(next++);
+      FPool.Wait(done, kDoneWait);
+      HandOver(done);
     }
-    FProgress.Hide();
+    if (FStop.load()) FPool.Stop(done);
+    HandOver(done);
   }
 
  private:
-  void Record(const TVerifyJob& AJob, const TVerifyOutcome& AOutcome) {
-    FTrace.ForgetLastError();
-    if (!FRecorder.Record(AJob, AOutcome)) {
-      FProgress.Hide();
-      FErr << "quillverify: cannot record the outcome of " << AJob.FileName;
-      if (!FTrace.LastError().empty()) FErr << ": " << FTrace.LastError();
-      FErr << std::endl;
+  void Start(size_t AIndex) {
+    const std::string& fileName = FPlan.Jobs[AIndex].FileName;
+    // Kept for a file whose worker gives no answer: what it was when its check began.
+    FStateAtStart[AIndex] = StateOf(fileName);
+    if (IsOpenForWriting(FWriters, fileName)) {
+      FWriter.Push({FPlan.Jobs[AIndex], {{vsBusy, 0}, FStateAtStart[AIndex], false}, ""});
+      return;
     }
-    if (AOutcome.Status == vsError || AOutcome.Status == vsBusy) {
-      FProgress.Hide();
-      FOut << FormatOutcomeLine(AJob.FileName, AOutcome) << std::endl;
+    const TVerifyRequest request{fileName, FOptions.Deep, FHooks.WorkerPause.count(), FHooks.CrashOn};
+    FPool.Start({AIndex, wjVerify, EncodeVerifyRequest(request)});
+  }
+
+  void HandOver(std::vector<TWorkerDone>& ADone) {
+    for (const TWorkerDone& done : ADone) FWriter.Push(RecordOf(done));
+    ADone.clear();
+  }
+
+  TVerifyRecord RecordOf(const TWorkerDone& ADone) const {
+    TVerifyRecord record;
+    record.Job = FPlan.Jobs[ADone.Tag];
+    record.File.State = FStateAtStart[ADone.Tag];
+    if (ADone.Stopped) {
+      record.File.Outcome = {vsAborted, 0};
+      return record;
     }
+    if (ADone.Answered) {
+      try {
+        record.File = DecodeVerifiedFile(ADone.Reply);
+        if (record.File.NotRegular) record.Problem = "not a regular file, not verified: " + record.Job.FileName;
+        return record;
+      } catch (const Exception&) {
+        // A broken reply counts as no answer.
+      }
+    }
+    record.File.Outcome = {vsError, ADone.End.Signal != 0 ? kWorkerSignalBase + ADone.End.Signal : kWorkerExitedResult};
+    record.Problem = "the worker verifying " + record.Job.FileName + " ended without an answer (" +
+                     (ADone.End.Signal != 0 ? "signal " + std::to_string(ADone.End.Signal)
+                                            : "exit status " + std::to_string(ADone.End.ExitCode)) +
+                     ")";
+    return record;
   }
 
   const TVerifyOptions& FOptions;
+  const TVerifyTestHooks& FHooks;
   const TVerifyPlan& FPlan;
-  TVerifyRecorder& FRecorder;
-  TVerifyTrace& FTrace;
-  std::ostream& FOut;
-  std::ostream& FErr;
+  TWorkerPool& FPool;
+  TVerifyWriter& FWriter;
   const std::atomic<bool>& FStop;
-  const TFileBusyCheck FBusyCheck;
-  const TTileFileVerifier FVerifier;
-  const TTileFileCheck FCheck;
-  TVerifyProgress FProgress;
+  TOpenForWritingIndex FWriters;
+  std::vector<TBerkeleyDBFileState> FStateAtStart;
 };
 
 }  // namespace
@@ -100,17 +135,34 @@ int TVerifyRun::Execute() {
       });
   if (!cache->IsAvailable()) {
     FErr << "quillverify: verification database unavailable: " << FOptions.DbFileName;
-    if (!trace.LastError().empty()) FErr << ": " << trace.LastError();
+    if (!cache->LastError().empty()) FErr << ": " << cache->LastError();
     FErr << "\n";
     return kExitFailed;
   }
   const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop, FErr);
-  TVerifyRecorder recorder(*cache);
-  recorder.Counts().Skipped = plan.Skipped;
-  TVerifyLoop(FOptions, FPause, plan, recorder, trace, FOut, FErr, FStop).Run();
+  TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()));
+  report.Counts().Skipped = plan.Skipped;
+  if (!plan.Jobs.empty()) {
+    try {
+      TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())), FWorker);
+      TVerifyWriter writer(*cache, report, FHooks.WriterHold);
+      writer.Start();
+      TVerifyLoop(FOptions, FHooks, plan, pool, writer, FStop).Run();
+    } catch (const EWorkerStart& e) {
+      report.Problem(e.Message());
+      return kExitFailed;
+    } catch (const std::system_error& e) {
+      report.Problem(std::string("cannot start the writer thread: ") + std::strerror(e.code().value()));
+      return kExitFailed;
+    }
+  }
   // Releasing the front closes the database before the summary.
   cache.reset();
-  FOut << FormatSummary(recorder.Counts()) << std::endl;
+  report.Summary();
+  if (report.OutputError() != 0) {
+    report.Problem(std::string("cannot write to standard output: ") + std::strerror(report.OutputError()));
+    return kExitFailed;
+  }
   if (FStop.load()) return kExitInterrupted;
-  return recorder.Counts().Unrecorded > 0 ? kExitFailed : kExitOk;
+  return report.Counts().Unrecorded > 0 || plan.Unreadable > 0 ? kExitFailed : kExitOk;
 }

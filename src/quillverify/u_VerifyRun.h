@@ -1,32 +1,49 @@
 // One run of quillverify: checks the cache root, opens the verify cache front (with the
-// trace file when asked), plans the run by the skip rule, verifies the files on worker
-// threads and records every outcome on the calling thread, which alone talks to the
-// database. Prints the Error and Busy lines and the summary on AOut, problems on AErr,
-// and the progress bar on standard error when that is a terminal.
+// trace file when asked), plans the run by the skip rule, verifies the files in
+// contained worker processes (TWorkerPool, job kind wjVerify) and hands every outcome to
+// the writer thread, which alone talks to the database while the workers run. Prints
+// the Error and Busy lines and the summary on AOut, problems on AErr, and the progress
+// bar on standard error when that is a terminal.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <ostream>
+#include <string>
 
 #include "u_ExitStatus.h"
 #include "u_VerifyOptions.h"
 
+// The result of a file whose worker ended without an answer: 128 + the signal that ended
+// it (134 for SIGABRT, 139 for SIGSEGV), or kWorkerExitedResult when it exited.
+inline constexpr int32_t kWorkerSignalBase = 128;
+inline constexpr int32_t kWorkerExitedResult = 255;
+
+// The test hooks of a run; all off in normal use.
+struct TVerifyTestHooks {
+  std::chrono::milliseconds WorkerPause{0};  // each verification waits this long first
+  std::chrono::milliseconds WriterHold{0};   // each transaction waits this long first
+  std::string CrashOn;                       // the worker aborts on a file ending in this
+};
+
 class TVerifyRun {
  public:
-  // APause: the test hook's wait before each verification (zero in normal use).
+  // AWorker: the program that runs the verify jobs (this one, started again).
   // REQUIRES: AOut, AErr and AStop outlive the run.
-  TVerifyRun(const TVerifyOptions& AOptions, std::chrono::milliseconds APause, std::ostream& AOut,
-             std::ostream& AErr, const std::atomic<bool>& AStop)
-      : FOptions(AOptions), FPause(APause), FOut(AOut), FErr(AErr), FStop(AStop) {}
+  TVerifyRun(const TVerifyOptions& AOptions, std::string AWorker, const TVerifyTestHooks& AHooks,
+             std::ostream& AOut, std::ostream& AErr, const std::atomic<bool>& AStop)
+      : FOptions(AOptions), FWorker(std::move(AWorker)), FHooks(AHooks), FOut(AOut), FErr(AErr),
+        FStop(AStop) {}
 
   // Returns the exit code: kExitOk when the run completed, kExitInterrupted after Ctrl-C,
-  // kExitFailed when it could not run or an outcome could not be recorded.
+  // kExitFailed when it could not run, an outcome could not be recorded or standard
+  // output could not be written.
   int Execute();
 
  private:
   const TVerifyOptions FOptions;
-  const std::chrono::milliseconds FPause;
+  const std::string FWorker;
+  const TVerifyTestHooks FHooks;
   std::ostream& FOut;
   std::ostream& FErr;
   const std::atomic<bool>& FStop;

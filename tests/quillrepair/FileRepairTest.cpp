@@ -118,6 +118,15 @@ TEST_F(FileRepairTest, DryRunCountsAndChangesNothing) {
   EXPECT_EQ(ReadFileText(FFile), FOriginal);
 }
 
+TEST_F(FileRepairTest, FifoFailsWithoutWaitingForAWriter) {
+  std::filesystem::remove(FFile);
+  ASSERT_EQ(mkfifo(FFile.c_str(), 0644), 0);
+  const TRepairOutcome outcome = Run(InProcess);
+  EXPECT_EQ(outcome.Result, TRepairResult::Failed);
+  EXPECT_EQ(outcome.Message, FFile + " is not a regular file");
+  EXPECT_EQ(Folder(), std::set<std::string>{"7.8.sdb"});
+}
+
 TEST_F(FileRepairTest, FileLockedByAnotherIsBusy) {
   const int fd = open(FFile.c_str(), O_RDONLY);
   ASSERT_EQ(flock(fd, LOCK_EX), 0);

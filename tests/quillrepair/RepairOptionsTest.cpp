@@ -44,7 +44,7 @@ TEST(RepairOptions, TakesEveryOption) {
                                              out, err),
             kContinue)
       << err.str();
-  EXPECT_EQ(options.DatabaseFile, "v.db3");
+  EXPECT_EQ(options.DbFileName, "v.db3");
   EXPECT_EQ(options.Jobs, 3u);
   EXPECT_TRUE(options.DryRun);
   EXPECT_TRUE(options.Aggressive);

@@ -189,6 +189,21 @@ TEST_F(RepairProgramTest, FileChangedSinceItsVerificationIsLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(Path(kDamaged) + ".bad"));
 }
 
+TEST_F(RepairProgramTest, CrashOfTheSalvageCostsOnlyThatFile) {
+  MakeCache();
+  VerifyDeep();
+  const std::string original = ReadFileText(Path(kDamaged));
+  TProcessSetup setup;
+  setup.Env = {"QUILLREPAIR_TEST_CRASH=6002.4008.sdb"};
+  const TProcessResult run = RunProcess({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) + ": libdb's salvage crashed (signal 6, Aborted)\n");
+  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 3 Failed: 1"), std::string::npos) << run.Out;
+  EXPECT_EQ(ReadFileText(Path(kDamaged)), original);
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
+  EXPECT_EQ(ScanStatuses().at(kBadRecords), "OK");
+}
+
 // An interrupt at each step of a repair, by Ctrl-C and by kill -9: the path always holds
 // a whole database, the original or the repaired one, and the next run completes.
 struct TInterruptCase {

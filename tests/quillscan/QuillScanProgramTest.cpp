@@ -1,9 +1,7 @@
 // Runs the real quillscan on real folder trees and real SQLite databases: one written by
 // the verify store, one written by the sqlite3 command-line tool.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessRunner.h"
 #include "TempDir.h"
 #include "u_BerkeleyDBVerifyCacheImplDirect.h"
 #include "u_DateTime.h"
@@ -30,42 +29,22 @@ struct TRun {
   std::string Out, Err;
 };
 
-// Runs quillscan with AArgs in the folder ACwd, without a shell. With AUnprivileged and
-// as root, the program (at AProgram) runs as the user nobody.
+// Runs quillscan with AArgs in the folder ACwd. With AUnprivileged and as root, the
+// program (at AProgram) runs as the user nobody.
 TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs,
-                bool AUnprivileged = false, const std::string& AProgram = QUILLSCAN_PATH) {
-  TempDir outputs;
-  const std::string out = outputs / "out", err = outputs / "err";
-  std::vector<std::string> command;
-  if (AUnprivileged && geteuid() == 0)
-    command = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-  command.push_back(AProgram);
+                bool AUnprivileged = false, const std::string& AProgram = BuiltProgram("quillscan")) {
+  std::vector<std::string> command{AProgram};
   command.insert(command.end(), AArgs.begin(), AArgs.end());
-  std::vector<char*> argv;
-  for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(ACwd.c_str()) != 0) _exit(126);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFileText(out), ReadFileText(err)};
+  TProcessSetup setup;
+  setup.WorkDir = ACwd;
+  setup.Unprivileged = AUnprivileged;
+  const TProcessResult run = RunProcess(command, setup);
+  return {run.ExitCode, run.Out, run.Err};
 }
 
 // Runs ASQL with the sqlite3 tool on ADb; returns what it printed.
 std::string RunSql(const std::string& ADb, const std::string& ASQL) {
-  std::string output;
-  if (FILE* pipe = popen(("sqlite3 '" + ADb + "' \"" + ASQL + "\"").c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) output.append(buf, n);
-    pclose(pipe);
-  }
-  return output;
+  return RunProcess({"sqlite3", ADb, ASQL}).Out;
 }
 
 std::vector<std::string> Split(const std::string& AText, char ASeparator) {
@@ -139,10 +118,11 @@ class QuillScanProgram : public ::testing::Test {
              ");\n";
     }
     sql += "COMMIT;\n";
-    Dir.Write("script.sql", sql);
     Dir.Write("cache/" + kC, std::string(300, 'x'));
-    const std::string command = "sqlite3 '" + ADb + "' < '" + (Dir / "script.sql") + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    TProcessSetup setup;
+    setup.Input = sql;
+    const TProcessResult run = RunProcess({"sqlite3", ADb}, setup);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
   }
 
   // Returns a copy of the program that the user nobody can reach, and opens the test folder
@@ -150,7 +130,7 @@ class QuillScanProgram : public ::testing::Test {
   std::string ProgramForNobody() {
     namespace fs = std::filesystem;
     const std::string program = Dir / "quillscan";
-    if (!fs::exists(program)) fs::copy_file(QUILLSCAN_PATH, program);
+    if (!fs::exists(program)) fs::copy_file(BuiltProgram("quillscan"), program);
     fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                     fs::perms::others_read | fs::perms::others_exec);
     return program;

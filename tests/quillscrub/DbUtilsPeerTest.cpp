@@ -57,7 +57,7 @@ class DbUtilsPeerTest : public ::testing::Test {
   // Runs the command in the temp folder and expects exit status 0; returns its output.
   std::string Run(const std::string& ACommand) {
     const auto run = RunShell(FDir, ACommand);
-    EXPECT_EQ(run.Status, 0) << ACommand << "\n" << run.Err;
+    EXPECT_EQ(run.ExitCode, 0) << ACommand << "\n" << run.Err;
     return run.Out;
   }
   // Makes tiles.sdb from a generated dump.
@@ -69,34 +69,16 @@ class DbUtilsPeerTest : public ::testing::Test {
   TempDir FDir;
 };
 
-// Returns the value text with one kind of damage.
-std::string Damaged(const std::string& AValue, const std::string& AKind) {
-  TBytes value = FromHex(AValue);
-  if (AKind == "checksum") FlipByte(value, value.size() - 1);
-  if (AKind == "magic") FlipByte(value, 1);
-  if (AKind == "size") {
-    SetField<int32_t>(value, 8, -5);
-    FixChecksum(value);
-  }
-  if (AKind == "date") {
-    SetField<uint64_t>(value, 12, 0x7FF8000000000001ull);
-    FixChecksum(value);
-  }
-  if (AKind == "truncated") value.resize(18);
-  std::string text = Hex(value);
-  if (AKind == "odd length") text.pop_back();
-  if (AKind == "non-hex") text[text.size() / 2] = 'x';
-  return text;
-}
-
 TEST_F(DbUtilsPeerTest, CleanedDumpLoadsWithExactlyTheUndamagedRecords) {
-  MakeDatabase("--records 400 --min-body 20 --max-body 700 --seed 3 --meta");
+  const std::string options = "--records 400 --min-body 20 --max-body 700 --seed 3 --meta";
+  MakeDatabase(options);
   const TParsedDump original = ParseDump(Run("db5.3_dump tiles.sdb"));
   ASSERT_EQ(original.Records.size(), 401u);
 
+  // The same records from the generator, eight of them damaged (record i is tile i + 1).
   const std::pair<size_t, const char*> damage[] = {
       {5, "checksum"}, {17, "magic"},   {42, "size"},   {77, "date"},
-      {123, "odd length"}, {200, "non-hex"}, {250, "truncated"}, {399, "checksum"},
+      {123, "odd-length"}, {200, "non-hex"}, {250, "truncated"}, {399, "checksum"},
   };
   const std::string expectedErrors[] = {
       "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x",
@@ -108,16 +90,15 @@ TEST_F(DbUtilsPeerTest, CleanedDumpLoadsWithExactlyTheUndamagedRecords) {
       "[EBerkeleyDBBadValue] Read value error - too short: 18 bytes",
       "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x",
   };
-  TParsedDump damaged = original;
+  std::string damageList;
   std::set<size_t> dropped;
   for (const auto& [index, kind] : damage) {
-    damaged.Records[index].Value = Damaged(original.Records[index].Value, kind);
+    damageList += (damageList.empty() ? "" : ",") + std::to_string(index + 1) + ":" + kind;
     dropped.insert(index);
   }
-  FDir.Write("damaged.txt", WriteDump(damaged));
-
+  Run(MakeTileDumpPath() + " " + options + " --damage " + damageList + " > damaged.txt");
   const auto run = RunScrub(FDir, "-fi damaged.txt -fo clean.txt");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   std::istringstream errors(run.Err);
   std::string line;
   for (const auto& expected : expectedErrors) {
@@ -137,7 +118,7 @@ TEST_F(DbUtilsPeerTest, CleanedDumpLoadsWithExactlyTheUndamagedRecords) {
   EXPECT_EQ(again.Header, original.Header);
   // A single-database file: no sub-database named "" was created.
   const auto list = RunShell(FDir, "db5.3_dump -l clean.sdb");
-  EXPECT_NE(list.Status, 0);
+  EXPECT_NE(list.ExitCode, 0);
   EXPECT_NE(list.Err.find("does not contain multiple databases"), std::string::npos) << list.Err;
 }
 
@@ -175,7 +156,7 @@ TEST_F(DbUtilsPeerTest, EveryLetterCaseLoadsToTheSameDatabase) {
   for (const char* name : {"upper.txt", "mixed.txt"}) {
     SCOPED_TRACE(name);
     const auto run = RunScrub(FDir, std::string("-fi ") + name + " -fo clean.txt");
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(ParseDump(ReadFileText(FDir / "clean.txt")).Records, ParseDump(dump).Records);
     RunShell(FDir, "rm -f clean.sdb");
@@ -195,7 +176,7 @@ TEST_F(DbUtilsPeerTest, LoneCarriageReturnsLoadToTheSameDatabase) {
   for (const char* name : {"cr.txt", "switch.txt"}) {
     SCOPED_TRACE(name);
     const auto run = RunScrub(FDir, std::string("-fi ") + name + " -fo clean.txt");
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     RunShell(FDir, "rm -f clean.sdb");
     Run("db5.3_load -f clean.txt clean.sdb");
@@ -211,7 +192,7 @@ TEST_F(DbUtilsPeerTest, RecordOfAnOverlongLineIsDroppedAndTheRestLoads) {
   dump.Records[7].Value = std::string(kMaxLineLength + 2, 'a');
   FDir.Write("long.txt", WriteDump(dump));
   const auto run = RunScrub(FDir, "-fi long.txt -fo clean.txt");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "quillscrub: [Exception] Line too long (over " + std::to_string(kMaxLineLength) +
                          " characters): " + std::string(64, 'a') + "...\nquillscrub: Found 1 errors due cleaning\n");
   Run("db5.3_load -f clean.txt clean.sdb");
@@ -230,7 +211,7 @@ TEST_F(DbUtilsPeerTest, ValueOfAKeysLengthLoadsBack) {
   const std::string loaded = Run("db5.3_dump more.sdb");
   ASSERT_EQ(ParseDump(loaded).Records.size(), 13u);
   const auto run = RunScrub(FDir, "", loaded);
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
   FDir.Write("clean.txt", run.Out);
   Run("db5.3_load -f clean.txt clean.sdb");
@@ -260,7 +241,7 @@ TEST_F(DbUtilsPeerTest, AFailedRunNeverLoadsAsComplete) {
   };
   for (const auto& command : cases) {
     SCOPED_TRACE(command);
-    EXPECT_NE(RunShell(FDir, command).Status, 0);
+    EXPECT_NE(RunShell(FDir, command).ExitCode, 0);
   }
   // The refused input and the output of the killed run hold the whole dump still.
   Run("db5.3_load -f x.txt d.sdb");
@@ -289,7 +270,7 @@ TEST_F(DbUtilsPeerTest, SalvageDumpOfDamagedPagesIsCleaned) {
   RunShell(FDir, "db5.3_dump -r tiles.sdb > salvage.txt");
 
   const auto run = RunScrub(FDir, "-fi salvage.txt -fo clean.txt");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_NE(run.Err.find("errors due cleaning"), std::string::npos) << "the damage dropped no record";
 
   const TParsedDump clean = ParseDump(ReadFileText(FDir / "clean.txt"));

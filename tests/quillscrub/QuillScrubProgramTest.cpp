@@ -126,7 +126,7 @@ TEST(QuillScrubProgram, DropsEachBadRecordWithItsErrorLine) {
   for (const auto& c : RecordCases()) {
     SCOPED_TRACE(c.Name);
     const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, kGoodValue, c.Key, c.Value, kOtherKey, kOtherValue}));
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, ErrorLine(c.Error) + Summary(1));
     EXPECT_EQ(run.Out, RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}));
   }
@@ -147,7 +147,7 @@ TEST(QuillScrubProgram, KeepsGoodRecordsOfEveryKind) {
       Hex(PlainVersioned(1, ElementBytes({0, 0, 0, 0.0, 0, u"", u""}))),
   };
   const auto run = RunScrub(dir, "", RecordsDump(records));
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out, RecordsDump(records));
 }
@@ -198,7 +198,7 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto run = RunScrub(dir, "", c.Input);
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, c.Out);
     EXPECT_EQ(run.Err, c.Err);
   }
@@ -231,7 +231,7 @@ TEST(QuillScrubProgram, ValueOfAKeysLengthIsKeptOrCounted) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto run = RunScrub(dir, "", RecordsDump(c.Lines));
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, RecordsDump(c.Kept));
     EXPECT_EQ(run.Err, c.Err);
   }
@@ -240,7 +240,7 @@ TEST(QuillScrubProgram, ValueOfAKeysLengthIsKeptOrCounted) {
 TEST(QuillScrubProgram, CountsEveryDroppedRecord) {
   TempDir dir;
   const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, "zz", kGoodKey, "abc", kOtherKey, kOtherValue, kGoodKey, "00"}));
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, ErrorLine("[Exception] Can't convert str to binary: zz") +
                          ErrorLine("[Exception] Invalid hex string: abc") +
                          ErrorLine("[EBerkeleyDBBadValue] Read value error - too short: 1 bytes") + Summary(3));
@@ -268,12 +268,12 @@ TEST(QuillScrubProgram, FileOptions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
     const auto run = RunScrub(dir, c.Args, "");
-    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(c.OutFile ? ReadFileText(dir / c.OutFile) : run.Out, c.Expected);
   }
   dir.Write("out1.txt", "old and longer than the new content ... ... ... ... ... ... ... ... ... ... ... ...");
-  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out1.txt").Status, 0);
+  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out1.txt").ExitCode, 0);
   EXPECT_EQ(ReadFileText(dir / "out1.txt"), dump);
 }
 
@@ -285,37 +285,61 @@ TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
   dir.Write("in.txt", dump);
   dir.Write("stop.txt", RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
   dir.Write("out.txt", "old");
-  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo out.txt").Status, 1);
-  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo new.txt").Status, 1);
-  EXPECT_EQ(RunScrub(dir, "-fi missing.txt -fo new.txt").Status, 1);
+  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo out.txt").ExitCode, 1);
+  EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo new.txt").ExitCode, 1);
+  EXPECT_EQ(RunScrub(dir, "-fi missing.txt -fo new.txt").ExitCode, 1);
   EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6) << "a file was left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3) << "a file was left";
   std::filesystem::permissions(dir / "out.txt", std::filesystem::perms(0604));
-  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out.txt").Status, 0);
+  EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out.txt").ExitCode, 0);
   EXPECT_EQ(ReadFileText(dir / "out.txt"), dump);
   EXPECT_EQ(std::filesystem::status(dir / "out.txt").permissions(), std::filesystem::perms(0604));
 }
 
-// A run killed while it writes leaves the output as it was, beside a temporary file that
-// says what it is.
-TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
+// The rename would replace a file its user may not write; such a file is refused as
+// opening it for writing would be. Root writes every file; the run is made as nobody.
+TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
   TempDir dir;
-  dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
-  dir.Write("out.txt", "old");
-  const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
-                                 "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
-                                 "kill -9 $pid; wait $pid; echo $?");
-  EXPECT_EQ(run.Out, "137\n");
-  EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
-    names.push_back(entry.path().filename().string());
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  const std::string out = dir.Write("out.txt", "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0444));
+  if (RunningAsRoot()) {
+    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").ExitCode, 0);
   }
-  EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                          [](const std::string& AName) {
-                            return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
-                          }),
-            1);
+  TProcessSetup setup;
+  setup.WorkDir = dir.Path().string();
+  setup.Unprivileged = true;
+  const TProcessResult run = RunProcess({BuiltProgram("quillscrub"), "-fi", "in.txt", "-fo", "out.txt"}, setup);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
+  EXPECT_EQ(ReadFileText(out), "old");
+}
+
+// A run ended by a signal while it writes leaves the output as it was. A signal it can
+// catch removes the temporary file too; after kill -9 the file is left, with a name
+// that says what it is.
+TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
+  const std::pair<const char*, const char*> cases[] = {{"KILL", "137"}, {"TERM", "143"}, {"HUP", "129"}};
+  for (const auto& [signal, status] : cases) {
+    SCOPED_TRACE(signal);
+    TempDir dir;
+    dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
+    dir.Write("out.txt", "old");
+    const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+                                   "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
+                                   "kill -" + std::string(signal) + " $pid; wait $pid; echo $?");
+    EXPECT_EQ(run.Out, std::string(status) + "\n");
+    EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& AName) {
+                              return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
+                            }),
+              std::string(signal) == "KILL" ? 1 : 0);
+  }
 }
 
 // On standard output, a run that ends by an error ends with an empty line and a line
@@ -344,7 +368,7 @@ TEST(QuillScrubProgram, FailedRunMarksStandardOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Command);
     const auto run = RunShell(dir, c.Command);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, c.Out);
     EXPECT_EQ(run.Err, c.Err);
   }
@@ -363,14 +387,14 @@ TEST(QuillScrubProgram, RefusesToWriteOverItsInput) {
                                     "-fi x.txt >> x.txt"}) {
     SCOPED_TRACE(command);
     const auto run = RunScrub(dir, command);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, ErrorLine("[Exception] Input and output are the same file"));
     EXPECT_EQ(ReadFileText(dir / "x.txt"), command.find(">>") == std::string::npos
                                                ? dump
                                                : dump + "\n" + std::string(kFailedRunLine) + "\n");
     dir.Write("x.txt", dump);
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 6);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3);
 }
 
 // A line over the limit is skipped as it streams by: a record's line is a dropped
@@ -400,7 +424,7 @@ TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto run = RunShell(dir, c.Command);
-    EXPECT_EQ(run.Status, c.Status);
+    EXPECT_EQ(run.ExitCode, c.Status);
     EXPECT_EQ(run.Out, c.Out);
     EXPECT_EQ(run.Err, c.Err);
   }
@@ -408,7 +432,7 @@ TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
   // growing at the limit.
   const auto run = RunShell(dir, "{ cat head.txt; head -c 1000000000 /dev/zero; } | /usr/bin/time -f %M -o rss.txt " +
                                      ScrubPath() + " > /dev/null; cat rss.txt");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_LT(std::stol(run.Out), 400 * 1024) << "peak memory in KiB";
 }
 
@@ -416,12 +440,12 @@ TEST(QuillScrubProgram, HelpAndVersion) {
   TempDir dir;
   for (const char* args : {"--help", "-h", "-H", "-fi in.txt --help"}) {
     const auto run = RunScrub(dir, args);
-    EXPECT_EQ(run.Status, 0) << args;
+    EXPECT_EQ(run.ExitCode, 0) << args;
     EXPECT_EQ(run.Out.rfind("Usage: quillscrub [-fi INPUT] [-fo OUTPUT]\n", 0), 0u) << args;
     EXPECT_EQ(run.Err, "") << args;
   }
   const auto run = RunScrub(dir, "--version");
-  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Out, std::string("quillscrub ") + kQuillVersion + "\n");
 }
 
@@ -459,7 +483,7 @@ TEST(QuillScrubProgram, RunLevelErrors) {
     if (c.Command.find("ulimit") != std::string::npos) continue;
 #endif
     const auto run = RunShell(dir, c.Command);
-    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Err, c.Err);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "created.txt"));
@@ -468,16 +492,11 @@ TEST(QuillScrubProgram, RunLevelErrors) {
 TEST(QuillScrubProgram, UnreadableInputIsAccessDenied) {
   TempDir dir;
   const std::string path = dir.Write("secret.txt", kEmptyOutput);
-  std::string command;
-  if (geteuid() == 0) {
-    // Root reads every file; run as nobody, who cannot enter the private temp folder.
-    command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + ScrubPath() + " -fi " + ShellQuote(path);
-  } else {
-    std::filesystem::permissions(path, std::filesystem::perms::none);
-    command = ScrubPath() + " -fi " + ShellQuote(path);
-  }
-  const auto run = RunShell(dir, command);
-  EXPECT_EQ(run.Status, 1);
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  TProcessSetup setup;
+  setup.Unprivileged = true;  // root reads every file
+  const TProcessResult run = RunProcess({BuiltProgram("quillscrub"), "-fi", path}, setup);
+  EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
 }
 

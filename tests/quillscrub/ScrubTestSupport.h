@@ -1,9 +1,8 @@
 // Helpers of the quillscrub tests: record bytes and their damage ("flip byte", "set
-// field", "fix checksum"), dump texts, the outcome of a check as "[kind] message", and a
-// runner of the real quillscrub program in a temporary folder.
+// field", "fix checksum"), dump texts, the outcome of a check as "[kind] message", and
+// runs of the real quillscrub program, through a shell, in a temporary folder.
 #pragma once
 
-#include <sys/wait.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "CRC32.h"
+#include "ProcessRunner.h"
 #include "TempDir.h"
 #include "u_BerkeleyDBKey.h"
 #include "u_BerkeleyDBValue.h"
@@ -138,37 +138,18 @@ inline std::string RecordsDump(const std::vector<std::string>& ADataLines) {
   return text + "DATA=END\n";
 }
 
-inline std::string ShellQuote(const std::string& AText) {
-  std::string quoted = "'";
-  for (const char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-struct TRunResult {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
-
 // Runs the shell command in ADir with AInput on standard input.
-inline TRunResult RunShell(const TempDir& ADir, const std::string& ACommand, const std::string& AInput = "") {
-  const std::string in = ADir.Write("run.stdin", AInput);
-  const std::string out = ADir / "run.stdout";
-  const std::string err = ADir / "run.stderr";
-  const std::string line = "cd " + ShellQuote(ADir.Path().string()) + " && ( " + ACommand + " ) < " +
-                           ShellQuote(in) + " > " + ShellQuote(out) + " 2> " + ShellQuote(err);
-  const int raw = std::system(line.c_str());
-  TRunResult result;
-  result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.Out = ReadFileText(out);
-  result.Err = ReadFileText(err);
-  return result;
+inline TProcessResult RunShell(const TempDir& ADir, const std::string& ACommand, const std::string& AInput = "") {
+  TProcessSetup setup;
+  setup.WorkDir = ADir.Path().string();
+  setup.Input = AInput;
+  return RunProcess({"sh", "-c", ACommand}, setup);
 }
 
-inline std::string ScrubPath() { return ShellQuote(QUILLSCRUB_PATH); }
-inline std::string MakeTileDumpPath() { return ShellQuote(MAKE_TILE_DUMP_PATH); }
+inline std::string ScrubPath() { return ShellQuote(BuiltProgram("quillscrub")); }
+inline std::string MakeTileDumpPath() { return ShellQuote(BuiltProgram("make_tile_dump")); }
 
 // Runs quillscrub with the arguments (already quoted as needed) in ADir.
-inline TRunResult RunScrub(const TempDir& ADir, const std::string& AArgs, const std::string& AInput = "") {
+inline TProcessResult RunScrub(const TempDir& ADir, const std::string& AArgs, const std::string& AInput = "") {
   return RunShell(ADir, ScrubPath() + " " + AArgs, AInput);
 }

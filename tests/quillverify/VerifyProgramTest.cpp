@@ -1,125 +1,10 @@
 // The real quillverify on a real cache of tile databases and a real verification
 // database; quillscan reads what it recorded.
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
-#include <chrono>
-#include <map>
-#include <optional>
-#include <sstream>
-#include <thread>
-
 #include "FileHolder.h"
-#include "ProgramRunner.h"
-#include "TempDir.h"
-#include "TileFiles.h"
-#include "u_BerkeleyDBVerifyCache.h"
+#include "VerifyProgramFixture.h"
+#include "u_StrUtils.h"
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr const char* kSdb = "z13/3/2/3001.2004.sdb";
-constexpr const char* kSdbv = "z13/3/2/3001.2005.sdbv";
-constexpr const char* kTne = "z12/1/1/700.800.tne";
-constexpr const char* kTnev = "z12/1/1/700.801.tnev";
-constexpr const char* kDamaged = "z13/3/2/3002.2004.sdb";
-const std::vector<std::string> kAllFiles = {kSdb, kSdbv, kTne, kTnev, kDamaged};
-
-struct TRecord {
-  int64_t ID = 0;
-  bool IsChanged = false;
-  TBerkeleyDBVerifyStatus Status = vsNone;
-  int32_t Result = 0;
-  int64_t Size = 0;
-};
-
-class VerifyProgramTest : public ::testing::Test {
- protected:
-  std::string Path(const std::string& ARel) const { return FRoot + ARel; }
-
-  // A cache with a sound file of every extension, one with a damaged page, and two
-  // files that are no tile files.
-  void MakeCache() {
-    ASSERT_TRUE(MakeTileFile(Path(kSdb), "--records 80 --meta"));
-    ASSERT_TRUE(MakeTileFile(Path(kSdbv), "--records 80 --versioned"));
-    ASSERT_TRUE(MakeTileFile(Path(kTne), "--records 40 --meta"));
-    ASSERT_TRUE(MakeTileFile(Path(kTnev), "--records 40 --versioned"));
-    ASSERT_TRUE(MakeTileFile(Path(kDamaged), "--records 200 --meta") && DamageMiddlePage(Path(kDamaged)));
-    FDir.Write("cache/notes.txt", "not a tile file");
-    FDir.Write("cache/z12/old.bad", "bad");
-  }
-
-  TProgramRun Verify(std::vector<std::string> AArgs, const std::vector<std::string>& AEnv = {}) {
-    AArgs.insert(AArgs.begin(), {QUILL_QUILLVERIFY, "--db", FDb});
-    AArgs.push_back(FRoot);
-    return RunProgram(AArgs, FDir.Path().string(), AEnv);
-  }
-
-  std::optional<TRecord> Record(const std::string& ARel) const {
-    TBerkeleyDBVerifyCache cache(FDb);
-    TRecord record;
-    TBerkeleyDBFileInfoRec info;
-    if (!cache.Read(Path(ARel), record.IsChanged, info)) return std::nullopt;
-    record.ID = info.ID;
-    record.Status = info.VerifyStatus;
-    record.Result = info.VerifyResult;
-    record.Size = info.Size;
-    return record;
-  }
-
-  int64_t RowCount() const {
-    sqlite3* db = nullptr;
-    int64_t count = -1;
-    if (sqlite3_open_v2(FDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM FileInfo", -1, &stmt, nullptr) == SQLITE_OK &&
-          sqlite3_step(stmt) == SQLITE_ROW) {
-        count = sqlite3_column_int64(stmt, 0);
-      }
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return count;
-  }
-
-  std::map<std::string, int64_t> IDs() const {
-    std::map<std::string, int64_t> ids;
-    for (const std::string& rel : kAllFiles) {
-      if (const auto record = Record(rel)) ids[rel] = record->ID;
-    }
-    return ids;
-  }
-
-  // Waits until the trace file holds AFiles lookups: the plan is made, the workers start.
-  static void WaitForPlan(const std::string& ATrace, size_t AFiles) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    auto lookups = [&] {
-      const std::string text = ReadFileText(ATrace);
-      size_t count = 0;
-      for (size_t at = text.find("<< Exists"); at != std::string::npos; at = text.find("<< Exists", at + 1)) ++count;
-      return count;
-    };
-    while (lookups() < AFiles && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  }
-
-  TempDir FDir;
-  const std::string FRoot = FDir / "cache/";
-  const std::string FDb = FDir / "db_verify.db3";
-};
-
-// Returns the Status column of quillscan's rows, by file name relative to the root.
-std::map<std::string, std::string> ScanStatuses(const TProgramRun& AScan) {
-  std::map<std::string, std::string> statuses;
-  std::istringstream lines(AScan.Out);
-  for (std::string line; std::getline(lines, line);) {
-    std::vector<std::string> cells;
-    std::istringstream fields(line);
-    for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
-    if (cells.size() >= 3) statuses[cells[1]] = cells[2];  // an empty last cell is not split off
-  }
-  return statuses;
-}
 
 TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   MakeCache();
@@ -188,10 +73,13 @@ TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   EXPECT_EQ(RowCount(), 5);
 }
 
-TEST_F(VerifyProgramTest, LockedFileIsBusyUntilItIsFree) {
+class VerifyBusyProgramTest : public VerifyProgramTest, public ::testing::WithParamInterface<THold> {};
+
+// A lock is seen by the worker, a file open for writing by the main process.
+TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
   MakeCache();
   {
-    TFileHolder holder(Path(kSdbv), THold::WriteLock);
+    TFileHolder holder(Path(kSdbv), GetParam());
     ASSERT_TRUE(holder.Holding());
     const TProgramRun run = Verify({});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -210,6 +98,9 @@ TEST_F(VerifyProgramTest, LockedFileIsBusyUntilItIsFree) {
   EXPECT_EQ(free->Status, vsOK);
   EXPECT_EQ(free->ID, busy->ID);
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, VerifyBusyProgramTest, ::testing::Values(THold::WriteLock, THold::OpenWrite),
+                         [](const auto& AInfo) { return AInfo.param == THold::WriteLock ? "WriteLock" : "OpenWrite"; });
 
 TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose) {
   MakeCache();
@@ -240,19 +131,25 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   EXPECT_EQ(RowCount(), 5);
 }
 
-TEST_F(VerifyProgramTest, OutcomeTheDatabaseRefusesFailsTheRun) {
+TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   const std::string rel = "z2/0/0/1.1.sdb";
   ASSERT_TRUE(MakeTileFile(Path(rel)));
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(Path(rel)));
   const std::string trace = FDir / "trace.txt";
   TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "1", "--trace", trace, FRoot},
-                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=1500"});
+                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=3000"});
   WaitForPlan(trace, 1);
-  std::filesystem::remove(Path(rel));  // gone while it is verified: no size or times to store
+  std::this_thread::sleep_for(1s);     // the worker has opened it and waits in the hook
+  std::filesystem::remove(Path(rel));  // gone while it is verified
   const TProgramRun run = program.Wait();
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillverify: cannot record the outcome of " + Path(rel) + ": Error GetFileInfo: " + Path(rel) + "\n");
-  EXPECT_NE(run.Out.find("Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n"), std::string::npos);
-  EXPECT_EQ(RowCount(), 0);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, Path(rel) + ": Status: Busy (4); Result: 0x00000000 (0)\n"
+                     "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
+  const auto record = Record(rel);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->Status, vsBusy);
+  EXPECT_EQ(record->Size, size);
+  EXPECT_TRUE(record->IsChanged);
 }
 
 TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
@@ -321,5 +218,38 @@ INSTANTIATE_TEST_SUITE_P(
         TCallCase{"TraceNotWritable", {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"}, 1,
                   "quillverify: cannot open the trace file: "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+
+
+struct TSharedRootCase {
+  const char* Name;
+  const char* First;   // verified first, without a warning
+  const char* Second;  // then warned about
+};
+
+class VerifySharedRootTest : public VerifyProgramTest, public ::testing::WithParamInterface<TSharedRootCase> {};
+
+TEST_P(VerifySharedRootTest, RootsTheDatabaseTakesForOneAreWarnedAbout) {
+  const TSharedRootCase& c = GetParam();
+  for (const char* root : {c.First, c.Second}) ASSERT_TRUE(MakeTileFile(FDir / (std::string(root) + "z2/0/0/1.1.sdb")));
+  const TProgramRun first = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.First}, FDir.Path().string());
+  EXPECT_EQ(first.ExitCode, 0);
+  const std::string stored = std::string(c.Name) == "LeadingZeros" ? LowerCase(FDir / c.First) : FDir / c.First;
+  EXPECT_EQ(first.Err, c.Name == std::string("LetterCase")
+                           ? "quillverify: warning: cache root " + (FDir / c.First) + " shares its records with " +
+                                 (FDir / c.Second) + " in the verification database (roots that differ only in " +
+                                 "letter case or leading zeros are one)\n"
+                           : "");
+  const TProgramRun second = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.Second}, FDir.Path().string());
+  EXPECT_EQ(second.ExitCode, 0);
+  EXPECT_EQ(second.Err, "quillverify: warning: cache root " + (FDir / c.Second) + " shares its records with " + stored +
+                            " in the verification database (roots that differ only in letter case or leading zeros "
+                            "are one)\n");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM CachePath"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, VerifySharedRootTest,
+                         ::testing::Values(TSharedRootCase{"LeadingZeros", "cache1/", "cache01/"},
+                                           TSharedRootCase{"LetterCase", "maps/", "Maps/"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_FileNameIteratorFolderWithSubfolders.h"
 #include "u_FileNameIteratorHelper.h"
 #include "u_FileNameIteratorInFolderByMask.h"
@@ -204,44 +203,18 @@ TReported WalkReporting(const std::string& ARoot, bool AProcessSubfolders = true
   return reported;
 }
 
-// Runs the walk as the user nobody in a child process (root reads every folder) and
-// returns its names and reports, one per line, "!" before a report.
-std::string WalkAsNobody(const std::string& ARoot) {
-  int fds[2];
-  if (pipe(fds) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                           setresuid(65534, 65534, 65534) != 0)) {
-      _exit(3);
-    }
-    const TReported reported = WalkReporting(ARoot);
-    std::string text;
-    for (const auto& n : reported.Names) text += n + "\n";
-    for (const auto& e : reported.Errors) text += "!" + e + "\n";
-    const bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    _exit(written ? 0 : 4);
-  }
-  close(fds[1]);
-  std::string text;
-  char buf[4096];
-  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed";
-}
-
 TEST(FileNameIterator, UnreadableFolderIsReportedOnceAndTheRestListed) {
+  if (!RunsUnprivileged()) return;  // root reads every folder
   TempDir dir;
   dir.Write("ok/a.x");
   dir.Write("locked/b.x");
   dir.Write("locked/deeper/c.x");
-  fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(dir.Path() / "locked", fs::perms::none);
-  EXPECT_EQ(WalkAsNobody(Root(dir)),
-            "ok/a.x\nok/a.x\n!cannot read folder " + (dir / "locked") + ": Permission denied\n");
+  const TReported reported = WalkReporting(Root(dir));
+  fs::permissions(dir.Path() / "locked", fs::perms::owner_all);
+  EXPECT_EQ(reported.Names, (std::vector<std::string>{"ok/a.x", "ok/a.x"}));
+  EXPECT_EQ(reported.Errors,
+            (std::vector<std::string>{"cannot read folder " + (dir / "locked") + ": Permission denied"}));
 }
 
 TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
@@ -267,7 +240,7 @@ TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
   EXPECT_EQ(WalkReporting(missing, false).Errors,
             (std::vector<std::string>{"cannot read folder " + dir / "gone" + ": No such file or directory"}));
   // rm walks the deep tree by relative steps, which the fixture's removal does not.
-  EXPECT_EQ(std::system(("rm -rf '" + (dir / part) + "'").c_str()), 0);
+  EXPECT_EQ(RunProcess({"rm", "-rf", dir / part}).ExitCode, 0);
 }
 
 TEST(FileNameIterator, NamesWithQuotesAndNonAsciiLettersComeThrough) {

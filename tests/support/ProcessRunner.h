@@ -125,6 +125,13 @@ class TChildProcess {
   pid_t FPid = -1;
 };
 
+// Returns AText quoted for sh, for the tests that run a shell pipeline.
+inline std::string ShellQuote(const std::string& AText) {
+  std::string quoted = "'";
+  for (const char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // Runs AArgs to its end.
 inline TProcessResult RunProcess(const std::vector<std::string>& AArgs, const TProcessSetup& ASetup = {}) {
   return TChildProcess(AArgs, ASetup).Wait();

@@ -30,5 +30,6 @@ inline bool RunsUnprivileged() {
        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
       setup);
   EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  EXPECT_NE(run.Out.find("[  PASSED  ] 1 test."), std::string::npos) << "not run: " << run.Out;
   return false;
 }

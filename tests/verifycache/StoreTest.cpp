@@ -12,6 +12,7 @@
 #include "SQLite3Handler.h"
 #include "VerifyCacheFixture.h"
 #include "u_DateTime.h"
+#include "u_FileInfoGroups.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 
@@ -422,6 +423,42 @@ TEST_F(StoreTest, OnlyTheReadExistingModeRefusesAMissingDatabase) {
   }
   TBerkeleyDBVerifyCacheImplDirect existing(kDbName, omReadExisting);
   EXPECT_NE(existing.Add(FFile, vsOK, 0), 0);  // a database it can write is opened read-write
+}
+
+// Once a scan reads a group (root, type, zoom) whole, its answers stay those of the
+// single lookups, and an outcome committed by another connection before the scan reaches
+// a folder is seen there.
+TEST_F(StoreTest, ScanReadingWholeGroupsAnswersAsSingleLookups) {
+  std::vector<std::string> files;
+  {
+    auto writer = Open();
+    ASSERT_EQ(Cli("PRAGMA journal_mode;"), "wal\n");
+    writer->Add(FFile, vsOK, 0);  // FFile's folder is read last
+    for (int i = 0; i < 2 * TFileInfoGroups::kReadGroupAfter; ++i) {
+      files.push_back(Tile("cache/z13/1/1/" + std::to_string(i) + ".7.sdb"));
+      if (i % 3 != 0) writer->Add(files.back(), i % 2 ? vsOK : vsError, i);
+    }
+    Tile("cache/z13/1/1/7.8.sdb", "changed");
+  }
+  TBerkeleyDBVerifyCacheImplDirect scan(kDbName, omRead);
+  auto single = Open();
+  for (const auto& file : files) {
+    bool changed = false, singleChanged = false;
+    TBerkeleyDBFileInfoRec info, singleInfo;
+    const bool found = scan.Read(file, changed, info);
+    ASSERT_EQ(found, single->Read(file, singleChanged, singleInfo)) << file;
+    if (!found) continue;
+    EXPECT_EQ(info.ID, singleInfo.ID);
+    EXPECT_EQ(info.VerifyStatus, singleInfo.VerifyStatus);
+    EXPECT_EQ(info.VerifyResult, singleInfo.VerifyResult);
+    EXPECT_EQ(changed, singleChanged);
+  }
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  ASSERT_TRUE(single->Read(FFile, changed, info));
+  ASSERT_TRUE(single->Update(info.ID, vsError, 5));
+  ASSERT_TRUE(scan.Read(FFile, changed, info));
+  EXPECT_EQ(info.VerifyStatus, vsError) << "committed before the scan reached the folder";
 }
 
 // The rules for "db_verify.sql": only PRAGMA lines run, and only a small regular file is

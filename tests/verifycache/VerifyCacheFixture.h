@@ -5,21 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "ProcessRunner.h"
 #include "TempDir.h"
-
-// Returns AText quoted for the shell.
-inline std::string ShellQuote(const std::string& AText) {
-  std::string quoted = "'";
-  for (const char c : AText) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
+#include "u_CacheScan.h"
 
 class VerifyCacheFixture : public ::testing::Test {
  protected:
-  static constexpr const char* kDbName = "db_verify.db3";
+  static constexpr const char* kDbName = kVerifyCacheFileName;
 
   // Writes a tile file at the relative name ARel; returns its full path.
   std::string Tile(const std::string& ARel, const std::string& AContent = "tile") const {
@@ -29,17 +23,10 @@ class VerifyCacheFixture : public ::testing::Test {
   // Runs the sqlite3 tool on the database with ASQL as its input; returns what it printed
   // (standard error included), rows as "a|b|c" lines.
   std::string Cli(const std::string& ASQL) const {
-    const std::string script = FDir.Write("cli.sql", ASQL);
-    const std::string command =
-        "sqlite3 -batch " + ShellQuote(FDir / kDbName) + " < " + ShellQuote(script) + " 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buf[4096];
-      size_t n;
-      while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-      pclose(pipe);
-    }
-    return output;
+    TProcessSetup setup;
+    setup.Input = ASQL;
+    const TProcessResult run = RunProcess({"sqlite3", "-batch", FDir / kDbName}, setup);
+    return run.Out + run.Err;
   }
 
   TempDir FDir;

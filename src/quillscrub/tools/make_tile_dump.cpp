@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iostream>
 #include <random>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "u_HexText.h"
 #include "u_InOut.h"
 #include "u_ProgramShell.h"
+#include "u_TileDamage.h"
 
 namespace {
 
@@ -23,10 +24,9 @@ constexpr const char* kDescription =
     "Writes a valid Berkeley DB hex dump (db5.3_load's input) of tile records to standard\n"
     "output: the header, then one record per tile, then DATA=END. Tile N sits at the point\n"
     "whose interleaved code is N, so the tile keys come out in ascending order; every value\n"
-    "has a correct checksum unless --bad-checksums names it.";
+    "has a correct checksum unless --bad-checksums or --damage names it.";
 
 constexpr long long kMaxBody = 1 << 30;
-constexpr size_t kTileValueChecksumOffset = 4;  // after the four magic bytes
 
 struct TOptions {
   long long Records = 100;
@@ -35,7 +35,7 @@ struct TOptions {
   long long Seed = 1;
   bool Meta = false;
   bool Versioned = false;
-  std::set<long long> BadChecksums;  // tile numbers, from 1
+  std::map<long long, TTileDamage> Damage;  // by tile number, from 1
 };
 
 bool ParseNumber(std::string_view AText, long long& AValue) {
@@ -49,16 +49,15 @@ TOptionSpec NumberOption(const char* AName, const char* AHelp, long long& ATarge
   });
 }
 
-std::string ParseTileList(const std::string& AValue, std::set<long long>& ATiles) {
-  std::string_view rest = AValue;
-  while (!rest.empty()) {
-    const size_t comma = std::min(rest.find(','), rest.size());
-    long long tile = 0;
-    if (!ParseNumber(rest.substr(0, comma), tile) || tile == 0) return "bad tile list: " + AValue;
-    ATiles.insert(tile);
-    rest.remove_prefix(std::min(comma + 1, rest.size()));
+// Reads "N,M,..." as "N:checksum,M:checksum,...".
+std::string ParseBadChecksums(const std::string& AValue, std::map<long long, TTileDamage>& ADamage) {
+  std::string list;
+  for (size_t at = 0; at <= AValue.size();) {
+    const size_t comma = std::min(AValue.find(',', at), AValue.size());
+    list += (list.empty() ? "" : ",") + AValue.substr(at, comma - at) + ":checksum";
+    at = comma + 1;
   }
-  return std::string();
+  return ParseTileDamage(list, ADamage).empty() ? std::string() : "bad tile list: " + AValue;
 }
 
 std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
@@ -72,7 +71,11 @@ std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
                      "meta record (point 0,0, version ffff) whose value is enveloped",
                      AOptions.Versioned),
           ValueOption("--bad-checksums", "N,M,...", "break the checksum of tiles N, M, ... (from 1)",
-                      [&AOptions](const std::string& AValue) { return ParseTileList(AValue, AOptions.BadChecksums); })};
+                      [&AOptions](const std::string& AValue) { return ParseBadChecksums(AValue, AOptions.Damage); }),
+          ValueOption("--damage", "N:KIND,...",
+                      "damage the value of tile N: checksum, magic, size, date, truncated,\n"
+                      "odd-length (text) or non-hex (text)",
+                      [&AOptions](const std::string& AValue) { return ParseTileDamage(AValue, AOptions.Damage); })};
 }
 
 class TDumpWriter {
@@ -81,6 +84,11 @@ class TDumpWriter {
   void WriteRecord(const uint8_t* AKey, size_t AKeySize, const uint8_t* AValue, size_t AValueSize) {
     WriteHexLine(AKey, AKeySize);
     WriteHexLine(AValue, AValueSize);
+  }
+  // Writes a record whose value line is AValueText.
+  void WriteRecord(const std::vector<uint8_t>& AKey, const std::string& AValueText) {
+    WriteHexLine(AKey.data(), AKey.size());
+    FWriter.WriteLine(' ' + AValueText);
   }
 
  private:
@@ -131,10 +139,13 @@ void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
     }
     body.resize(body.size() - 8);
     const auto key = TileKey(i, AOptions.Versioned);
-    auto value = MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
-                               u"image/png", u"", body.data(), body.size());
-    if (AOptions.BadChecksums.count(i + 1) != 0) value[kTileValueChecksumOffset] ^= 0x10;
-    out.WriteRecord(key.data(), key.size(), value.data(), value.size());
+    const auto value = MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
+                                     u"image/png", u"", body.data(), body.size());
+    if (const auto damage = AOptions.Damage.find(i + 1); damage != AOptions.Damage.end()) {
+      out.WriteRecord(key, DamagedValueText(value, damage->second));
+    } else {
+      out.WriteRecord(key.data(), key.size(), value.data(), value.size());
+    }
   }
   if (AOptions.Versioned) WriteVersionedMeta(out);
   if (AOptions.Meta) {

@@ -1,0 +1,58 @@
+// What a run reports: the counts of stored outcomes, one line on standard output per file
+// that ends in Error or Busy, problems on standard error, the progress bar while outcomes
+// are stored, and the summary. Remembers a failed write on standard output.
+// Thread rule: one thread at a time (the writer while it runs, the run's thread else).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "u_VerifyProgress.h"
+#include "u_VerifyRecorder.h"
+
+struct TVerifyCounts {
+  int64_t Verified = 0;  // stored outcomes: OK + Error + Busy + Aborted
+  int64_t OK = 0;
+  int64_t Error = 0;
+  int64_t Busy = 0;
+  int64_t Aborted = 0;
+  int64_t Skipped = 0;
+  int64_t Unrecorded = 0;  // outcomes the database refused
+};
+
+class TVerifyReport {
+ public:
+  // ATotal: the files the run verifies, for the progress bar.
+  // REQUIRES: AOut and AErr outlive the report.
+  TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal);
+
+  // Counts a stored outcome and writes its lines.
+  void Stored(const TVerifyRecord& ARecord);
+  // Names a file whose outcome the database refused, with AWhy when known.
+  void Unrecorded(const TVerifyRecord& ARecord, const std::string& AWhy);
+  // Writes "quillverify: " and ALine on standard error.
+  void Problem(const std::string& ALine);
+  void ShowProgress();
+  // Clears the progress bar and writes the summary.
+  void Summary();
+  TVerifyCounts& Counts() { return FCounts; }
+  // Returns the error number of the first failed write on standard output, 0 for none.
+  int OutputError() const { return FOutputError; }
+
+ private:
+  void Lines(const TVerifyRecord& ARecord);
+  void Out(const std::string& ALine);
+
+  std::ostream& FOut;
+  std::ostream& FErr;
+  TVerifyCounts FCounts;
+  TVerifyProgress FProgress;
+  int FOutputError = 0;
+};
+
+// Returns "Verified: %d OK: %d Error: %d Busy: %d Aborted: %d Skipped: %d".
+std::string FormatSummary(const TVerifyCounts& ACounts);
+// Returns the line of a file that ends in Error or Busy, e.g.
+// "/c/z3/0/0/1.2.sdb: Status: Error (2); Result: 0xFFFF8706 (4294936326)".
+std::string FormatOutcomeLine(const std::string& AFileName, const TVerifyOutcome& AOutcome);
