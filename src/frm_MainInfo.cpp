@@ -568,7 +568,7 @@ unsigned TfrmMainInfo::ActionThreads() const {
 
 void TfrmMainInfo::actVerifySelectedClick() {
   if (FScanning || FAction) return;
-  TVerifyRequest request;
+  TVerifyActionRequest request;
   request.DbFileName = DbFileName();
   request.Root = FScanRoot;
   for (std::string& file : SelectedFiles()) {
@@ -576,16 +576,18 @@ void TfrmMainInfo::actVerifySelectedClick() {
   }
   if (request.Files.empty()) return;
   request.Threads = ActionThreads();
+  request.WorkerExecutable = FWorkerExecutable;
   request.Pause = FVerifyPause;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
 }
 
 void TfrmMainInfo::actVerifyAllClick() {
   if (FScanning || FAction || FScanRoot.empty()) return;
-  TVerifyRequest request;
+  TVerifyActionRequest request;
   request.DbFileName = DbFileName();
   request.Root = FScanRoot;
   request.Threads = ActionThreads();
+  request.WorkerExecutable = FWorkerExecutable;
   request.Pause = FVerifyPause;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
 }

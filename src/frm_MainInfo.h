@@ -34,7 +34,7 @@ class QTreeView;
 struct TMainInfoStartOptions {
   std::optional<std::string> CachePath;  // put into the path box in place of the stored one
   std::string DbFileName;                // the verification database; empty: the scan's name
-  std::string WorkerExecutable;  // serves the repair's salvage jobs; empty: this program
+  std::string WorkerExecutable;  // serves verify and salvage jobs; empty: this program
   std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };

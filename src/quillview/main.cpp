@@ -8,6 +8,7 @@
 #include "frm_MainInfo.h"
 #include "u_ProgramShell.h"
 #include "u_SalvageJob.h"
+#include "u_VerifyJob.h"
 #include "u_ViewOptions.h"
 #include "u_WorkerMain.h"
 
@@ -39,8 +40,9 @@ int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // The window's repairs run their salvage jobs in workers of this program.
-  const int worker = RunWorkerIfAsked(argc, argv, {{wjSalvage, HandleSalvageJob}});
+  // The window's verifications and repairs run their jobs in workers of this program.
+  const int worker =
+      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
   if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
   return RunMain(ViewOptionReader(options), argc, argv, [&] { return RunInspector(options, argc, argv); });

@@ -1,6 +1,5 @@
 #include "u_CacheAction.h"
 
-#include "u_BerkeleyDBVerifyCache.h"
 #include "u_Exceptions.h"
 
 TCacheAction::TCacheAction(const std::string& ADbFileName, TBody ABody)

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "i_BerkeleyDBVerifyCache.h"
+#include "u_BerkeleyDBVerifyCache.h"
 
 // A file's record after the action was done with it, as a scan would read it.
 struct TActionUpdate {
@@ -29,7 +29,7 @@ struct TActionUpdate {
 class TCacheAction {
  public:
   // The action's work, run on its thread with the open verify cache.
-  using TBody = std::function<void(TCacheAction& AAction, IBerkeleyDBVerifyCache& ACache)>;
+  using TBody = std::function<void(TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache)>;
 
   // Starts the thread, which opens ADbFileName for writing and runs ABody. A database
   // that cannot be opened is the action's one problem.

@@ -56,7 +56,7 @@ void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& 
   AAction.FileDone(ACache, AJob.FileName);
 }
 
-void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, IBerkeleyDBVerifyCache& ACache) {
+void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
   const std::vector<TRepairJob> jobs = PlanOfFiles(ARequest.Files, AAction, ACache);
   AAction.SetTotal(static_cast<int64_t>(jobs.size()));
   if (jobs.empty()) return;
@@ -78,7 +78,7 @@ void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, IBerkeleyDBVe
 
 std::unique_ptr<TCacheAction> StartRepairAction(const TRepairRequest& ARequest) {
   return std::make_unique<TCacheAction>(
-      ARequest.DbFileName, [ARequest](TCacheAction& AAction, IBerkeleyDBVerifyCache& ACache) {
+      ARequest.DbFileName, [ARequest](TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
         Repair(ARequest, AAction, ACache);
       });
 }

@@ -1,22 +1,17 @@
 #include "u_VerifyAction.h"
 
+#include <algorithm>
 #include <sstream>
 
-#include "u_FileBusyCheck.h"
-#include "u_OpenForWritingIndex.h"
-#include "u_TileFileCheck.h"
-#include "u_TileFileVerifier.h"
+#include "u_VerifyLoop.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyRecorder.h"
-#include "u_VerifyWorkerPool.h"
+#include "u_WorkerPool.h"
 
 namespace {
 
-constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
-constexpr auto kResultWait = std::chrono::milliseconds(100);
-
 // Returns the plan of the chosen files: each is verified, settled or not.
-TVerifyPlan PlanOfFiles(const std::vector<std::string>& AFiles, IBerkeleyDBVerifyCache& ACache) {
+TVerifyPlan PlanOfFiles(const std::vector<std::string>& AFiles, TBerkeleyDBVerifyCache& ACache) {
   TVerifyPlan plan;
   for (const std::string& file : AFiles) {
     bool changed = false;
@@ -27,8 +22,8 @@ TVerifyPlan PlanOfFiles(const std::vector<std::string>& AFiles, IBerkeleyDBVerif
 }
 
 // Returns the plan of the request; files the walk cannot record are the action's problems.
-TVerifyPlan MakePlan(const TVerifyRequest& ARequest, TCacheAction& AAction,
-                     IBerkeleyDBVerifyCache& ACache) {
+TVerifyPlan MakePlan(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
+                     TBerkeleyDBVerifyCache& ACache) {
   if (!ARequest.Files.empty()) return PlanOfFiles(ARequest.Files, ACache);
   std::ostringstream skipped;
   TVerifyPlan plan = MakeVerifyPlan(ARequest.Root, ACache, false, AAction.StopFlag(), skipped);
@@ -37,35 +32,32 @@ TVerifyPlan MakePlan(const TVerifyRequest& ARequest, TCacheAction& AAction,
   return plan;
 }
 
-void Verify(const TVerifyRequest& ARequest, TCacheAction& AAction, IBerkeleyDBVerifyCache& ACache) {
+void Verify(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
+            TBerkeleyDBVerifyCache& ACache) {
   const TVerifyPlan plan = MakePlan(ARequest, AAction, ACache);
   AAction.SetTotal(static_cast<int64_t>(plan.Jobs.size()));
-  const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
-  const TTileFileVerifier verifier(false);
-  const TTileFileCheck check(busyCheck, verifier, ARequest.Pause, AAction.StopFlag());
+  if (plan.Jobs.empty()) return;
+  TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(ARequest.Threads, plan.Jobs.size())),
+                   ARequest.WorkerExecutable);
+  TVerifyTestHooks hooks;
+  hooks.WorkerPause = ARequest.Pause;
   TVerifyRecorder recorder(ACache);
-  TVerifyWorkerPool pool(
-      plan.Jobs.size(), ARequest.Threads,
-      [&](size_t AIndex) { return check.Run(plan.Jobs[AIndex].FileName); }, AAction.StopFlag());
-  std::vector<TVerifyWorkerPool::TResult> results;
-  while (pool.Take(results, kResultWait)) {
-    for (const TVerifyWorkerPool::TResult& result : results) {
-      const TVerifyJob& job = plan.Jobs[result.Index];
-      if (!recorder.Record(job, result.Outcome)) {
-        AAction.AddProblem("cannot record the outcome of " + job.FileName + ": " +
-                           ACache.LastError());
-      }
-      AAction.FileDone(ACache, job.FileName);
+  TVerifyLoop(false, hooks, plan, pool, AAction.StopFlag()).Run([&](TVerifyRecord ARecord) {
+    if (!ARecord.Problem.empty()) AAction.AddProblem(ARecord.Problem);
+    std::string why;
+    if (!recorder.Store(ARecord, why)) {
+      AAction.AddProblem("cannot record the outcome of " + ARecord.Job.FileName +
+                         (why.empty() ? "" : ": " + why));
     }
-    results.clear();
-  }
+    AAction.FileDone(ACache, ARecord.Job.FileName);
+  });
 }
 
 }  // namespace
 
-std::unique_ptr<TCacheAction> StartVerifyAction(const TVerifyRequest& ARequest) {
+std::unique_ptr<TCacheAction> StartVerifyAction(const TVerifyActionRequest& ARequest) {
   return std::make_unique<TCacheAction>(
-      ARequest.DbFileName, [ARequest](TCacheAction& AAction, IBerkeleyDBVerifyCache& ACache) {
+      ARequest.DbFileName, [ARequest](TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
         Verify(ARequest, AAction, ACache);
       });
 }

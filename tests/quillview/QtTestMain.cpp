@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "u_SalvageJob.h"
+#include "u_VerifyJob.h"
 #include "u_WorkerMain.h"
 
 namespace {
@@ -21,8 +22,9 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window's repairs run their salvage jobs in workers of this program.
-  const int worker = RunWorkerIfAsked(argc, argv, {{wjSalvage, HandleSalvageJob}});
+  // The window's verifications and repairs run their jobs in workers of this program.
+  const int worker =
+      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
   if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(FilterMessages);
