@@ -13,9 +13,11 @@ constexpr auto kStopCheck = std::chrono::milliseconds(100);
 
 std::string DescribeEnd(const TWorkerEnd& AEnd) {
   if (AEnd.Signal != 0) {
-    return "libdb's salvage crashed (signal " + std::to_string(AEnd.Signal) + ", " + strsignal(AEnd.Signal) + ")";
+    return "libdb's salvage crashed (signal " + std::to_string(AEnd.Signal) + ", " +
+           strsignal(AEnd.Signal) + ")";
   }
-  return "the salvage worker ended without an answer (exit status " + std::to_string(AEnd.ExitCode) + ")";
+  return "the salvage worker ended without an answer (exit status " +
+         std::to_string(AEnd.ExitCode) + ")";
 }
 
 }  // namespace

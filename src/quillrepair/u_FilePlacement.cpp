@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "u_Exceptions.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".quillrepair-";
 constexpr size_t kRandomLetters = 6;
-constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kLetters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kMaxBadNames = 10000;
 
 [[noreturn]] void FailWithErrno(const std::string& AWhat) {
@@ -38,7 +40,9 @@ void SyncFolder(const std::string& AFileName) {
   if (!synced) FailWithErrno("cannot sync the folder " + folder);
 }
 
-bool IsSameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
+bool IsSameFile(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
 
 }  // namespace
 
@@ -50,16 +54,19 @@ std::string TemporaryNameFor(const std::string& AFileName) {
   thread_local std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
   const size_t slash = AFileName.rfind('/');
-  std::string name = AFileName.substr(0, slash + 1) + "." + AFileName.substr(slash + 1) + std::string(kTemporaryMark);
+  std::string name = AFileName.substr(0, slash + 1) + "." + AFileName.substr(slash + 1) +
+                     std::string(kTemporaryMark);
   for (size_t i = 0; i < kRandomLetters; ++i) name += kLetters[pick(random)];
   return name;
 }
 
 bool IsTemporaryName(std::string_view AName) {
   const size_t mark = AName.rfind(kTemporaryMark);
-  if (AName.size() < 2 || AName[0] != '.' || mark == std::string_view::npos || mark < 2) return false;
+  if (AName.size() < 2 || AName[0] != '.' || mark == std::string_view::npos || mark < 2)
+    return false;
   const std::string_view letters = AName.substr(mark + kTemporaryMark.size());
-  return letters.size() == kRandomLetters && letters.find_first_not_of(kLetters) == std::string_view::npos;
+  return letters.size() == kRandomLetters &&
+         letters.find_first_not_of(kLetters) == std::string_view::npos;
 }
 
 TTemporaryFile::TTemporaryFile(const std::string& AFileName) : FName(TemporaryNameFor(AFileName)) {
@@ -84,6 +91,48 @@ bool RemoveLeftOver(const std::string& APath) {
   return removed;
 }
 
+namespace {
+
+// Returns whether the link error means that no hard link may be made here at all.
+bool IsLinkRefused(int AErrno) {
+  return AErrno == EPERM || AErrno == EMLINK || AErrno == EOPNOTSUPP;
+}
+
+void CopyBytes(const std::string& AFrom, int ATo) {
+  const int from = open(AFrom.c_str(), O_RDONLY | O_CLOEXEC);
+  if (from < 0) FailWithErrno("cannot read " + AFrom);
+  std::vector<char> buffer(1 << 20);
+  ssize_t n;
+  while ((n = read(from, buffer.data(), buffer.size())) > 0) {
+    if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
+  }
+  const int error = errno;
+  close(from);
+  if (n != 0) {
+    errno = error;
+    FailWithErrno("cannot copy " + AFrom);
+  }
+}
+
+// Returns whether a synced copy of the file now stands under ABad; false when ABad was
+// taken meanwhile.
+bool CopyToBad(const std::string& AFileName, const struct stat& AOriginal,
+               const std::string& ABad) {
+  TTemporaryFile copy(AFileName);
+  CopyBytes(AFileName, copy.Fd());
+  if (fchmod(copy.Fd(), AOriginal.st_mode & 07777) != 0 || fsync(copy.Fd()) != 0) {
+    FailWithErrno("cannot write " + copy.Name());
+  }
+  if (renameat2(AT_FDCWD, copy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    FailWithErrno("cannot keep the original as " + ABad);
+  }
+  copy.Keep();
+  return true;
+}
+
+}  // namespace
+
 std::string KeepAsBad(const std::string& AFileName) {
   struct stat original;
   if (stat(AFileName.c_str(), &original) != 0) FailWithErrno("cannot read " + AFileName);
@@ -94,7 +143,8 @@ std::string KeepAsBad(const std::string& AFileName) {
     if (taken && !IsSameFile(existing, original)) continue;
     if (!taken && link(AFileName.c_str(), bad.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      FailWithErrno("cannot keep the original as " + bad);
+      if (!IsLinkRefused(errno)) FailWithErrno("cannot keep the original as " + bad);
+      if (!CopyToBad(AFileName, original, bad)) continue;
     }
     SyncFolder(AFileName);
     return bad;
@@ -113,8 +163,8 @@ void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
   const std::string temporary = TemporaryNameFor(AFileName);
   FILE* file = std::fopen(temporary.c_str(), "wbx");
   if (file == nullptr) FailWithErrno("cannot create " + temporary);
-  bool done = std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() && std::fflush(file) == 0 &&
-              fsync(fileno(file)) == 0;
+  bool done = std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() &&
+              std::fflush(file) == 0 && fsync(fileno(file)) == 0;
   int error = errno;
   if (std::fclose(file) != 0 && done) {
     done = false;

@@ -28,6 +28,8 @@ class TTemporaryFile {
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;
 
   const std::string& Name() const { return FName; }
+  // Returns the descriptor, open for reading and writing.
+  int Fd() const { return FFd; }
   // Leaves the file when the object goes.
   void Keep() { FKept = true; }
 
@@ -46,7 +48,10 @@ std::string BadName(const std::string& AFileName, int AIndex);
 // Makes the file's bytes reachable under a free name beside it that ends in ".bad"
 // (NAME.bad, else NAME.1.bad, NAME.2.bad, ...) as a second hard link, syncs the folder
 // and returns that name. A ".bad" name that already links to the file (left by a run
-// that was killed) is taken again. Raises EInOutError when no link can be made.
+// that was killed) is taken again. Where no link may be made (a file system without
+// hard links, or another user's file under the kernel's protected_hardlinks), the bytes
+// are copied to a synced temporary file that is renamed to the free name, never over
+// another file. Raises EInOutError when neither works.
 std::string KeepAsBad(const std::string& AFileName);
 
 // Renames ATemporary over AFileName and syncs the folder; raises EInOutError on failure.

@@ -15,8 +15,8 @@
 namespace {
 
 bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
-  return A.Size == B.Size && A.CreationTime == B.CreationTime && A.LastWriteTime == B.LastWriteTime &&
-         A.Device == B.Device && A.Inode == B.Inode;
+  return A.Size == B.Size && A.CreationTime == B.CreationTime &&
+         A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;
 }
 
 [[noreturn]] void FailWithErrno(const std::string& AWhat) {
@@ -27,7 +27,8 @@ bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
 void TakeOverAccess(const std::string& ATemporary, const std::string& AOriginal) {
   struct stat original;
   if (stat(AOriginal.c_str(), &original) != 0) FailWithErrno("cannot read " + AOriginal);
-  if (chmod(ATemporary.c_str(), original.st_mode & 07777) != 0) FailWithErrno("cannot set the permissions of " + ATemporary);
+  if (chmod(ATemporary.c_str(), original.st_mode & 07777) != 0)
+    FailWithErrno("cannot set the permissions of " + ATemporary);
   if (chown(ATemporary.c_str(), original.st_uid, original.st_gid) != 0) {
     // Only root may give a file away; the repaired file then belongs to the user of the run.
   }
@@ -72,14 +73,15 @@ TRepairOutcome TFileRepair::CheckEarlierRepair(const std::string& AFileName) con
   if (VerifyTileDatabase(AFileName, HasCheckedRecords(AFileName)).Status != vsOK) {
     return Skipped(TSkipReason::Changed);
   }
-  TRepairOutcome outcome = ResultOnly(FSettings.DryRun ? TRepairResult::Checked : TRepairResult::Repaired);
+  TRepairOutcome outcome =
+      ResultOnly(FSettings.DryRun ? TRepairResult::Checked : TRepairResult::Repaired);
   outcome.ByEarlierRun = true;
   if (!QueryFile(AFileName, outcome.NewState)) FailWithErrno("cannot read " + AFileName);
   return outcome;
 }
 
-bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,
-                          TRepairOutcome& AOutcome) const {
+bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarget,
+                          const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const {
   TSalvageRequest request;
   request.FileName = AFileName;
   request.Target = ATarget;
@@ -96,12 +98,14 @@ bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarg
   return true;
 }
 
-TRepairOutcome TFileRepair::Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const {
+TRepairOutcome TFileRepair::Repair(const std::string& AFileName,
+                                   const TSalvageRunner& ASalvage) const {
   TFileStatus before;
   if (!QueryFile(AFileName, before)) FailWithErrno("cannot read " + AFileName);
   TRepairOutcome outcome;
   TTemporaryFile temporary(AFileName);
-  if (!Salvage(AFileName, temporary.Name(), ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
+  if (!Salvage(AFileName, temporary.Name(), ASalvage, outcome))
+    return ResultOnly(TRepairResult::Interrupted);
   FHook.At("salvaged", AFileName);
   if (outcome.Kept == 0) {
     outcome.Result = TRepairResult::Unrecoverable;
@@ -115,7 +119,8 @@ TRepairOutcome TFileRepair::Repair(const std::string& AFileName, const TSalvageR
   FHook.At("written", AFileName);
   TFileStatus now;
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
-  if (!QueryFile(AFileName, now) || !IsSameState(before, now)) return Skipped(TSkipReason::ChangedDuringRepair);
+  if (!QueryFile(AFileName, now) || !IsSameState(before, now))
+    return Skipped(TSkipReason::ChangedDuringRepair);
   PutInPlaceOfOriginal(temporary.Name(), AFileName, outcome);
   temporary.Keep();
   return outcome;
@@ -126,7 +131,8 @@ void TFileRepair::PutInPlaceOfOriginal(const std::string& ATemporary, const std:
   KeepAsBad(AFileName);
   FHook.At("linked", AFileName);
   PutInPlace(ATemporary, AFileName);
-  if (!QueryFile(AFileName, AOutcome.NewState)) FailWithErrno("cannot read the repaired " + AFileName);
+  if (!QueryFile(AFileName, AOutcome.NewState))
+    FailWithErrno("cannot read the repaired " + AFileName);
   FHook.At("renamed", AFileName);
   AOutcome.Result = TRepairResult::Repaired;
 }

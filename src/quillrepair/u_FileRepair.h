@@ -31,8 +31,8 @@ using TSalvageRunner = std::function<std::optional<TSalvageReply>(const TSalvage
 class TFileRepair {
  public:
   // REQUIRES: ABusyCheck, AHook and AStop outlive the object.
-  TFileRepair(const TFileBusyCheck& ABusyCheck, const TRepairSettings& ASettings, const TRepairTestHook& AHook,
-              const std::atomic<bool>& AStop)
+  TFileRepair(const TFileBusyCheck& ABusyCheck, const TRepairSettings& ASettings,
+              const TRepairTestHook& AHook, const std::atomic<bool>& AStop)
       : FBusyCheck(ABusyCheck), FSettings(ASettings), FHook(AHook), FStop(AStop) {}
 
   // Returns what became of the job's file; never raises (an error is a Failed outcome).
@@ -44,8 +44,8 @@ class TFileRepair {
   TRepairOutcome Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
   // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
   // when Ctrl-C stopped the salvage.
-  bool Salvage(const std::string& AFileName, const std::string& ATarget, const TSalvageRunner& ASalvage,
-               TRepairOutcome& AOutcome) const;
+  bool Salvage(const std::string& AFileName, const std::string& ATarget,
+               const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const;
   void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
                             TRepairOutcome& AOutcome) const;
 

@@ -9,8 +9,12 @@
 
 class TKeptKeys final : public IKeptRecords {
  public:
-  bool Put(const TSalvagedRecord& ARecord) override { return !FKeys.insert(Text(ARecord.Key, ARecord.KeySize)).second; }
-  bool Has(const uint8_t* AKey, int32_t AKeySize) override { return FKeys.count(Text(AKey, AKeySize)) != 0; }
+  bool Put(const TSalvagedRecord& ARecord) override {
+    return !FKeys.insert(Text(ARecord.Key, ARecord.KeySize)).second;
+  }
+  bool Has(const uint8_t* AKey, int32_t AKeySize) override {
+    return FKeys.count(Text(AKey, AKeySize)) != 0;
+  }
 
  private:
   static std::string Text(const uint8_t* AKey, int32_t ASize) {

@@ -28,7 +28,8 @@ void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
     ++FPut;
     if (FKept.Put(ARecord)) ++FReplaced;
   } else if (IsTileKeySize(static_cast<size_t>(ARecord.KeySize))) {
-    FDropped.push_back({std::vector<uint8_t>(ARecord.Key, ARecord.Key + ARecord.KeySize), std::move(message)});
+    FDropped.push_back(
+        {std::vector<uint8_t>(ARecord.Key, ARecord.Key + ARecord.KeySize), std::move(message)});
   }
 }
 

@@ -14,7 +14,8 @@ class TRecordFilter {
  public:
   // ACheckRecords false keeps every record (files whose records have no checked format).
   // REQUIRES: AKept outlives the filter.
-  TRecordFilter(IKeptRecords& AKept, bool ACheckRecords) : FKept(AKept), FCheckRecords(ACheckRecords) {}
+  TRecordFilter(IKeptRecords& AKept, bool ACheckRecords)
+      : FKept(AKept), FCheckRecords(ACheckRecords) {}
 
   void Take(const TSalvagedRecord& ARecord);
   // Counts records whose text salvage could not read back as salvaged and dropped.

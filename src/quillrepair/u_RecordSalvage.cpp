@@ -65,7 +65,8 @@ int ReadWithCursor(const std::string& AFileName, const TOnSalvagedRecord& AOnRec
   DBC* cursor = nullptr;
   rc = handle->cursor(handle, nullptr, &cursor, 0);
   if (rc != 0) return rc;
-  const std::unique_ptr<DBC, int (*)(DBC*)> closer(cursor, [](DBC* ACursor) { return ACursor->close(ACursor); });
+  const std::unique_ptr<DBC, int (*)(DBC*)> closer(
+      cursor, [](DBC* ACursor) { return ACursor->close(ACursor); });
   DBT key = {};
   DBT value = {};
   while ((rc = cursor->get(cursor, &key, &value, DB_NEXT)) == 0) AOnRecord(RecordOf(key, value));
@@ -96,7 +97,8 @@ constexpr size_t kSinkBuffer = 1 << 16;
 int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASink) {
   TQuietDb db;
   if (db.Code() != 0) return db.Code();
-  FILE* stream = fopencookie(&ASink, "w", cookie_io_functions_t{nullptr, &TSalvageSink::Write, nullptr, nullptr});
+  FILE* stream = fopencookie(
+      &ASink, "w", cookie_io_functions_t{nullptr, &TSalvageSink::Write, nullptr, nullptr});
   if (stream == nullptr) return errno;
   setvbuf(stream, nullptr, _IOFBF, kSinkBuffer);
   DB* handle = db.Release();
@@ -108,7 +110,8 @@ int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASi
 
 }  // namespace
 
-TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive, const TOnSalvagedRecord& AOnRecord) {
+TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive,
+                               const TOnSalvagedRecord& AOnRecord) {
   TSalvageOutcome outcome;
   if (!AAggressive && VerifyStructure(AFileName) == 0) {
     outcome.Code = ReadWithCursor(AFileName, AOnRecord);

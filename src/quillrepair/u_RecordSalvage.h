@@ -13,7 +13,7 @@
 #include "t_SalvagedRecord.h"
 
 struct TSalvageOutcome {
-  int Code = 0;             // libdb's return code; records handed on before a failure stand
+  int Code = 0;              // libdb's return code; records handed on before a failure stand
   bool UsedSalvage = false;  // libdb's salvage was run: the file is no sound B-tree, or aggressive
   int64_t Unreadable = 0;    // records whose printed text could not be read back
 };
@@ -21,4 +21,5 @@ struct TSalvageOutcome {
 // Returns how the salvage went; every record found is handed to AOnRecord first, in the
 // order libdb yields them. An exception raised by AOnRecord ends the salvage and goes on
 // to the caller.
-TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive, const TOnSalvagedRecord& AOnRecord);
+TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive,
+                               const TOnSalvagedRecord& AOnRecord);

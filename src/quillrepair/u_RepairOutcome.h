@@ -29,11 +29,11 @@ struct TDroppedRecord {
 struct TRepairOutcome {
   TRepairResult Result = TRepairResult::Failed;
   TSkipReason SkipReason = TSkipReason::NotVerified;
-  std::string Message;       // Failed: what went wrong
-  int64_t Salvaged = 0;      // records salvage yielded, unreadable ones and copies included
-  int64_t Kept = 0;          // records kept: the repaired file's records
+  std::string Message;   // Failed: what went wrong
+  int64_t Salvaged = 0;  // records salvage yielded, unreadable ones and copies included
+  int64_t Kept = 0;      // records kept: the repaired file's records
   std::vector<TDroppedRecord> Dropped;  // tile keys dropped and not kept under another copy
   int64_t DroppedNotListed = 0;         // such records left out of Dropped (a huge file)
-  TFileStatus NewState;      // Repaired: the state of the file now in place
-  bool ByEarlierRun = false;  // Repaired by a run that was killed before it recorded it
+  TFileStatus NewState;                 // Repaired: the state of the file now in place
+  bool ByEarlierRun = false;            // Repaired by a run that was killed before it recorded it
 };

@@ -9,11 +9,14 @@ namespace {
 
 std::string_view BareName(std::string_view APath) { return APath.substr(APath.rfind('/') + 1); }
 
-void Count(TRepairPlan& APlan, TSkipReason AReason) { ++APlan.Skipped[static_cast<size_t>(AReason)]; }
+void Count(TRepairPlan& APlan, TSkipReason AReason) {
+  ++APlan.Skipped[static_cast<size_t>(AReason)];
+}
 
 }  // namespace
 
-std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus) {
+std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
+                                        TBerkeleyDBVerifyStatus AStatus) {
   if (!AHasRecord) return TSkipReason::NotVerified;
   if (AIsChanged) return TSkipReason::Changed;
   if (AStatus != vsError) return TSkipReason::NotError;
@@ -24,7 +27,8 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
   TFileStatus bad;
   for (int i = 0; QueryFile(BadName(AFileName, i), bad); ++i) {
     // The record holds the times as local date-times, so they are compared in that form.
-    if (!bad.IsFolder && bad.Size == AInfo.Size && FileTimeToLocalDateTime(bad.CreationTime) == AInfo.CreationTime &&
+    if (!bad.IsFolder && bad.Size == AInfo.Size &&
+        FileTimeToLocalDateTime(bad.CreationTime) == AInfo.CreationTime &&
         FileTimeToLocalDateTime(bad.LastWriteTime) == AInfo.LastWriteTime) {
       return true;
     }
@@ -32,11 +36,12 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
   return false;
 }
 
-TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
-                           const std::atomic<bool>& AStop, std::ostream& AErr) {
+TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
+                           bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
+                           std::ostream& AErr) {
   TRepairPlan plan;
-  const IFileNameIteratorPtr files =
-      CreateFileNameIterator(ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+  const IFileNameIteratorPtr files = CreateFileNameIterator(
+      ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
         AErr << "quillrepair: " << FolderErrorText(AFolder, AErrno) << "\n";
         ++plan.Unreadable;
       });

@@ -29,13 +29,14 @@ using TSkipCounts = std::array<int64_t, static_cast<size_t>(TSkipReason::Count)>
 struct TRepairPlan {
   std::vector<TRepairJob> Jobs;
   TSkipCounts Skipped{};
-  int64_t Recorded = 0;  // tile files that have a record
+  int64_t Recorded = 0;    // tile files that have a record
   int64_t Unreadable = 0;  // folders that could not be listed
 };
 
 // Returns why a tile file with this lookup is left alone, none when it is to be repaired:
 // recorded Error and unchanged since.
-std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
+std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
+                                        TBerkeleyDBVerifyStatus AStatus);
 
 // Returns whether a ".bad" name of AFileName holds a file in the state that AInfo
 // records: the original that an earlier repair set aside.
@@ -44,7 +45,9 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
 // Walks the cache under ARoot (with its trailing "/") and returns the files to repair in
 // walk order, with the files an earlier, killed run repaired but did not record (changed
 // since their Error record, the recorded state under a ".bad" name). A folder that cannot
-// be listed is named on AErr and counted as unreadable; the walk goes on. With ARemoveLeftOvers, a temporary file of a repair that no run holds is
-// removed and named on AErr. The walk ends early when AStop is set.
-TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache, bool ARemoveLeftOvers,
-                           const std::atomic<bool>& AStop, std::ostream& AErr);
+// be listed is named on AErr and counted as unreadable; the walk goes on. With ARemoveLeftOvers, a
+// temporary file of a repair that no run holds is removed and named on AErr. The walk ends early
+// when AStop is set.
+TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
+                           bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
+                           std::ostream& AErr);

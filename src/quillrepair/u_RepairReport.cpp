@@ -9,7 +9,8 @@
 #include "u_FilePlacement.h"
 #include "u_QuillScanOutput.h"
 
-void TRepairReport::Add(const std::string& ARelativeFile, const std::vector<TDroppedRecord>& ADropped) {
+void TRepairReport::Add(const std::string& ARelativeFile,
+                        const std::vector<TDroppedRecord>& ADropped) {
   const std::string file = CsvField(ARelativeFile);
   for (const TDroppedRecord& record : ADropped) {
     FText += file + "," + record.KeyHex + "," + CsvField(record.Reason) + "\n";

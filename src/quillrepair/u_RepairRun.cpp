@@ -26,22 +26,25 @@ constexpr auto kResultWait = std::chrono::milliseconds(100);
 // Takes the outcomes on the run's thread: records, prints, counts and reports them.
 class TOutcomeSink {
  public:
-  TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, std::ostream& AOut, std::ostream& AErr)
+  TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, std::ostream& AOut,
+               std::ostream& AErr)
       : FRoot(ARoot), FCache(ACache), FOut(AOut), FErr(AErr) {}
 
   void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
     FCounts.Add(AOutcome);
     if (AOutcome.Result == TRepairResult::Failed) {
-      FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message << std::endl;
+      FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message
+           << std::endl;
       return;
     }
     if (AOutcome.Result == TRepairResult::Repaired) Record(AJob, AOutcome.NewState);
     if (AOutcome.ByEarlierRun) {
       const bool recorded = AOutcome.Result == TRepairResult::Repaired;
-      FOut << AJob.FileName << ": repaired by an earlier run, " << (recorded ? "recorded now" : "not recorded yet")
-           << std::endl;
-    } else if (AOutcome.Result == TRepairResult::Repaired || AOutcome.Result == TRepairResult::Checked ||
-        AOutcome.Result == TRepairResult::Unrecoverable) {
+      FOut << AJob.FileName << ": repaired by an earlier run, "
+           << (recorded ? "recorded now" : "not recorded yet") << std::endl;
+    } else if (AOutcome.Result == TRepairResult::Repaired ||
+               AOutcome.Result == TRepairResult::Checked ||
+               AOutcome.Result == TRepairResult::Unrecoverable) {
       FOut << FormatFileLine(AJob.FileName, AOutcome) << std::endl;
       FReport.Add(AJob.FileName.substr(FRoot.size()), AOutcome.Dropped);
     }
@@ -78,9 +81,10 @@ class TOutcomeSink {
 // Repairs the planned files on the worker threads and hands each outcome to ASink here,
 // with the progress bar on standard error when it is a terminal. Returns the message of
 // a worker that could not be started, "" if none.
-std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOutcomeSink& ASink, unsigned AJobs,
-                      const std::atomic<bool>& AStop) {
-  TVerifyProgress progress(static_cast<int64_t>(APlan.Jobs.size()), stderr, isatty(STDERR_FILENO) == 1);
+std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOutcomeSink& ASink,
+                      unsigned AJobs, const std::atomic<bool>& AStop) {
+  TVerifyProgress progress(static_cast<int64_t>(APlan.Jobs.size()), stderr,
+                           isatty(STDERR_FILENO) == 1);
   TRepairThreads threads(APlan.Jobs, AJobs, ARepair, SelfExecutable(), AStop);
   std::vector<TRepairThreads::TDone> done;
   int64_t count = 0;
@@ -100,7 +104,8 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
 std::string CheckedRoot(const std::string& AText) {
   const std::string root = CacheRootFromText(AText);
   TFileStatus status;
-  if (root.empty() || !QueryFile(root, status) || !status.IsFolder) throw EInOutError("cache root not found: " + AText);
+  if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
+    throw EInOutError("cache root not found: " + AText);
   return root;
 }
 
@@ -110,7 +115,8 @@ std::shared_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFile
   auto cache = std::make_shared<TBerkeleyDBVerifyCache>(AFileName);
   if (!cache->IsAvailable()) {
     const std::string why = cache->LastError();
-    throw Exception("verification database unavailable: " + AFileName + (why.empty() ? "" : ": " + why));
+    throw Exception("verification database unavailable: " + AFileName +
+                    (why.empty() ? "" : ": " + why));
   }
   return cache;
 }
@@ -121,7 +127,8 @@ bool WriteReport(const TRepairReport& AReport, const std::string& AFileName, std
     AReport.Write(AFileName);
     return true;
   } catch (...) {
-    AErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message << std::endl;
+    AErr << "quillrepair: cannot write the report: " << DescribeCurrentException().Message
+         << std::endl;
     return false;
   }
 }
@@ -141,7 +148,8 @@ int TRepairRun::Execute() {
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
   std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
-  const bool nothingRecorded = plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
+  const bool nothingRecorded =
+      plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
   if (nothingRecorded) {
     FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DbFileName
          << "; run quillverify first" << std::endl;
@@ -154,12 +162,13 @@ int TRepairRun::Execute() {
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
   // Releasing the front closes the database before the summary.
   cache.reset();
-  const bool reportWritten = FOptions.ReportFile.empty() || WriteReport(sink.Report(), FOptions.ReportFile, FErr);
+  const bool reportWritten =
+      FOptions.ReportFile.empty() || WriteReport(sink.Report(), FOptions.ReportFile, FErr);
   if (!startError.empty()) FErr << "quillrepair: " << startError << std::endl;
   PrintSummary(sink.Counts(), FOptions.DryRun, FOut);
   if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
   if (FStop.load()) return kExitInterrupted;
-  const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded && reportWritten &&
-                        startError.empty() && !FOut.fail() && plan.Unreadable == 0;
+  const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded &&
+                        reportWritten && startError.empty() && !FOut.fail() && plan.Unreadable == 0;
   return complete ? kExitOk : kExitFailed;
 }

@@ -13,13 +13,14 @@
 class TRepairRun {
  public:
   // REQUIRES: AOut, AErr and AStop outlive the run.
-  TRepairRun(const TRepairOptions& AOptions, std::ostream& AOut, std::ostream& AErr, const std::atomic<bool>& AStop)
+  TRepairRun(const TRepairOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
+             const std::atomic<bool>& AStop)
       : FOptions(AOptions), FOut(AOut), FErr(AErr), FStop(AStop) {}
 
   // Returns the exit status: kExitOk when every file was done, kExitInterrupted after
   // Ctrl-C, kExitFailed when a file failed, a repair could not be recorded, nothing was
-  // recorded for the cache, a folder could not be read or the report could not be written. Raises on a run-level
-  // error (root not found, database unavailable).
+  // recorded for the cache, a folder could not be read or the report could not be written. Raises
+  // on a run-level error (root not found, database unavailable).
   int Execute();
 
  private:

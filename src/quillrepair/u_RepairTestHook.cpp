@@ -24,5 +24,6 @@ void TRepairTestHook::At(std::string_view AStep, const std::string& AFileName) c
   const std::string line = "quillrepair: test pause at " + FStep + ": " + AFileName + "\n";
   if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;
   const auto until = std::chrono::steady_clock::now() + kLongest;
-  while (!FStop.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kTick);
+  while (!FStop.load() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(kTick);
 }

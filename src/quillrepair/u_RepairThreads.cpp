@@ -5,8 +5,9 @@
 #include "u_ContainedSalvage.h"
 #include "u_Exceptions.h"
 
-TRepairThreads::TRepairThreads(const std::vector<TRepairJob>& AJobs, unsigned AThreads, const TFileRepair& ARepair,
-                               const std::string& AWorkerExecutable, const std::atomic<bool>& AStop)
+TRepairThreads::TRepairThreads(const std::vector<TRepairJob>& AJobs, unsigned AThreads,
+                               const TFileRepair& ARepair, const std::string& AWorkerExecutable,
+                               const std::atomic<bool>& AStop)
     : FJobs(AJobs), FRepair(ARepair), FWorkerExecutable(AWorkerExecutable), FStop(AStop) {
   const size_t threads = std::min<size_t>(AThreads, AJobs.size());
   FRunning = threads;
@@ -33,8 +34,11 @@ void TRepairThreads::Work() {
 
 void TRepairThreads::Serve() {
   TContainedSalvage salvage(FWorkerExecutable, FStop);
-  const TSalvageRunner runner = [&salvage](const TSalvageRequest& ARequest) { return salvage.Run(ARequest); };
-  for (size_t index = FNext.fetch_add(1); index < FJobs.size() && !FStop.load(); index = FNext.fetch_add(1)) {
+  const TSalvageRunner runner = [&salvage](const TSalvageRequest& ARequest) {
+    return salvage.Run(ARequest);
+  };
+  for (size_t index = FNext.fetch_add(1); index < FJobs.size() && !FStop.load();
+       index = FNext.fetch_add(1)) {
     TRepairOutcome outcome = FRepair.Run(FJobs[index], runner);
     std::lock_guard<std::mutex> guard(FLock);
     FDone.emplace_back(index, std::move(outcome));

@@ -25,8 +25,9 @@ class TRepairThreads {
   // Starts min(AThreads, jobs) threads. A thread that cannot start its salvage worker
   // ends at once and leaves the message in StartError.
   // REQUIRES: AThreads > 0; AJobs, ARepair and AStop outlive the object.
-  TRepairThreads(const std::vector<TRepairJob>& AJobs, unsigned AThreads, const TFileRepair& ARepair,
-                 const std::string& AWorkerExecutable, const std::atomic<bool>& AStop);
+  TRepairThreads(const std::vector<TRepairJob>& AJobs, unsigned AThreads,
+                 const TFileRepair& ARepair, const std::string& AWorkerExecutable,
+                 const std::atomic<bool>& AStop);
   // Waits for the threads to end.
   ~TRepairThreads();
   TRepairThreads(const TRepairThreads&) = delete;

@@ -18,8 +18,9 @@ constexpr size_t kMaxListedDropped = 200000;
 
 void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply& AReply) {
   TRecordFilter filter(AKept, ARequest.CheckRecords);
-  const TSalvageOutcome salvage = SalvageRecords(ARequest.FileName, ARequest.Aggressive,
-                                                 [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); });
+  const TSalvageOutcome salvage =
+      SalvageRecords(ARequest.FileName, ARequest.Aggressive,
+                     [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); });
   filter.AddUnreadable(salvage.Unreadable);
   // A system error (a file that cannot be read) is a failure; libdb's own codes only
   // say that the salvage did not get through the whole damaged file.
@@ -41,7 +42,8 @@ void CrashIfTestAsks(const std::string& AFileName) {
   const char* tail = std::getenv("QUILLREPAIR_TEST_CRASH");
   if (tail == nullptr || *tail == '\0') return;
   const std::string_view name(AFileName);
-  if (name.size() >= std::strlen(tail) && name.substr(name.size() - std::strlen(tail)) == tail) std::abort();
+  if (name.size() >= std::strlen(tail) && name.substr(name.size() - std::strlen(tail)) == tail)
+    std::abort();
 }
 
 }  // namespace
@@ -71,7 +73,8 @@ std::string EncodeSalvageReply(const TSalvageReply& AReply) {
   TWireWriter writer;
   writer.Text(AReply.Error).Int(AReply.Salvaged).Int(AReply.Kept).Int(AReply.DroppedNotListed);
   writer.Int(static_cast<int64_t>(AReply.Dropped.size()));
-  for (const TDroppedRecord& record : AReply.Dropped) writer.Text(record.KeyHex).Text(record.Reason);
+  for (const TDroppedRecord& record : AReply.Dropped)
+    writer.Text(record.KeyHex).Text(record.Reason);
   return writer.Bytes();
 }
 

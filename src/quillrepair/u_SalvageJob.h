@@ -21,7 +21,7 @@ struct TSalvageRequest {
 };
 
 struct TSalvageReply {
-  std::string Error;      // "" when the job ran through
+  std::string Error;  // "" when the job ran through
   int64_t Salvaged = 0;
   int64_t Kept = 0;
   std::vector<TDroppedRecord> Dropped;

@@ -3,13 +3,16 @@
 namespace {
 
 // Returns whether the digits decode whole; an odd count does not.
-bool Decode(std::string_view AHex, TByteBuffer& ABuffer) { return AHex.size() % 2 == 0 && HexToBuffer(AHex, ABuffer); }
+bool Decode(std::string_view AHex, TByteBuffer& ABuffer) {
+  return AHex.size() % 2 == 0 && HexToBuffer(AHex, ABuffer);
+}
 
 }  // namespace
 
 void TSalvageTextReader::Take(std::string_view AChunk) {
   size_t start = 0;
-  for (size_t end = AChunk.find('\n'); end != std::string_view::npos; end = AChunk.find('\n', start)) {
+  for (size_t end = AChunk.find('\n'); end != std::string_view::npos;
+       end = AChunk.find('\n', start)) {
     if (FPartLine.empty()) {
       TakeLine(AChunk.substr(start, end - start));
     } else {

@@ -30,7 +30,9 @@ bool SyncFile(const std::string& AFileName) {
   return close(fd) == 0 && synced;
 }
 
-bool IsPlausiblePageSize(uint32_t ASize) { return ASize >= 512 && ASize <= 65536 && (ASize & (ASize - 1)) == 0; }
+bool IsPlausiblePageSize(uint32_t ASize) {
+  return ASize >= 512 && ASize <= 65536 && (ASize & (ASize - 1)) == 0;
+}
 
 }  // namespace
 
@@ -75,7 +77,8 @@ void TTileDatabaseWriter::Finish() {
   DB* db = std::exchange(FDb, nullptr);
   const int rc = db->close(db, 0);
   if (rc != 0) Fail("cannot write " + FFileName, rc);
-  if (!SyncFile(FFileName)) throw EInOutError("cannot sync " + FFileName + ": " + std::strerror(errno));
+  if (!SyncFile(FFileName))
+    throw EInOutError("cannot sync " + FFileName + ": " + std::strerror(errno));
 }
 
 uint32_t PageSizeOfFile(const std::string& AFileName) {
@@ -88,7 +91,9 @@ uint32_t PageSizeOfFile(const std::string& AFileName) {
   close(fd);
   if (!read) return kDefaultPageSize;
   uint32_t size = words[2];
-  if (words[0] == __builtin_bswap32(DB_BTREEMAGIC)) size = __builtin_bswap32(size);
-  else if (words[0] != DB_BTREEMAGIC) return kDefaultPageSize;
+  if (words[0] == __builtin_bswap32(DB_BTREEMAGIC))
+    size = __builtin_bswap32(size);
+  else if (words[0] != DB_BTREEMAGIC)
+    return kDefaultPageSize;
   return IsPlausiblePageSize(size) ? size : kDefaultPageSize;
 }

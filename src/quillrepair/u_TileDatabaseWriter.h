@@ -1,7 +1,7 @@
 // Writes a repaired tile database: a single-database B-tree file with a given page size
-// made in an empty file, the kept records put as they come. Finish closes it and syncs it to disk; a
-// writer destroyed before that closes the file as it is (the caller removes it).
-// Thread rule: one writer belongs to one thread.
+// made in an empty file, the kept records put as they come. Finish closes it and syncs it to disk;
+// a writer destroyed before that closes the file as it is (the caller removes it). Thread rule: one
+// writer belongs to one thread.
 #pragma once
 
 #include <cstdint>

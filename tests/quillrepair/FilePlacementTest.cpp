@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
 #include "u_TileDatabaseWriter.h"
@@ -37,14 +40,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TNameCase{"TheTileFileItself", "3001.2004.sdb", false}),
     [](const ::testing::TestParamInfo<TNameCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+ino_t InodeOfPath(const std::string& APath) {
+  struct stat st = {};
+  stat(APath.c_str(), &st);
+  return st.st_ino;
+}
+
 class FilePlacementTest : public ::testing::Test {
  protected:
-  static ino_t InodeOf(const std::string& APath) {
-    struct stat st = {};
-    stat(APath.c_str(), &st);
-    return st.st_ino;
-  }
-
   TempDir FDir;
   const std::string FFile = FDir.Write("z1/0/0/1.2.sdb", "original");
 };
@@ -97,7 +100,7 @@ TEST_F(FilePlacementTest, LeftOverIsRemovedOnlyWhenNoRunHoldsIt) {
 TEST_F(FilePlacementTest, OriginalIsKeptUnderAFreeBadName) {
   FDir.Write("z1/0/0/1.2.sdb.bad", "an older bad file");
   EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
-  EXPECT_EQ(InodeOf(FFile + ".1.bad"), InodeOf(FFile));
+  EXPECT_EQ(InodeOfPath(FFile + ".1.bad"), InodeOfPath(FFile));
   EXPECT_EQ(ReadFileText(FDir / "z1/0/0/1.2.sdb.bad"), "an older bad file");
   // A run killed after the link left it: the same name is taken again.
   EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
@@ -119,8 +122,38 @@ TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
   const std::string report = FDir.Write("report.csv", "old");
   WriteFileWhole(report, "File,Key,Reason\n");
   EXPECT_EQ(ReadFileText(report), "File,Key,Reason\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}), 2);  // z1 and the report
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}),
+            2);  // z1 and the report
   EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x"), EInOutError);
+}
+
+// As root the case is made in a folder open to all, with a file of root's that the
+// kernel's protected_hardlinks keeps others from linking, and then runs as nobody.
+TEST(KeepAsBad, CopiesTheOriginalWhereNoLinkMayBeMade) {
+  const char* kFolderVariable = "QUILLREPAIR_TEST_NOLINK_DIR";
+  if (RunningAsRoot()) {
+    const std::string folder = (std::filesystem::temp_directory_path() /
+                                ("quillrepair-nolink." + std::to_string(getpid())))
+                                   .string();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    std::ofstream(folder + "/1.2.sdb") << "original";
+    setenv(kFolderVariable, folder.c_str(), 1);
+    const bool ranHere = RunsUnprivileged();
+    std::filesystem::remove_all(folder);
+    if (!ranHere) return;
+  }
+  const char* folder = std::getenv(kFolderVariable);
+  if (folder == nullptr) GTEST_SKIP() << "needs root to make a file the run may not link";
+  const std::string file = std::string(folder) + "/1.2.sdb";
+  EXPECT_EQ(KeepAsBad(file), file + ".bad");
+  EXPECT_EQ(ReadFileText(file + ".bad"), "original");
+  EXPECT_NE(InodeOfPath(file + ".bad"), InodeOfPath(file));
+  EXPECT_EQ(std::filesystem::status(file + ".bad").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 }
 
 struct TPageCase {
@@ -155,11 +188,13 @@ TEST_P(PageSizeTest, IsReadFromTheMetaPageOr1024) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PageSizeTest,
-    ::testing::Values(TPageCase{"Database4096", "", 4096, 4096}, TPageCase{"Database512", "", 512, 512},
-                      TPageCase{"OtherByteOrder", MetaStart(__builtin_bswap32(0x053162), __builtin_bswap32(8192)), 0, 8192},
-                      TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
-                      TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
-                      TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
+    ::testing::Values(
+        TPageCase{"Database4096", "", 4096, 4096}, TPageCase{"Database512", "", 512, 512},
+        TPageCase{"OtherByteOrder", MetaStart(__builtin_bswap32(0x053162), __builtin_bswap32(8192)),
+                  0, 8192},
+        TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
+        TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
+        TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
     [](const ::testing::TestParamInfo<TPageCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace

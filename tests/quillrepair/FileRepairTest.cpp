@@ -35,11 +35,14 @@ class FileRepairTest : public ::testing::Test {
   // Returns the names in the file's folder.
   std::set<std::string> Folder() const {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(FDir / "z3/0/0")) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(FDir / "z3/0/0"))
+      names.insert(entry.path().filename());
     return names;
   }
 
-  static std::optional<TSalvageReply> InProcess(const TSalvageRequest& ARequest) { return RunSalvageJob(ARequest); }
+  static std::optional<TSalvageReply> InProcess(const TSalvageRequest& ARequest) {
+    return RunSalvageJob(ARequest);
+  }
 
   TempDir FDir;
   const std::string FFile = FDir / "z3/0/0/7.8.sdb";
@@ -62,8 +65,9 @@ TEST_F(FileRepairTest, RepairedFileTakesThePlaceOfTheOriginalKeptAsBad) {
   ASSERT_TRUE(QueryFile(FFile, now));
   EXPECT_EQ(outcome.NewState.Inode, now.Inode);
   EXPECT_EQ(outcome.NewState.Size, now.Size);
-  EXPECT_EQ(std::filesystem::status(FFile).permissions(),
-            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+  EXPECT_EQ(std::filesystem::status(FFile).permissions(), std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write |
+                                                              std::filesystem::perms::group_read);
 }
 
 struct TLeftAloneCase {
@@ -73,7 +77,8 @@ struct TLeftAloneCase {
   std::function<std::optional<TSalvageReply>(const TSalvageRequest&)> Salvage;
 };
 
-class FileLeftAloneTest : public FileRepairTest, public ::testing::WithParamInterface<TLeftAloneCase> {};
+class FileLeftAloneTest : public FileRepairTest,
+                          public ::testing::WithParamInterface<TLeftAloneCase> {};
 
 TEST_P(FileLeftAloneTest, KeepsTheOriginalAndLeavesNoTemporaryFile) {
   const TRepairOutcome outcome = Run(GetParam().Salvage);
@@ -92,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                          std::ofstream(ARequest.FileName, std::ios::app) << "more";
                          return RunSalvageJob(ARequest);
                        }},
-        TLeftAloneCase{"Interrupted", TRepairResult::Interrupted,
-                       [](const TSalvageRequest&) -> std::optional<TSalvageReply> { return std::nullopt; }},
+        TLeftAloneCase{
+            "Interrupted", TRepairResult::Interrupted,
+            [](const TSalvageRequest&) -> std::optional<TSalvageReply> { return std::nullopt; }},
         TLeftAloneCase{"WorkerCrashed", TRepairResult::Failed,
                        [](const TSalvageRequest&) -> std::optional<TSalvageReply> {
                          TSalvageReply reply;
@@ -108,7 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
                          reply.Error.clear();
                          return reply;
                        }}),
-    [](const ::testing::TestParamInfo<TLeftAloneCase>& AInfo) { return std::string(AInfo.param.Name); });
+    [](const ::testing::TestParamInfo<TLeftAloneCase>& AInfo) {
+      return std::string(AInfo.param.Name);
+    });
 
 TEST_F(FileRepairTest, DryRunCountsAndChangesNothing) {
   const TRepairOutcome outcome = Run(InProcess, true);

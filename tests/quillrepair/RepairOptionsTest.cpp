@@ -25,22 +25,30 @@ TEST_P(RepairOptionsTest, ReadsTheCallOrSaysWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RepairOptionsTest,
-    ::testing::Values(TCallCase{"RootOnly", {"cache"}, kContinue, ""},
-                      TCallCase{"Jobs1024", {"--jobs", "1024", "cache"}, kContinue, ""},
-                      TCallCase{"NoRoot", {"--dry-run"}, kExitUsage, "quillrepair: no cache root given"},
-                      TCallCase{"JobsZero", {"--jobs", "0", "cache"}, kExitUsage, "quillrepair: --jobs needs a number"},
-                      TCallCase{"JobsTooMany", {"--jobs=1025", "cache"}, kExitUsage, "quillrepair: --jobs needs a number"},
-                      TCallCase{"JobsNoNumber", {"--jobs", "2x", "cache"}, kExitUsage, "quillrepair: --jobs needs a number"},
-                      TCallCase{"ReportWithoutFile", {"cache", "--report"}, kExitUsage, "quillrepair: "},
-                      TCallCase{"UnknownOption", {"--fast", "cache"}, kExitUsage, "quillrepair: "},
-                      TCallCase{"Help", {"--help"}, kExitOk, ""}),
+    ::testing::Values(
+        TCallCase{"RootOnly", {"cache"}, kContinue, ""},
+        TCallCase{"Jobs1024", {"--jobs", "1024", "cache"}, kContinue, ""},
+        TCallCase{"NoRoot", {"--dry-run"}, kExitUsage, "quillrepair: no cache root given"},
+        TCallCase{
+            "JobsZero", {"--jobs", "0", "cache"}, kExitUsage, "quillrepair: --jobs needs a number"},
+        TCallCase{"JobsTooMany",
+                  {"--jobs=1025", "cache"},
+                  kExitUsage,
+                  "quillrepair: --jobs needs a number"},
+        TCallCase{"JobsNoNumber",
+                  {"--jobs", "2x", "cache"},
+                  kExitUsage,
+                  "quillrepair: --jobs needs a number"},
+        TCallCase{"ReportWithoutFile", {"cache", "--report"}, kExitUsage, "quillrepair: "},
+        TCallCase{"UnknownOption", {"--fast", "cache"}, kExitUsage, "quillrepair: "},
+        TCallCase{"Help", {"--help"}, kExitOk, ""}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST(RepairOptions, TakesEveryOption) {
   TRepairOptions options;
   std::ostringstream out, err;
-  ASSERT_EQ(RepairOptionReader(options).Read({"--db", "v.db3", "--jobs=3", "--dry-run", "--aggressive", "--report",
-                                              "r.csv", "/srv/cache"},
+  ASSERT_EQ(RepairOptionReader(options).Read({"--db", "v.db3", "--jobs=3", "--dry-run",
+                                              "--aggressive", "--report", "r.csv", "/srv/cache"},
                                              out, err),
             kContinue)
       << err.str();

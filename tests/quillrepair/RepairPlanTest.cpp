@@ -66,7 +66,8 @@ TEST_F(RepairPlanTest, LeftOverTemporaryFileIsRemovedButNotInADryRun) {
   EXPECT_TRUE(std::filesystem::exists(left));
   const TRepairPlan plan = Plan(true);
   EXPECT_FALSE(std::filesystem::exists(left));
-  EXPECT_EQ(FErr.str(), "quillrepair: removed a temporary file left by an earlier run: " + left + "\n");
+  EXPECT_EQ(FErr.str(),
+            "quillrepair: removed a temporary file left by an earlier run: " + left + "\n");
   EXPECT_EQ(plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)], 1);
   EXPECT_TRUE(plan.Jobs.empty());
 }
@@ -78,7 +79,8 @@ TEST_F(RepairPlanTest, UnreadableFolderIsNamedAndTheRestIsWalked) {
   ASSERT_EQ(chmod((FDir / "cache/z2").c_str(), 0), 0);
   const TRepairPlan plan = Plan(true);
   EXPECT_EQ(plan.Unreadable, 1);
-  EXPECT_EQ(FErr.str(), "quillrepair: cannot read folder " + FDir / "cache/z2" + ": Permission denied\n");
+  EXPECT_EQ(FErr.str(),
+            "quillrepair: cannot read folder " + FDir / "cache/z2" + ": Permission denied\n");
   EXPECT_EQ(plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)], 1);
 }
 

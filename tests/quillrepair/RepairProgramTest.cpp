@@ -35,9 +35,12 @@ class RepairProgramTest : public ::testing::Test {
     ASSERT_TRUE(MakeTileFile(Path(kSound), {"--records", "60", "--meta"}));
     ASSERT_TRUE(MakeTileFile(Path(kSoundV), {"--records", "60", "--versioned"}));
     ASSERT_TRUE(MakeTileFile(Path(kSoundTne), {"--records", "30", "--meta"}));
-    ASSERT_TRUE(MakeTileFile(Path(kBadRecords), {"--records", "80", "--meta", "--bad-checksums", "3,8"}));
-    ASSERT_TRUE(MakeTileFile(Path(kBadRecordsV), {"--records", "80", "--versioned", "--bad-checksums", "2"}));
-    ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
+    ASSERT_TRUE(
+        MakeTileFile(Path(kBadRecords), {"--records", "80", "--meta", "--bad-checksums", "3,8"}));
+    ASSERT_TRUE(MakeTileFile(Path(kBadRecordsV),
+                             {"--records", "80", "--versioned", "--bad-checksums", "2"}));
+    ASSERT_TRUE(
+        MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
     ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
     FDir.Write("cache/notes.txt", "not a tile file");
     FDir.Write("cache/z12/old.bad", "set aside earlier");
@@ -48,7 +51,9 @@ class RepairProgramTest : public ::testing::Test {
     AArgs.push_back(FRoot);
     return RunProcess(AArgs);
   }
-  TProcessResult Repair(const std::vector<std::string>& AArgs = {}) const { return Program("quillrepair", AArgs); }
+  TProcessResult Repair(const std::vector<std::string>& AArgs = {}) const {
+    return Program("quillrepair", AArgs);
+  }
   void VerifyDeep() const {
     const TProcessResult run = Program("quillverify", {"--deep"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -58,7 +63,8 @@ class RepairProgramTest : public ::testing::Test {
   TFiles Files() const {
     TFiles files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(FRoot)) {
-      if (entry.is_regular_file()) files[entry.path().lexically_relative(FRoot).string()] = ReadFileText(entry.path());
+      if (entry.is_regular_file())
+        files[entry.path().lexically_relative(FRoot).string()] = ReadFileText(entry.path());
     }
     return files;
   }
@@ -76,7 +82,9 @@ class RepairProgramTest : public ::testing::Test {
     return statuses;
   }
 
-  static bool PassesDbVerify(const std::string& AFile) { return RunProcess({"db5.3_verify", "-q", AFile}).ExitCode == 0; }
+  static bool PassesDbVerify(const std::string& AFile) {
+    return RunProcess({"db5.3_verify", "-q", AFile}).ExitCode == 0;
+  }
 
   TempDir FDir;
   const std::string FRoot = FDir / "cache/";
@@ -107,8 +115,9 @@ TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothin
     kept += static_cast<int64_t>(records.size());
     dropped += static_cast<int64_t>(salvaged.size() - records.size());
   }
-  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0 Records kept: " + std::to_string(kept) +
-                         " Dropped: " + std::to_string(dropped) + "\nSkipped: 3 recorded as not Error\n"),
+  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0 Records kept: " +
+                         std::to_string(kept) + " Dropped: " + std::to_string(dropped) +
+                         "\nSkipped: 3 recorded as not Error\n"),
             std::string::npos)
       << run.Out;
   TFiles after = Files();
@@ -133,15 +142,18 @@ TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothin
   for (const std::string& rel : kRepaired) {
     for (const auto& [key, value] : DumpedRecords(Path(rel) + ".bad")) {
       if (DumpedRecords(Path(rel)).count(key) != 0) continue;
-      EXPECT_NE(csv.find(rel + "," + key + ",Read value error - bad checksumm: 0x"), std::string::npos) << csv;
+      EXPECT_NE(csv.find(rel + "," + key + ",Read value error - bad checksumm: 0x"),
+                std::string::npos)
+          << csv;
     }
   }
 
   const TFiles repaired = Files();
   const TProcessResult again = Repair();
   EXPECT_EQ(again.ExitCode, 0) << again.Err;
-  EXPECT_EQ(again.Out, "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
-                       "Skipped: 6 recorded as not Error\n");
+  EXPECT_EQ(again.Out,
+            "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
+            "Skipped: 6 recorded as not Error\n");
   EXPECT_EQ(Files(), repaired);
 }
 
@@ -155,8 +167,10 @@ TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
   for (const std::string& rel : kRepaired) {
     EXPECT_NE(run.Out.find(Path(rel) + ": kept "), std::string::npos) << run.Out;
   }
-  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("Dry run: no file and no record was changed\n"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("Dry run: no file and no record was changed\n"), std::string::npos)
+      << run.Out;
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(ScanStatuses(), statuses);
   const std::string csv = ReadFileText(FDir / "dry.csv");
@@ -170,8 +184,9 @@ TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "quillrepair: no tile file under " + FRoot + " has a record in " + FDb +
                          "; run quillverify first\n");
-  EXPECT_EQ(run.Out, "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
-                     "Skipped: 6 without a record\n");
+  EXPECT_EQ(run.Out,
+            "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
+            "Skipped: 6 without a record\n");
   EXPECT_EQ(Files(), before);
 }
 
@@ -182,8 +197,10 @@ TEST_F(RepairProgramTest, FileChangedSinceItsVerificationIsLeftAlone) {
   const TFiles before = Files();
   const TProcessResult run = Repair();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 4 Failed: 0"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Out.find("Skipped: 3 recorded as not Error, 1 changed since their verification\n"), std::string::npos)
+  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 4 Failed: 0"), std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("Skipped: 3 recorded as not Error, 1 changed since their verification\n"),
+            std::string::npos)
       << run.Out;
   EXPECT_EQ(ReadFileText(Path(kDamaged)), before.at(kDamaged));
   EXPECT_FALSE(std::filesystem::exists(Path(kDamaged) + ".bad"));
@@ -195,10 +212,13 @@ TEST_F(RepairProgramTest, CrashOfTheSalvageCostsOnlyThatFile) {
   const std::string original = ReadFileText(Path(kDamaged));
   TProcessSetup setup;
   setup.Env = {"QUILLREPAIR_TEST_CRASH=6002.4008.sdb"};
-  const TProcessResult run = RunProcess({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
+  const TProcessResult run =
+      RunProcess({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) + ": libdb's salvage crashed (signal 6, Aborted)\n");
-  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 3 Failed: 1"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) +
+                         ": libdb's salvage crashed (signal 6, Aborted)\n");
+  EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 3 Failed: 1"), std::string::npos)
+      << run.Out;
   EXPECT_EQ(ReadFileText(Path(kDamaged)), original);
   EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
   EXPECT_EQ(ScanStatuses().at(kBadRecords), "OK");
@@ -212,7 +232,8 @@ struct TInterruptCase {
   int Signal;
 };
 
-class RepairInterruptTest : public RepairProgramTest, public ::testing::WithParamInterface<TInterruptCase> {
+class RepairInterruptTest : public RepairProgramTest,
+                            public ::testing::WithParamInterface<TInterruptCase> {
  protected:
   // Returns whether the file at the path is the original or a sound repair of it.
   bool IsWholeDatabase(const std::string& AOriginal) const {
@@ -223,7 +244,8 @@ class RepairInterruptTest : public RepairProgramTest, public ::testing::WithPara
 
   std::set<std::string> FolderNames() const {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("z14/6/4"))) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(Path("z14/6/4")))
+      names.insert(entry.path().filename());
     return names;
   }
 };
@@ -238,9 +260,11 @@ TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes)
     TProcessSetup setup;
     setup.Env = {std::string("QUILLREPAIR_TEST_PAUSE=") + c.Step};
     TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
-    const std::string mark = std::string("quillrepair: test pause at ") + c.Step + ": " + Path(kDamaged) + "\n";
+    const std::string mark =
+        std::string("quillrepair: test pause at ") + c.Step + ": " + Path(kDamaged) + "\n";
     const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (program.ErrSoFar().find(mark) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (program.ErrSoFar().find(mark) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(10ms);
     }
     ASSERT_NE(program.ErrSoFar().find(mark), std::string::npos) << program.ErrSoFar();
@@ -259,13 +283,18 @@ TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes)
   EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, RepairInterruptTest,
-    ::testing::Values(TInterruptCase{"CtrlCSalvaged", "salvaged", SIGINT}, TInterruptCase{"KillSalvaged", "salvaged", SIGKILL},
-                      TInterruptCase{"CtrlCWritten", "written", SIGINT}, TInterruptCase{"KillWritten", "written", SIGKILL},
-                      TInterruptCase{"CtrlCLinked", "linked", SIGINT}, TInterruptCase{"KillLinked", "linked", SIGKILL},
-                      TInterruptCase{"CtrlCRenamed", "renamed", SIGINT}, TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
-    [](const ::testing::TestParamInfo<TInterruptCase>& AInfo) { return std::string(AInfo.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Steps, RepairInterruptTest,
+                         ::testing::Values(TInterruptCase{"CtrlCSalvaged", "salvaged", SIGINT},
+                                           TInterruptCase{"KillSalvaged", "salvaged", SIGKILL},
+                                           TInterruptCase{"CtrlCWritten", "written", SIGINT},
+                                           TInterruptCase{"KillWritten", "written", SIGKILL},
+                                           TInterruptCase{"CtrlCLinked", "linked", SIGINT},
+                                           TInterruptCase{"KillLinked", "linked", SIGKILL},
+                                           TInterruptCase{"CtrlCRenamed", "renamed", SIGINT},
+                                           TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
+                         [](const ::testing::TestParamInfo<TInterruptCase>& AInfo) {
+                           return std::string(AInfo.param.Name);
+                         });
 
 struct TCallCase {
   const char* Name;
@@ -281,22 +310,30 @@ TEST_P(RepairProgramCallTest, EndsWithOneClearLine) {
   TempDir dir;
   dir.Write("cache/z1/0/0/1.1.sdb", "x");
   std::vector<std::string> args = {BuiltProgram("quillrepair")};
-  for (const std::string& arg : c.Args) args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
+  for (const std::string& arg : c.Args)
+    args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
   const TProcessResult run = RunProcess(args);
   EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
   EXPECT_EQ(run.Err.rfind(c.ErrStart, 0), 0u) << run.Err;
-  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), *c.ErrStart == '\0' ? 0 : 1) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), *c.ErrStart == '\0' ? 0 : 1)
+      << run.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, RepairProgramCallTest,
-    ::testing::Values(
-        TCallCase{"Help", {"--help"}, 0, ""},
-        TCallCase{"MissingRoot", {"--db", "@v.db3", "@nowhere"}, 1, "quillrepair: [EInOutError] cache root not found: "},
-        TCallCase{"DatabaseUnavailable", {"--db", "@no/such/folder/v.db3", "@cache"}, 1,
-                  "quillrepair: [Exception] verification database unavailable: "},
-        TCallCase{"ReportNotWritable", {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"}, 1,
-                  "quillrepair: [EInOutError] cannot write the report "}),
+    ::testing::Values(TCallCase{"Help", {"--help"}, 0, ""},
+                      TCallCase{"MissingRoot",
+                                {"--db", "@v.db3", "@nowhere"},
+                                1,
+                                "quillrepair: [EInOutError] cache root not found: "},
+                      TCallCase{"DatabaseUnavailable",
+                                {"--db", "@no/such/folder/v.db3", "@cache"},
+                                1,
+                                "quillrepair: [Exception] verification database unavailable: "},
+                      TCallCase{"ReportNotWritable",
+                                {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"},
+                                1,
+                                "quillrepair: [EInOutError] cannot write the report "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 }  // namespace

@@ -24,8 +24,10 @@ inline TRecordMap RecordsOfDump(const std::string& ADump) {
       data = line == "HEADER=END";
       haveKey = false;
     } else if (data && !line.empty() && line[0] == ' ') {
-      if (haveKey) records[key] = line.substr(1);
-      else key = line.substr(1);
+      if (haveKey)
+        records[key] = line.substr(1);
+      else
+        key = line.substr(1);
       haveKey = !haveKey;
     }
   }

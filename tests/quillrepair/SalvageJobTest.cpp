@@ -59,7 +59,8 @@ TEST_F(SalvageJobTest, SoundTreeKeepsWhatThePipelineKeepsAndNamesTheDropped) {
   EXPECT_EQ(DumpedRecords(request.Target), kept);
   EXPECT_EQ(KeysOf(reply.Dropped), KeysNotIn(DumpedRecords(file), kept));
   ASSERT_EQ(reply.Dropped.size(), 2u);
-  EXPECT_EQ(reply.Dropped[0].Reason.rfind("Read value error - bad checksumm: 0x", 0), 0u) << reply.Dropped[0].Reason;
+  EXPECT_EQ(reply.Dropped[0].Reason.rfind("Read value error - bad checksumm: 0x", 0), 0u)
+      << reply.Dropped[0].Reason;
   EXPECT_EQ(VerifyTileDatabase(request.Target, true).Status, vsOK);
 }
 
@@ -123,19 +124,22 @@ TEST_F(SalvageJobTest, WritesThePageSizeAskedForAndKeepsEveryRecordWithoutChecks
 
 TEST_F(SalvageJobTest, FileThatCannotBeReadIsAnError) {
   const TSalvageReply reply = RunSalvageJob(Request(FDir / "z5/0/0/gone.sdb"));
-  EXPECT_NE(reply.Error.find("cannot salvage " + FDir / "z5/0/0/gone.sdb"), std::string::npos) << reply.Error;
+  EXPECT_NE(reply.Error.find("cannot salvage " + FDir / "z5/0/0/gone.sdb"), std::string::npos)
+      << reply.Error;
   EXPECT_EQ(reply.Kept, 0);
 }
 
 TEST_F(SalvageJobTest, RequestAndReplyCrossTheWireUnchanged) {
-  TSalvageRequest request{"/c/z1/0/0/1.1.sdb", "/c/z1/0/0/.1.1.sdb.quillrepair-abcdef", true, false, 8192};
+  TSalvageRequest request{"/c/z1/0/0/1.1.sdb", "/c/z1/0/0/.1.1.sdb.quillrepair-abcdef", true, false,
+                          8192};
   const TSalvageRequest read = DecodeSalvageRequest(EncodeSalvageRequest(request));
   EXPECT_EQ(read.FileName, request.FileName);
   EXPECT_EQ(read.Target, request.Target);
   EXPECT_TRUE(read.Aggressive);
   EXPECT_FALSE(read.CheckRecords);
   EXPECT_EQ(read.PageSize, 8192u);
-  TSalvageReply reply{"", 10, 7, {{"0000000000000001", "bad, \"quoted\""}, {"00000000000000020001", "x"}}, 4};
+  TSalvageReply reply{
+      "", 10, 7, {{"0000000000000001", "bad, \"quoted\""}, {"00000000000000020001", "x"}}, 4};
   const TSalvageReply back = DecodeSalvageReply(EncodeSalvageReply(reply));
   EXPECT_EQ(back.Salvaged, 10);
   EXPECT_EQ(back.Kept, 7);
@@ -158,8 +162,8 @@ TEST(RecordFilter, KeepsTheLastGoodCopyOfAKey) {
     ASSERT_TRUE(HexToBuffer(key, bytes.back().first) && HexToBuffer(value, bytes.back().second));
   }
   const auto record = [&bytes](size_t AKeyOf, size_t AValueOf) {
-    return TSalvagedRecord{bytes[AKeyOf].first.Data.get(), bytes[AKeyOf].first.Size, bytes[AValueOf].second.Data.get(),
-                           bytes[AValueOf].second.Size};
+    return TSalvagedRecord{bytes[AKeyOf].first.Data.get(), bytes[AKeyOf].first.Size,
+                           bytes[AValueOf].second.Data.get(), bytes[AValueOf].second.Size};
   };
   TKeptKeys kept;
   TRecordFilter filter(kept, true);
