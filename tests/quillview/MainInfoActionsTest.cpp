@@ -12,6 +12,7 @@
 
 #include "MainInfoFixture.h"
 #include "TileDatabase.h"
+#include "u_Tools.h"
 
 namespace {
 
@@ -110,6 +111,26 @@ TEST_F(MainInfoActionsTest, VerifyAllRecordsEveryFileAndTheRowsAndTotalsFollow) 
   Action("actVerifyAll")->trigger();
   ASSERT_TRUE(WaitFor("Verification done"));
   EXPECT_EQ(Progress(), "Verification done: 0 of 0 files");
+}
+
+// Files the show options kept out of the list get rows once their new state is listed.
+TEST_F(MainInfoActionsTest, VerifiedFilesWithoutARowAreAddedWhenTheirStateIsListed) {
+  MakeRealCache();
+  TMainInfoStartOptions options;
+  options.CachePath = CacheRoot();
+  OpenWindow(options);
+  Child<QCheckBox>("chkShowUnk")->setChecked(false);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Model()->RowCount(), 0);
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  std::map<std::string, QString> expected = Expected("OK", "Error");
+  expected.erase("z3/0/0/9.9.sdb.bad");
+  EXPECT_EQ(Statuses(), expected);
+  EXPECT_EQ(Panel(1), "Total: 7 Ok: 4 Err: 2 Bad: 1 Unk: 1");
+  int64_t size = 0;
+  for (const std::string& name : Names()) size += std::filesystem::file_size(CacheRoot() + name);
+  EXPECT_EQ(Panel(0).toStdString(), "Size: " + SizeToText(size, '.'));
 }
 
 // Rows change one by one while the list stays usable; Stop ends the run early and the
