@@ -62,6 +62,8 @@ constexpr int kSortDescending = 1;
 constexpr int kGap = 6;  // between neighbouring controls
 constexpr int kButtonHeight = 25;
 constexpr int kActionPollInterval = 100;
+constexpr int kFrameTryInterval = 50;  // ms; looked for 2 s after the first show
+constexpr int kFrameTries = 40;
 constexpr const char* kPathNotStored =
     "The cache path holds a line break, so it is not stored in quillmap.ini; the stored "
     "path stays as it was.";
@@ -396,11 +398,14 @@ void TfrmMainInfo::OnHeaderClick(int AColumn) {
   ApplySortState(SortStateAfterHeaderClick(FModel->SortState(), AColumn));
 }
 
-void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+QMargins TfrmMainInfo::FrameMargins() const {
   const QRect frame = frameGeometry(), client = geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-  const QList<QRect> areas = AvailableClientAreas(margins);
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+  const QList<QRect> areas = AvailableClientAreas(FrameMargins());
   if (!areas.isEmpty()) setGeometry(FitBoundsToScreens(ABounds, areas, minimumSizeHint()));
 }
 
@@ -408,6 +413,19 @@ void TfrmMainInfo::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
   if (std::exchange(FShown, true)) return;
   SetFittedBounds(RectFromQRect(geometry()));
+  if (FrameMargins().isNull()) FitOnceFramed(kFrameTries);
+}
+
+// A window manager frames the window some time after it is shown, and Qt hears of the
+// frame's size without an event.
+void TfrmMainInfo::FitOnceFramed(int ATriesLeft) {
+  if (!FrameMargins().isNull()) {
+    SetFittedBounds(RectFromQRect(geometry()));
+    return;
+  }
+  if (ATriesLeft > 0) {
+    QTimer::singleShot(kFrameTryInterval, this, [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
+  }
 }
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {

@@ -52,8 +52,9 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
  protected:
   // During a scan the close is put off: the scan stops and the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
-  // At the first show, when the frame is known, the window and its frame are fitted into
-  // the screen.
+  // At the first show, and again once a window manager has put its frame around the
+  // window (looked for during 2 s), the window and its frame are fitted into the
+  // screen.
   void showEvent(QShowEvent* AEvent) override;
 
  private:
@@ -68,6 +69,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void CenterOnScreen();
   // Sets ABounds as the window's bounds, fitted with its frame into a screen.
   void SetFittedBounds(const TRect& ABounds);
+  QMargins FrameMargins() const;
+  void FitOnceFramed(int ATriesLeft);
 
   void btnRunClick();
   void btnExitClick();
@@ -160,5 +163,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   bool FStopScan = false;
   bool FCloseAfterScan = false;
   bool FPathWarned = false;
-  bool FShown = false;  // the user was told that the path in the box is not stored
+  bool FShown = false;
+  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was told that the path in the box is not stored
 };
