@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -19,21 +20,24 @@
 
 #include <algorithm>
 #include <array>
-#include <cinttypes>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
 #include "u_Exceptions.h"
+#include "u_FileListCells.h"
 #include "u_FileListModel.h"
 #include "u_FormInfoConfig.h"
 #include "u_MemIniFile.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 #include "u_WindowBounds.h"
+#include "u_WorkerProcess.h"
 
 namespace {
 
@@ -47,6 +51,8 @@ constexpr int kSortAscending = 0;  // SortDirection of the settings
 constexpr int kSortDescending = 1;
 constexpr int kGap = 6;  // between neighbouring controls
 constexpr int kButtonHeight = 25;
+constexpr int kFrameTryInterval = 50;  // ms; looked for 2 s after the first show
+constexpr int kFrameTries = 40;
 constexpr const char* kPathNotStored =
     "The cache path holds a line break, so it is not stored in quillmap.ini; the stored "
     "path stays as it was.";
@@ -124,6 +130,17 @@ QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string&
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
+TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
+  TFileActionSettings settings;
+  settings.DbFileName = AOptions.DbFileName.empty() ? kVerifyCacheFileName : AOptions.DbFileName;
+  settings.WorkerExecutable =
+      AOptions.WorkerExecutable.empty() ? SelfExecutable() : AOptions.WorkerExecutable;
+  settings.VerifyPause = AOptions.VerifyPause;
+  settings.Threads = AOptions.ActionThreads ? AOptions.ActionThreads
+                                            : std::max(1u, std::thread::hardware_concurrency());
+  return settings;
+}
+
 }  // namespace
 
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
@@ -136,7 +153,10 @@ TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* APare
   FormCreate(AOptions);
 }
 
-TfrmMainInfo::~TfrmMainInfo() { FormDestroy(); }
+TfrmMainInfo::~TfrmMainInfo() {
+  FActions.reset();  // stops a running action and waits for its workers
+  FormDestroy();
+}
 
 void TfrmMainInfo::CreateControls() {
   setWindowTitle(QStringLiteral("quillview"));
@@ -201,6 +221,9 @@ void TfrmMainInfo::CreateControls() {
   controls->addLayout(pathRow);
   controls->addLayout(buttonRow);
   auto* window = new QVBoxLayout(this);
+  mnuMain = new QMenuBar(this);
+  mnuMain->setObjectName(QStringLiteral("mnuMain"));
+  window->setMenuBar(mnuMain);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
   window->addWidget(pnlVT, 1);
@@ -259,6 +282,10 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
 
   CreateVirtualTree();
   ConnectEvents();
+  FActions = std::make_unique<TFileActions>(this, FVirtualTree, FModel, statBottom,
+                                            static_cast<IFileActionsHost&>(*this),
+                                            ActionSettings(AOptions));
+  mnuMain->addMenu(FActions->Menu());
   RestoreColumns(FFormConfig->GetTreeColumnsState());
   const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
   ApplySortState(SortStateFromSettings(showOpt));
@@ -326,11 +353,14 @@ void TfrmMainInfo::OnHeaderClick(int AColumn) {
   ApplySortState(SortStateAfterHeaderClick(FModel->SortState(), AColumn));
 }
 
-void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+QMargins TfrmMainInfo::FrameMargins() const {
   const QRect frame = frameGeometry(), client = geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-  const QList<QRect> areas = AvailableClientAreas(margins);
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+  const QList<QRect> areas = AvailableClientAreas(FrameMargins());
   if (!areas.isEmpty()) setGeometry(FitBoundsToScreens(ABounds, areas, minimumSizeHint()));
 }
 
@@ -338,9 +368,28 @@ void TfrmMainInfo::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
   if (std::exchange(FShown, true)) return;
   SetFittedBounds(RectFromQRect(geometry()));
+  if (FrameMargins().isNull()) FitOnceFramed(kFrameTries);
+}
+
+// A window manager frames the window some time after it is shown, and Qt hears of the
+// frame's size without an event.
+void TfrmMainInfo::FitOnceFramed(int ATriesLeft) {
+  if (!FrameMargins().isNull()) {
+    SetFittedBounds(RectFromQRect(geometry()));
+    return;
+  }
+  if (ATriesLeft > 0) {
+    QTimer::singleShot(kFrameTryInterval, this, [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
+  }
 }
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
+  if (FActions->IsRunning()) {
+    FCloseAfterAction = true;
+    FActions->Stop();
+    AEvent->ignore();
+    return;
+  }
   if (FScanning) {
     FStopScan = true;
     FCloseAfterScan = true;
@@ -353,16 +402,48 @@ void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
 // A click while a scan runs is ignored. A failure of the scan is reported in a message box,
 // as an uncaught error of an event handler would be.
 void TfrmMainInfo::btnRunClick() {
-  if (FScanning) return;
+  if (FScanning || FActions->IsRunning()) return;
   FScanning = true;
   FStopScan = false;
+  FScanRoot = CacheRootFromText(GetRootText());
+  FActions->UpdateEnabled();
+  TScanProblems problems;
   try {
-    RunCacheScan(*this, FStat);
+    RunCacheScan(*this, FStat, problems);
   } catch (...) {
     ShowError(DescribeCurrentException().Message);
   }
   FScanning = false;
-  if (FCloseAfterScan) close();
+  FActions->UpdateEnabled();
+  if (FCloseAfterScan) {
+    close();
+  } else {
+    ShowScanProblems(problems);
+  }
+}
+
+// A folder that is not there (a root typed wrong) is not reported: the totals say it.
+void TfrmMainInfo::ShowScanProblems(const TScanProblems& AProblems) {
+  QStringList parts;
+  if (AProblems.FailedLookups > 0) {
+    parts << QStringLiteral(
+                 "%1 lookups in the verification database failed, so those files are shown "
+                 "without a record.\nThe first error: %2")
+                 .arg(AProblems.FailedLookups)
+                 .arg(QString::fromStdString(AProblems.FirstLookupError));
+  }
+  std::vector<TFolderError> unreadable;
+  std::copy_if(AProblems.UnreadableFolders.begin(), AProblems.UnreadableFolders.end(),
+               std::back_inserter(unreadable),
+               [](const TFolderError& AError) { return AError.Errno != ENOENT; });
+  if (!unreadable.empty()) {
+    parts << QStringLiteral("%1 folders could not be read, so their files are not listed.\n"
+                            "The first: %2: %3")
+                 .arg(unreadable.size())
+                 .arg(QString::fromStdString(unreadable.front().Folder),
+                      QString::fromLocal8Bit(std::strerror(unreadable.front().Errno)));
+  }
+  if (!parts.isEmpty()) ShowWarningBox(this, parts.join(QStringLiteral("\n\n")));
 }
 
 void TfrmMainInfo::btnExitClick() { close(); }
@@ -401,14 +482,19 @@ void TfrmMainInfo::edtPathChange(const QString& AText) {
 }
 
 void TfrmMainInfo::tmrProgressCheckTimer() {
-  statPanels[0]->setText(QStringLiteral("Size: ") +
-                         QString::fromStdString(SizeToText(FStat.FSize, FDecimalSeparator)));
-  char totals[160];
-  std::snprintf(
-      totals, sizeof totals,
-      "Total: %" PRId64 " Ok: %" PRId64 " Err: %" PRId64 " Bad: %" PRId64 " Unk: %" PRId64,
-      FStat.FCountTotal, FStat.FCountOk, FStat.FCountErr, FStat.FCountBad, FStat.FCountUnk);
-  statPanels[1]->setText(QString::fromLatin1(totals));
+  statPanels[0]->setText(QString::fromStdString(GetStatSizeText(FStat, FDecimalSeparator)));
+  statPanels[1]->setText(QString::fromStdString(GetStatCountsText(FStat)));
+}
+
+TListShowOptions TfrmMainInfo::ShowOptions() {
+  return {chkShowOk->isChecked(), chkShowUnk->isChecked()};
+}
+
+bool TfrmMainInfo::ActionStateChanged(bool ARunning) {
+  btnRun->setEnabled(!ARunning);
+  if (ARunning || !FCloseAfterAction) return false;
+  close();
+  return true;
 }
 
 std::string TfrmMainInfo::GetRootText() { return edtPath->text().toStdString(); }

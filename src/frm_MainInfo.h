@@ -1,12 +1,16 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
 // picker, the two show options, Scan and Exit, the file list and a two-panel status bar;
 // it runs the cache scan as the scan's host, and keeps its layout, sort state, show options
-// and cache path in "quillmap.ini" (section "MainInfo") of the current folder.
-// Everything runs on the GUI thread; the scan pumps events once per file.
+// and cache path in "quillmap.ini" (section "MainInfo") of the current folder. Its menu
+// "Actions" (TFileActions) verifies and repairs the listed files.
+// Everything runs on the GUI thread but the actions' work; the scan pumps events once per
+// file.
 #pragma once
 
 #include <QWidget>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +19,11 @@
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
 #include "u_CacheScan.h"
+#include "u_FileActions.h"
 #include "u_FileListModel.h"
 
 class QCheckBox;
+class QMenuBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,9 +35,12 @@ class QTreeView;
 struct TMainInfoStartOptions {
   std::optional<std::string> CachePath;  // put into the path box in place of the stored one
   std::string DbFileName;                // the verification database; empty: the scan's name
+  std::string WorkerExecutable;  // serves verify and salvage jobs; empty: this program
+  std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
+  unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };
 
-class TfrmMainInfo : public QWidget, private ICacheScanHost {
+class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileActionsHost {
   Q_OBJECT
 
  public:
@@ -44,8 +53,9 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
  protected:
   // During a scan the close is put off: the scan stops and the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
-  // At the first show, when the frame is known, the window and its frame are fitted into
-  // the screen.
+  // At the first show, and again once a window manager has put its frame around the
+  // window (looked for during 2 s), the window and its frame are fitted into the
+  // screen.
   void showEvent(QShowEvent* AEvent) override;
 
  private:
@@ -60,6 +70,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void CenterOnScreen();
   // Sets ABounds as the window's bounds, fitted with its frame into a screen.
   void SetFittedBounds(const TRect& ABounds);
+  QMargins FrameMargins() const;
+  void FitOnceFramed(int ATriesLeft);
 
   void btnRunClick();
   void btnExitClick();
@@ -68,6 +80,9 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void edtPathChange(const QString& AText);
   void tmrProgressCheckTimer();
   void OnHeaderClick(int AColumn);
+
+  // Tells the user what the scan could not do.
+  void ShowScanProblems(const TScanProblems& AProblems);
 
   // ICacheScanHost
   std::string GetRootText() override;
@@ -86,6 +101,14 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   bool AskAbortIgnore(const std::string& AText) override;
   IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
 
+  // IFileActionsHost
+  std::string ListRoot() override { return FScanRoot; }
+  bool IsScanning() override { return FScanning; }
+  TListShowOptions ShowOptions() override;
+  TStatRec& Stat() override { return FStat; }
+  void StatChanged() override { tmrProgressCheckTimer(); }
+  bool ActionStateChanged(bool ARunning) override;
+
   QWidget* pnlVT = nullptr;
   QLabel* lblRootCachePath = nullptr;
   QLineEdit* edtPath = nullptr;
@@ -97,6 +120,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   QStatusBar* statBottom = nullptr;
   QLabel* statPanels[2] = {nullptr, nullptr};
   QTimer* tmrProgressCheck = nullptr;
+  QMenuBar* mnuMain = nullptr;
 
   QTreeView* FVirtualTree = nullptr;
   TFileListModel* FModel = nullptr;
@@ -107,10 +131,14 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
 
   char FDecimalSeparator;  // the locale's, taken once at start
   std::string FDbFileName;
+  std::string FScanRoot;  // the root of the listed rows
+  std::unique_ptr<TFileActions> FActions;
+  bool FCloseAfterAction = false;
   std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
   bool FScanning = false;
   bool FStopScan = false;
   bool FCloseAfterScan = false;
   bool FPathWarned = false;
-  bool FShown = false;  // the user was told that the path in the box is not stored
+  bool FShown = false;
+  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was told that the path in the box is not stored
 };

@@ -109,8 +109,11 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
     TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
     WaitForPlan(trace, kAllFiles.size());
     std::this_thread::sleep_for(1s);  // both workers take a file and wait in the hook
+    const auto interrupted = std::chrono::steady_clock::now();
     program.Signal(SIGINT);
     const TProcessResult run = program.Wait();
+    // The workers are ended at once, not waited for (they would wait a minute in the hook).
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 30s);
     EXPECT_EQ(run.ExitCode, 130) << run.Err;
     EXPECT_EQ(run.Out, "Verified: 2 OK: 0 Error: 0 Busy: 0 Aborted: 2 Skipped: 0\n");
   }
