@@ -128,7 +128,7 @@ TRepairOutcome TFileRepair::Repair(const std::string& AFileName,
 
 void TFileRepair::PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
                                        TRepairOutcome& AOutcome) const {
-  KeepAsBad(AFileName);
+  AOutcome.BadName = KeepAsBad(AFileName);
   FHook.At("linked", AFileName);
   PutInPlace(ATemporary, AFileName);
   if (!QueryFile(AFileName, AOutcome.NewState))

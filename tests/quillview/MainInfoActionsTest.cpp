@@ -212,9 +212,16 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   }
   ASSERT_TRUE(WaitFor("Repair done")) << Progress().toStdString();
   EXPECT_EQ(Progress(), "Repair done: 2 of 2 files");
-  EXPECT_EQ(Statuses(), Expected("OK", "OK"));
+  std::map<std::string, QString> expected = Expected("OK", "OK");
+  for (const std::string& name : kDamaged) expected[name + ".bad"] = "None";
+  EXPECT_EQ(Statuses(), expected);
   EXPECT_EQ(ReadFileText(damaged + ".bad"), original);
-  EXPECT_EQ(Panel(1), "Total: 7 Ok: 6 Err: 0 Bad: 1 Unk: 1");
+  EXPECT_EQ(Panel(1), "Total: 9 Ok: 6 Err: 0 Bad: 3 Unk: 3");
+  // The list and the totals are what a new scan shows.
+  const std::string totals = Panel(1).toStdString();
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Statuses(), expected);
+  EXPECT_EQ(Panel(1).toStdString(), totals);
   const TProcessResult verify = RunProcess({"db5.3_verify", "-q", damaged});
   EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
 }
