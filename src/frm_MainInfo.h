@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,10 +16,13 @@
 #include "i_ConfigDataWriteProvider.h"
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
+#include "u_CacheAction.h"
 #include "u_CacheScan.h"
 #include "u_FileListModel.h"
 
+class QAction;
 class QCheckBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +34,9 @@ class QTreeView;
 struct TMainInfoStartOptions {
   std::optional<std::string> CachePath;  // put into the path box in place of the stored one
   std::string DbFileName;                // the verification database; empty: the scan's name
+  std::string WorkerExecutable;  // serves verify and salvage jobs; empty: this program
+  std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
+  unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };
 
 class TfrmMainInfo : public QWidget, private ICacheScanHost {
@@ -69,6 +77,30 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void tmrProgressCheckTimer();
   void OnHeaderClick(int AColumn);
 
+  // The actions on the listed files: Verify, Repair, Copy path, Open containing folder.
+  void CreateActions();
+  void ShowListMenu(const QPoint& APosition);
+  // Enables each action by the selection and by whether a scan or an action runs.
+  void UpdateActions();
+  // Returns the full paths of the selected rows, in list order.
+  std::vector<std::string> SelectedFiles() const;
+  std::vector<std::string> SelectedErrorFiles() const;
+  std::string DbFileName() const;
+  unsigned ActionThreads() const;
+  void actVerifySelectedClick();
+  void actVerifyAllClick();
+  void actRepairSelectedClick();
+  void actCopyPathClick();
+  void actOpenFolderClick();
+  void StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName);
+  void StopAction();
+  // Brings the outcomes into the list and the totals, shows the progress, and ends the
+  // action when it is done.
+  void tmrActionPollTimer();
+  void EndAction();
+  // Tells the user what the scan could not do.
+  void ShowScanProblems(const TScanProblems& AProblems);
+
   // ICacheScanHost
   std::string GetRootText() override;
   bool GetShowOk() override;
@@ -97,6 +129,15 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   QStatusBar* statBottom = nullptr;
   QLabel* statPanels[2] = {nullptr, nullptr};
   QTimer* tmrProgressCheck = nullptr;
+  QMenu* mnuActions = nullptr;
+  QAction* actVerifySelected = nullptr;
+  QAction* actVerifyAll = nullptr;
+  QAction* actRepairSelected = nullptr;
+  QAction* actCopyPath = nullptr;
+  QAction* actOpenFolder = nullptr;
+  QLabel* lblActionProgress = nullptr;
+  QPushButton* btnStop = nullptr;
+  QTimer* tmrActionPoll = nullptr;
 
   QTreeView* FVirtualTree = nullptr;
   TFileListModel* FModel = nullptr;
@@ -107,6 +148,13 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
 
   char FDecimalSeparator;  // the locale's, taken once at start
   std::string FDbFileName;
+  std::string FWorkerExecutable;
+  std::chrono::milliseconds FVerifyPause;
+  unsigned FActionThreads;
+  std::string FScanRoot;  // the root of the listed rows
+  std::unique_ptr<TCacheAction> FAction;
+  QString FActionName;  // "Verifying", "Repairing"
+  bool FCloseAfterAction = false;
   std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
   bool FScanning = false;
   bool FStopScan = false;

@@ -210,9 +210,6 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
   } catch (...) {
     // Closing the connection ends the transaction all the same.
   }
-  for (TSQLite3StmtData* kept : {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead}) {
-    if (kept->Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(kept));  // closing anyway
-  }
   CloseStatements();
   FSQLite3DbHandler.Close();
 }
@@ -255,10 +252,12 @@ void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& ASta
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
-  for (auto& stmt : FStatements) {
+  std::vector<TSQLite3StmtData*> statements = {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead};
+  for (auto& stmt : FStatements) statements.push_back(&stmt);
+  for (TSQLite3StmtData* stmt : statements) {
     // False repeats a failed step, which the step's own call raised; the statement is
     // freed either way.
-    if (stmt.Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(&stmt));
+    if (stmt->Stmt) static_cast<void>(FSQLite3DbHandler.ClosePrepared(stmt));
   }
 }
 

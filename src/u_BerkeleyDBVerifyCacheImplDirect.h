@@ -99,6 +99,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
                  int32_t AVerifyResult);
   // Returns the id of the cache root, 0 when it has no row (and AAllowInsert is false).
   int64_t GetCachePathID(const std::string& ACachePath, bool AAllowInsert);
+  // Frees every prepared statement, the kept ones of the folder reads too.
   void CloseStatements();
 
   std::string FLastCachePath;

@@ -33,28 +33,10 @@ TFileKind KindByName(const std::string& AName) {
 
 // Counts the file into its bucket and returns whether its row is shown.
 bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AStat) {
-  if (!AVerdict.Found) {
-    ++AStat.FCountUnk;
-    return AHost.GetShowUnk();
-  }
-  switch (AVerdict.Info.VerifyStatus) {
-    case vsOK:
-      if (AVerdict.IsChanged) {
-        ++AStat.FCountUnk;
-        return AHost.GetShowUnk();
-      }
-      ++AStat.FCountOk;
-      return AHost.GetShowOk();
-    case vsAborted:
-      ++AStat.FCountUnk;
-      return AHost.GetShowUnk();
-    case vsNone:
-    case vsError:
-    case vsBusy:
-      ++AStat.FCountErr;
-      return true;
-  }
-  return true;  // a status value the enumeration does not know
+  const TStatBucket bucket =
+      StatBucketOf(AVerdict.Found, AVerdict.IsChanged, AVerdict.Info.VerifyStatus);
+  CountInto(AStat, bucket, 1);
+  return IsListed(bucket, AHost.GetShowOk(), AHost.GetShowUnk());
 }
 
 TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFileVerdict& AVerdict) {
@@ -141,6 +123,43 @@ void EndScan(ICacheScanHost& AHost) {
 }
 
 }  // namespace
+
+TStatBucket StatBucketOf(bool AFound, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus) {
+  if (!AFound) return TStatBucket::Unk;
+  switch (AStatus) {
+    case vsOK:
+      return AIsChanged ? TStatBucket::Unk : TStatBucket::Ok;
+    case vsAborted:
+      return TStatBucket::Unk;
+    case vsNone:
+    case vsError:
+    case vsBusy:
+      return TStatBucket::Err;
+  }
+  return TStatBucket::None;
+}
+
+void CountInto(TStatRec& AStat, TStatBucket ABucket, int64_t ADelta) {
+  switch (ABucket) {
+    case TStatBucket::Ok:
+      AStat.FCountOk += ADelta;
+      break;
+    case TStatBucket::Err:
+      AStat.FCountErr += ADelta;
+      break;
+    case TStatBucket::Unk:
+      AStat.FCountUnk += ADelta;
+      break;
+    case TStatBucket::None:
+      break;
+  }
+}
+
+bool IsListed(TStatBucket ABucket, bool AShowOk, bool AShowUnk) {
+  if (ABucket == TStatBucket::Ok) return AShowOk;
+  if (ABucket == TStatBucket::Unk) return AShowUnk;
+  return true;
+}
 
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat) {
   TScanProblems problems;

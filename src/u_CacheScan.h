@@ -36,6 +36,15 @@ class ICacheScanHost {
   virtual IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) = 0;
 };
 
+// The counter of the totals that a classified tile file goes into, by its lookup; None
+// for a status value the enumeration does not know, which counts nowhere.
+enum class TStatBucket { Ok, Err, Unk, None };
+TStatBucket StatBucketOf(bool AFound, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus);
+// Adds ADelta to the counter of ABucket in AStat.
+void CountInto(TStatRec& AStat, TStatBucket ABucket, int64_t ADelta);
+// Returns whether a row of ABucket is listed under the show options: Error rows always.
+bool IsListed(TStatBucket ABucket, bool AShowOk, bool AShowUnk);
+
 // Runs one scan with AHost, counting into AStat (zeroed first); AProblems (cleared first)
 // gets the folders that could not be listed and the lookups that failed.
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems);

@@ -22,15 +22,24 @@ TFileInfoGroups::TGroup& TFileInfoGroups::GroupOf(const TFileInfoGroupKey& AKey)
   return FGroups.back();
 }
 
-void TFileInfoGroups::Keep(TGroup& AGroup, std::vector<TGroupedFileInfo>& ARows) {
-  std::sort(ARows.begin(), ARows.end(), [](const TGroupedFileInfo& A, const TGroupedFileInfo& B) {
-    return std::pair(A.X, A.Y) < std::pair(B.X, B.Y);
-  });
+size_t TFileInfoGroups::SlotOf(int64_t AX, int64_t AY, size_t AMask) {
+  const uint64_t h = (static_cast<uint64_t>(AX) * 0x9E3779B97F4A7C15ULL) ^
+                     (static_cast<uint64_t>(AY) * 0xC2B2AE3D27D4EB4FULL);
+  return static_cast<size_t>(h ^ (h >> 29)) & AMask;
+}
+
+void TFileInfoGroups::Keep(TGroup& AGroup, const std::vector<TGroupedFileInfo>& ARows) {
+  size_t slots = 16;
+  while (slots < ARows.size() * 2) slots *= 2;
+  AGroup.Slots.assign(slots, 0);
   AGroup.Blocks.reserve(ARows.size());
   AGroup.Rows.reserve(ARows.size());
   for (const TGroupedFileInfo& row : ARows) {
+    size_t slot = SlotOf(row.X, row.Y, slots - 1);
+    while (AGroup.Slots[slot] != 0) slot = (slot + 1) & (slots - 1);
     AGroup.Blocks.emplace_back(row.X, row.Y);
     AGroup.Rows.push_back(row.Info);
+    AGroup.Slots[slot] = static_cast<uint32_t>(AGroup.Rows.size());
   }
   AGroup.Read = true;
 }
@@ -52,9 +61,13 @@ void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
 }
 
 bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored) {
-  const std::pair<int64_t, int64_t> block(AX, AY);
-  const auto found = std::lower_bound(AGroup.Blocks.begin(), AGroup.Blocks.end(), block);
-  if (found == AGroup.Blocks.end() || *found != block) return false;
-  AStored = AGroup.Rows[static_cast<size_t>(found - AGroup.Blocks.begin())];
-  return true;
+  const size_t mask = AGroup.Slots.size() - 1;
+  for (size_t slot = SlotOf(AX, AY, mask); AGroup.Slots[slot] != 0; slot = (slot + 1) & mask) {
+    const size_t row = AGroup.Slots[slot] - 1;
+    if (AGroup.Blocks[row] == std::pair(AX, AY)) {
+      AStored = AGroup.Rows[row];
+      return true;
+    }
+  }
+  return false;
 }

@@ -61,13 +61,15 @@ class TFileInfoGroups {
     TFileInfoGroupKey Key;
     int64_t Lookups = 0;
     bool Read = false;
-    std::vector<std::pair<int64_t, int64_t>> Blocks;  // (X, Y) of the rows, ascending
+    std::vector<std::pair<int64_t, int64_t>> Blocks;  // (X, Y) of the rows
     std::vector<TStoredFileInfo> Rows;                 // the rows, in the order of Blocks
+    std::vector<uint32_t> Slots;  // open addressing by block: row index + 1, 0 for none
   };
 
   TGroup& GroupOf(const TFileInfoGroupKey& AKey);
-  // Keeps ARows in AGroup, sorted by their tile block.
-  static void Keep(TGroup& AGroup, std::vector<TGroupedFileInfo>& ARows);
+  // Keeps ARows in AGroup, found by their tile block.
+  static void Keep(TGroup& AGroup, const std::vector<TGroupedFileInfo>& ARows);
+  static size_t SlotOf(int64_t AX, int64_t AY, size_t AMask);
   // Forgets the groups of other zoom levels than AKey's, longest asked for first, while
   // more rows are kept than allowed.
   void KeepWithinBounds(const TFileInfoGroupKey& AKey);

@@ -37,6 +37,7 @@ void TFileListModel::SetColors(const TColorsRec& AColors) {
 
 void TFileListModel::SetRows(std::vector<TTreeNodeRec>&& ARows) {
   beginResetModel();
+  FPositions.clear();
   FRows = std::move(ARows);
   if (FSortState.Column >= 0) SortRows();
   endResetModel();
@@ -48,8 +49,37 @@ void TFileListModel::SetSortState(TFileListSortState AState) {
   FSortState = AState;
   if (FSortState.Column < 0 || FRows.empty()) return;
   emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  FPositions.clear();
   MovePersistentIndexes(SortRows());
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int TFileListModel::FindRow(const std::string& AFileName) const {
+  if (FPositions.empty()) {
+    FPositions.reserve(FRows.size());
+    for (size_t i = 0; i < FRows.size(); ++i) {
+      FPositions.emplace(FRows[i].FileName, static_cast<int>(i));
+    }
+  }
+  const auto it = FPositions.find(AFileName);
+  return it == FPositions.end() ? -1 : it->second;
+}
+
+void TFileListModel::UpdateRow(int ARow, const TTreeNodeRec& AState) {
+  TTreeNodeRec& row = FRows[static_cast<size_t>(ARow)];
+  row.FileSize = AState.FileSize;
+  row.IsChanged = AState.IsChanged;
+  row.VerifyStatus = AState.VerifyStatus;
+  row.VerifyTime = AState.VerifyTime;
+  emit dataChanged(index(ARow, 0), index(ARow, ColumnCount - 1));
+}
+
+void TFileListModel::AppendRows(std::vector<TTreeNodeRec>&& ARows) {
+  if (ARows.empty()) return;
+  beginInsertRows({}, RowCount(), RowCount() + static_cast<int>(ARows.size()) - 1);
+  FPositions.clear();  // the names' storage may move
+  for (TTreeNodeRec& row : ARows) FRows.push_back(std::move(row));
+  endInsertRows();
 }
 
 namespace {

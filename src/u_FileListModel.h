@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "i_FormInfoConfig.h"
@@ -49,6 +52,13 @@ class TFileListModel : public QAbstractTableModel {
   // Returns the row at position ARow of the current order. REQUIRES: 0 <= ARow < RowCount().
   const TTreeNodeRec& Row(int ARow) const { return FRows[static_cast<size_t>(ARow)]; }
   int RowCount() const { return static_cast<int>(FRows.size()); }
+  // Returns the position of the row of AFileName in the current order, -1 when none.
+  int FindRow(const std::string& AFileName) const;
+  // Gives the row at position ARow the size and verification state of AState; its name
+  // and place stay (it is sorted again at the next sort). REQUIRES: 0 <= ARow < RowCount().
+  void UpdateRow(int ARow, const TTreeNodeRec& AState);
+  // Appends rows after the last one, in one insert.
+  void AppendRows(std::vector<TTreeNodeRec>&& ARows);
 
   TFileListSortState SortState() const { return FSortState; }
   // Sets the sort state and sorts the rows by it; equal rows keep their order, and with
@@ -78,4 +88,6 @@ class TFileListModel : public QAbstractTableModel {
   TColorsRec FColors;
   std::vector<TTreeNodeRec> FRows;
   TFileListSortState FSortState;
+  // Position by file name, made when first asked after the rows or their order changed.
+  mutable std::unordered_map<std::string_view, int> FPositions;
 };

@@ -69,6 +69,16 @@ for jobs in "${job_counts[@]}"; do printf '%-36s %8s s\n' "quillverify --all --j
 awk -v loop="$loop" -v t1="${took[1]}" 'BEGIN {
   printf "quillverify --jobs 1 vs db5.3_verify loop: %.2fx faster (target 1.5x)\n", loop / t1
 }'
+# On a machine shared with other work the wall time of many jobs shows the cores that
+# were free more than quillverify: the processor time of one more run of each (the main
+# process and its workers) tells whether the work per file grows with the jobs.
+for jobs in "${job_counts[@]}"; do
+  cpu=$(/usr/bin/time -f '%e %U %S' "$bin/quillverify" --db "$db" --all --jobs "$jobs" "$cache" 2>&1 >/dev/null | tail -1)
+  awk -v jobs="$jobs" -v cpu="$cpu" 'BEGIN {
+    split(cpu, t, " ")
+    printf "--jobs %-3d processor time %.2f s, %.1f cores busy on average\n", jobs, t[2] + t[3], (t[2] + t[3]) / t[1]
+  }'
+done
 for jobs in "${job_counts[@]}"; do
   [ "$jobs" = 1 ] && continue
   awk -v jobs="$jobs" -v t1="${took[1]}" -v tn="${took[$jobs]}" 'BEGIN {

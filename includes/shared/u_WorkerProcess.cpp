@@ -42,6 +42,8 @@ pid_t Spawn(const std::string& AExecutable, int AChildFd) {
   posix_spawn_file_actions_adddup2(&actions, AChildFd, kChildSocketFd);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // Nothing else of the parent's, whatever it left open without close-on-exec.
+  posix_spawn_file_actions_addclosefrom_np(&actions, kChildSocketFd + 1);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   // SIGINT stays blocked until the worker has set it to be ignored.
@@ -125,6 +127,7 @@ bool TWorkerProcess::Send(uint32_t AKind, std::string_view APayload) {
 
 TWorkerRead TWorkerProcess::Read(std::string& AReply) {
   char chunk[64 * 1024];
+  bool ended = false;
   for (;;) {
     const ssize_t n = recv(FSocket, chunk, sizeof chunk, 0);
     if (n > 0) {
@@ -132,17 +135,18 @@ TWorkerRead TWorkerProcess::Read(std::string& AReply) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n == 0 || errno != EAGAIN) return TWorkerRead::Ended;
+    ended = n == 0 || errno != EAGAIN;
     break;
   }
+  // A reply that came whole before the end is still handed out.
   uint32_t size = 0;
-  if (FBuffer.size() < sizeof size) return TWorkerRead::Pending;
-  std::memcpy(&size, FBuffer.data(), sizeof size);
-  if (size > kMaxWorkerFrame) return TWorkerRead::Ended;
-  if (FBuffer.size() < sizeof size + size) return TWorkerRead::Pending;
-  AReply = FBuffer.substr(sizeof size, size);
-  FBuffer.erase(0, sizeof size + size);
-  return TWorkerRead::Reply;
+  if (FBuffer.size() >= sizeof size) std::memcpy(&size, FBuffer.data(), sizeof size);
+  if (FBuffer.size() >= sizeof size && size <= kMaxWorkerFrame && FBuffer.size() >= sizeof size + size) {
+    AReply = FBuffer.substr(sizeof size, size);
+    FBuffer.erase(0, sizeof size + size);
+    return TWorkerRead::Reply;
+  }
+  return ended || size > kMaxWorkerFrame ? TWorkerRead::Ended : TWorkerRead::Pending;
 }
 
 TWorkerEnd TWorkerProcess::Kill() {

@@ -1,8 +1,6 @@
 // quillrepair: repairs the tile files of a cache that the verification database records
 // as Error, and keeps each original as ".bad".
-#include <algorithm>
 #include <iostream>
-#include <thread>
 
 #include "u_InterruptFlag.h"
 #include "u_ProgramShell.h"
@@ -15,7 +13,6 @@ int main(int argc, char** argv) {
   const int worker = RunWorkerIfAsked(argc, argv, {{wjSalvage, HandleSalvageJob}});
   if (worker != kNotAWorker) return worker;
   TRepairOptions options;
-  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
   const TOptionReader reader = RepairOptionReader(options);
   return RunMain(reader, argc, argv, [&options] {
     const TInterruptFlag interrupt;

@@ -1,31 +1,11 @@
 #include "u_RepairOptions.h"
 
-#include <charconv>
-
-namespace {
-
-constexpr unsigned kMaxJobs = 1024;
-
-std::string TakeJobs(const std::string& AText, unsigned& AJobs) {
-  unsigned jobs = 0;
-  const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), jobs);
-  if (ec != std::errc() || end != AText.data() + AText.size() || jobs == 0 || jobs > kMaxJobs) {
-    return "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
-  }
-  AJobs = jobs;
-  return {};
-}
-
-}  // namespace
+#include "u_ProgramOptions.h"
 
 std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
   return {
-      TextOption("--db", "FILE",
-                 std::string("the verification database (default: ") + kVerifyCacheFileName + ")",
-                 AOptions.DbFileName),
-      ValueOption(
-          "--jobs", "N", "repair N files at once (default: the number of cores)",
-          [&AOptions](const std::string& AValue) { return TakeJobs(AValue, AOptions.Jobs); }),
+      DbFileOption(AOptions.DbFileName),
+      JobsOption("repair N files at once (default: the number of cores)", AOptions.Jobs),
       FlagOption("--dry-run", "salvage and check only: change no file and no record",
                  AOptions.DryRun),
       FlagOption("--aggressive", "salvage aggressively, as db5.3_dump -R", AOptions.Aggressive),

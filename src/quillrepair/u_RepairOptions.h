@@ -7,17 +7,18 @@
 
 #include "u_CacheScan.h"
 #include "u_OptionReader.h"
+#include "u_ProgramOptions.h"
 
 struct TRepairOptions {
   std::string DbFileName = kVerifyCacheFileName;
-  unsigned Jobs = 1;        // repairs at once, each with its own salvage worker
+  unsigned Jobs = DefaultJobs();  // repairs at once, each with its own salvage worker
   bool DryRun = false;      // salvage and check only; change no file and no record
   bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
   std::string ReportFile;   // the CSV of dropped records; empty: none
   std::string CacheRoot;
 };
 
-// Returns the option table that reads into AOptions, whose Jobs is the default.
+// Returns the option table that reads into AOptions.
 // REQUIRES: AOptions outlives the table.
 std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "u_FileListCells.h"
+#include "u_ProgramOptions.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -54,8 +55,7 @@ bool ParseFormat(std::string_view AValue, TQuillScanOptions& AOptions) {
 TOptionReader QuillScanOptionReader(TQuillScanOptions& AOptions) {
   return TOptionReader(
       "quillscan", kDescription,
-      {TextOption("--db", "FILE", std::string("verification database (default: ") + kVerifyCacheFileName + ")",
-                  AOptions.DbFileName),
+      {DbFileOption(AOptions.DbFileName),
        FlagOption("--hide-ok", "do not list files verified OK", AOptions.ShowOk, false),
        FlagOption("--hide-unknown", "do not list files of unknown state", AOptions.ShowUnk, false),
        FlagOption("--ignore-unavailable",

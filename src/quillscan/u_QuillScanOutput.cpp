@@ -33,8 +33,10 @@ class TBufferedWriter {
   std::string FBuffer;
 };
 
+// One pass over the text (find_first_of searches the set once per character).
 bool NeedsCsvQuotes(std::string_view AText) {
-  return AText.find_first_of(",\"\r\n") != std::string_view::npos;
+  return std::any_of(AText.begin(), AText.end(),
+                     [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
 // Writes AText as a csv field, copying it only when it must be quoted.

@@ -162,6 +162,7 @@ void TInputReader::Open(const std::string& AFileName) {
   FOpened = true;
   FEof = false;
   FFeedMayFollow = false;
+  FInLongLine = false;
   FPos = FEnd = 0;
 }
 
@@ -220,6 +221,7 @@ void TInputReader::SkipFeedAfterReturn() {
 }
 
 std::string_view TInputReader::ReadLine() {
+  SkipRestOfLongLine();
   SkipFeedAfterReturn();
   FLineTooLong = false;
   size_t scanned = 0;  // bytes after FPos known to hold no line end
@@ -252,18 +254,28 @@ std::string_view TInputReader::KeepLongLineStart(const char* AStart, size_t ASiz
 std::string_view TInputReader::SkipLongLine() {
   KeepLongLineStart(FBuffer.get() + FPos, FEnd - FPos);
   FPos = FEnd;
-  while (Fill()) {
-    const size_t end = FindLineEnd(FBuffer.get(), FEnd);
-    if (end < FEnd) {
-      ConsumeLine(end);
-      break;
-    }
-    FPos = FEnd;
-  }
+  FInLongLine = true;
   return FLongLineStart;
 }
 
+void TInputReader::SkipRestOfLongLine() {
+  while (FInLongLine) {
+    if (!Fill()) {
+      FInLongLine = false;
+      return;
+    }
+    const size_t end = FindLineEnd(FBuffer.get() + FPos, FEnd - FPos);
+    if (end < FEnd - FPos) {
+      ConsumeLine(end);
+      FInLongLine = false;
+    } else {
+      FPos = FEnd;
+    }
+  }
+}
+
 bool TInputReader::IsEof() {
+  SkipRestOfLongLine();
   SkipFeedAfterReturn();
   return FPos == FEnd && !Fill();
 }

@@ -51,7 +51,8 @@ class TInputReader {
   // Returns the next line without its line end and with every leading and trailing
   // character of code 0 to 32 removed; empty at the end of the input. Of a line longer
   // than the limit, returns its first kLongLineKept characters after the leading ones
-  // of code 0 to 32, and LineTooLong is true. The text stays valid until the next call.
+  // of code 0 to 32, and LineTooLong is true; the rest of it is skipped by the next call
+  // (or IsEof). The text stays valid until the next call.
   std::string_view ReadLine();
   // Returns true when the last line read was longer than the limit.
   bool LineTooLong() const { return FLineTooLong; }
@@ -67,8 +68,11 @@ class TInputReader {
   void ConsumeLine(size_t AEnd);
   // Consumes the LF of a CR LF whose CR ended the last line.
   void SkipFeedAfterReturn();
-  // Reads past the end of the overlong line at FPos, keeping its start.
+  // Keeps the start of the overlong line at FPos and drops what was read of it; the
+  // rest is skipped by the next read, so an endless line does not hold up the caller.
   std::string_view SkipLongLine();
+  // Reads past the end of the overlong line being skipped.
+  void SkipRestOfLongLine();
   // Keeps the start of an overlong line and returns it.
   std::string_view KeepLongLineStart(const char* AStart, size_t ASize);
 
@@ -81,6 +85,7 @@ class TInputReader {
   bool FEof = false;
   bool FFeedMayFollow = false;  // the last line ended with a CR at the end of the bytes read
   bool FLineTooLong = false;
+  bool FInLongLine = false;  // the rest of an overlong line is still to be skipped
   size_t FBlockSize;
   size_t FMaxLineLength;
   // malloc'd, so that a buffer grown for a long line is enlarged by realloc (for large

@@ -2,18 +2,17 @@
 //   quillverify [--db FILE] [--all] [--deep] [--jobs N] [--trace FILE] CACHE_ROOT
 #pragma once
 
-#include <algorithm>
 #include <string>
-#include <thread>
 
 #include "u_CacheScan.h"
 #include "u_OptionReader.h"
+#include "u_ProgramOptions.h"
 
 struct TVerifyOptions {
   std::string DbFileName = kVerifyCacheFileName;
   bool All = false;   // verify every tile file, settled or not
   bool Deep = false;  // also put the records of ".sdb" and ".sdbv" files through the checks
-  unsigned Jobs = std::max(1u, std::thread::hardware_concurrency());  // worker threads
+  unsigned Jobs = DefaultJobs();  // worker threads
   std::string TraceFile;  // empty: no trace
   std::string CacheRoot;
 };

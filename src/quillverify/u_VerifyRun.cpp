@@ -1,7 +1,5 @@
 #include "u_VerifyRun.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,9 +7,9 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
-#include "u_OpenForWritingIndex.h"
 #include "u_Tools.h"
 #include "u_VerifyJob.h"
+#include "u_VerifyLoop.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyReport.h"
 #include "u_VerifyTrace.h"
@@ -20,100 +18,10 @@
 
 namespace {
 
-constexpr auto kDoneWait = std::chrono::milliseconds(100);
-// How old the picture of the files open for writing may grow before it is taken again.
-constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
-
 bool IsFolder(const std::string& APath) {
   TFileStatus status;
   return QueryFile(APath, status) && status.IsFolder;
 }
-
-TBerkeleyDBFileState StateOf(const std::string& AFileName) {
-  TFileStatus status;
-  if (!QueryFile(AFileName, status)) return {};
-  return {status.Size, status.CreationTime, status.LastWriteTime};
-}
-
-// Returns whether another process holds the regular file AFileName open for writing.
-bool IsOpenForWriting(TOpenForWritingIndex& AWriters, const std::string& AFileName) {
-  struct stat st;
-  return stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         AWriters.IsOpenForWriting(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
-}
-
-// Verifies the planned files in the workers and hands each outcome to the writer.
-class TVerifyLoop {
- public:
-  TVerifyLoop(const TVerifyOptions& AOptions, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
-              TWorkerPool& APool, TVerifyWriter& AWriter, const std::atomic<bool>& AStop)
-      : FOptions(AOptions), FHooks(AHooks), FPlan(APlan), FPool(APool), FWriter(AWriter), FStop(AStop),
-        FWriters(kWritersMaxAge), FStateAtStart(APlan.Jobs.size()) {}
-
-  void Run() {
-    size_t next = 0;
-    std::vector<TWorkerDone> done;
-    while (!FStop.load() && (next < FPlan.Jobs.size() || FPool.Running() > 0)) {
-      while (next < FPlan.Jobs.size() && FPool.HasIdle()) Start(next++);
-      FPool.Wait(done, kDoneWait);
-      HandOver(done);
-    }
-    if (FStop.load()) FPool.Stop(done);
-    HandOver(done);
-  }
-
- private:
-  void Start(size_t AIndex) {
-    const std::string& fileName = FPlan.Jobs[AIndex].FileName;
-    // Kept for a file whose worker gives no answer: what it was when its check began.
-    FStateAtStart[AIndex] = StateOf(fileName);
-    if (IsOpenForWriting(FWriters, fileName)) {
-      FWriter.Push({FPlan.Jobs[AIndex], {{vsBusy, 0}, FStateAtStart[AIndex], false}, ""});
-      return;
-    }
-    const TVerifyRequest request{fileName, FOptions.Deep, FHooks.WorkerPause.count(), FHooks.CrashOn};
-    FPool.Start({AIndex, wjVerify, EncodeVerifyRequest(request)});
-  }
-
-  void HandOver(std::vector<TWorkerDone>& ADone) {
-    for (const TWorkerDone& done : ADone) FWriter.Push(RecordOf(done));
-    ADone.clear();
-  }
-
-  TVerifyRecord RecordOf(const TWorkerDone& ADone) const {
-    TVerifyRecord record;
-    record.Job = FPlan.Jobs[ADone.Tag];
-    record.File.State = FStateAtStart[ADone.Tag];
-    if (ADone.Stopped) {
-      record.File.Outcome = {vsAborted, 0};
-      return record;
-    }
-    if (ADone.Answered) {
-      try {
-        record.File = DecodeVerifiedFile(ADone.Reply);
-        if (record.File.NotRegular) record.Problem = "not a regular file, not verified: " + record.Job.FileName;
-        return record;
-      } catch (const Exception&) {
-        // A broken reply counts as no answer.
-      }
-    }
-    record.File.Outcome = {vsError, ADone.End.Signal != 0 ? kWorkerSignalBase + ADone.End.Signal : kWorkerExitedResult};
-    record.Problem = "the worker verifying " + record.Job.FileName + " ended without an answer (" +
-                     (ADone.End.Signal != 0 ? "signal " + std::to_string(ADone.End.Signal)
-                                            : "exit status " + std::to_string(ADone.End.ExitCode)) +
-                     ")";
-    return record;
-  }
-
-  const TVerifyOptions& FOptions;
-  const TVerifyTestHooks& FHooks;
-  const TVerifyPlan& FPlan;
-  TWorkerPool& FPool;
-  TVerifyWriter& FWriter;
-  const std::atomic<bool>& FStop;
-  TOpenForWritingIndex FWriters;
-  std::vector<TBerkeleyDBFileState> FStateAtStart;
-};
 
 }  // namespace
 
@@ -147,7 +55,9 @@ int TVerifyRun::Execute() {
       TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())), FWorker);
       TVerifyWriter writer(*cache, report, FHooks.WriterHold);
       writer.Start();
-      TVerifyLoop(FOptions, FHooks, plan, pool, writer, FStop).Run();
+      TVerifyLoop(FOptions.Deep, FHooks, plan, pool, FStop).Run([&writer](TVerifyRecord ARecord) {
+        writer.Push(std::move(ARecord));
+      });
     } catch (const EWorkerStart& e) {
       report.Problem(e.Message());
       return kExitFailed;

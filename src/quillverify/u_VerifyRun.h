@@ -4,6 +4,10 @@
 // the writer thread, which alone talks to the database while the workers run. Prints
 // the Error and Busy lines and the summary on AOut, problems on AErr, and the progress
 // bar on standard error when that is a terminal.
+// The workers are AWorker started again: a program that makes a run (quillverify, the
+// window) must call RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}})
+// at the very top of its main. Execute may run on any one thread of a program that runs
+// threads; that thread must live until Execute returns.
 #pragma once
 
 #include <atomic>

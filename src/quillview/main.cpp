@@ -7,7 +7,10 @@
 
 #include "frm_MainInfo.h"
 #include "u_ProgramShell.h"
+#include "u_SalvageJob.h"
+#include "u_VerifyJob.h"
 #include "u_ViewOptions.h"
+#include "u_WorkerMain.h"
 
 namespace {
 
@@ -37,6 +40,10 @@ int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The window's verifications and repairs run their jobs in workers of this program.
+  const int worker =
+      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
   return RunMain(ViewOptionReader(options), argc, argv, [&] { return RunInspector(options, argc, argv); });
 }

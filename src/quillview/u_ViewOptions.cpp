@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "u_CacheScan.h"
+#include "u_ProgramOptions.h"
 
 TOptionReader ViewOptionReader(TMainInfoStartOptions& AOptions) {
   return TOptionReader(
@@ -12,7 +12,5 @@ TOptionReader ViewOptionReader(TMainInfoStartOptions& AOptions) {
                      AOptions.CachePath = AValue;
                      return std::string();
                    }),
-       TextOption("--db", "FILE",
-                  std::string("verification database (default: ") + kVerifyCacheFileName + " in the current folder)",
-                  AOptions.DbFileName)});
+       DbFileOption(AOptions.DbFileName)});
 }

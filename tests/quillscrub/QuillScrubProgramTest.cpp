@@ -420,6 +420,8 @@ TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
        RecordsDump({kOtherKey, kOtherValue}), longError + Summary(1)},
       {"header line", "{ " + over + "; cat tail.txt; } | " + ScrubPath(), 1,
        kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"), longError},
+      {"endless input", ScrubPath() + " -fi /dev/zero", 1, kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"),
+       ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) + " characters): ...")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

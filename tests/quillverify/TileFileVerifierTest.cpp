@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "TileFiles.h"
+#include "TileDatabase.h"
 #include "u_TileFileVerifier.h"
 
 namespace {
@@ -17,12 +17,18 @@ enum class TMake { Sound, DamagedPage, OneBadChecksum, TwoBadChecksums, Text, Em
 struct TVerifierCase {
   const char* Name;
   const char* File;
-  const char* DumpArgs;
+  std::vector<std::string> DumpArgs;  // make_tile_dump's
   TMake Make;
   bool Deep;
   TBerkeleyDBVerifyStatus Status;
   int32_t Result;  // -1: any non-zero code
 };
+
+// Returns AArgs with the checksums of the tiles in ATiles ("1,2") broken.
+std::vector<std::string> With(std::vector<std::string> AArgs, const char* ATiles) {
+  AArgs.insert(AArgs.end(), {"--bad-checksums", ATiles});
+  return AArgs;
+}
 
 class TileFileVerifierTest : public ::testing::TestWithParam<TVerifierCase> {
  protected:
@@ -31,8 +37,8 @@ class TileFileVerifierTest : public ::testing::TestWithParam<TVerifierCase> {
     switch (c.Make) {
       case TMake::Sound: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs)); break;
       case TMake::DamagedPage: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs) && DamageMiddlePage(file)); break;
-      case TMake::OneBadChecksum: EXPECT_TRUE(LoadDump(BreakChecksums(TileDump(c.DumpArgs), 1), file)); break;
-      case TMake::TwoBadChecksums: EXPECT_TRUE(LoadDump(BreakChecksums(TileDump(c.DumpArgs), 2), file)); break;
+      case TMake::OneBadChecksum: EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1"))); break;
+      case TMake::TwoBadChecksums: EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1,2"))); break;
       case TMake::Text: FDir.Write(c.File, std::string(5000, 'x')); break;
       case TMake::Empty: FDir.Write(c.File, ""); break;
       case TMake::Missing: break;
@@ -55,8 +61,8 @@ TEST_P(TileFileVerifierTest, GivesTheOutcome) {
   }
 }
 
-constexpr const char* kPlain = "--records 300 --meta";
-constexpr const char* kVersioned = "--records 300 --versioned";
+const std::vector<std::string> kPlain = {"--records", "300", "--meta"};
+const std::vector<std::string> kVersioned = {"--records", "300", "--versioned"};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, TileFileVerifierTest,
@@ -72,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
         TVerifierCase{"TwoBadChecksumsDeep", "a.sdbv", kVersioned, TMake::TwoBadChecksums, true, vsError, 2},
         TVerifierCase{"UpperCaseExtensionDeep", "a.SDB", kPlain, TMake::OneBadChecksum, true, vsError, 1},
         TVerifierCase{"TneRecordsAreNotChecked", "a.tne", kPlain, TMake::OneBadChecksum, true, vsOK, 0},
-        TVerifierCase{"NotADatabase", "a.sdb", "", TMake::Text, false, vsError, -1},
-        TVerifierCase{"EmptyFile", "a.sdb", "", TMake::Empty, true, vsError, -1},
-        TVerifierCase{"MissingFile", "a.sdb", "", TMake::Missing, false, vsError, ENOENT}),
+        TVerifierCase{"NotADatabase", "a.sdb", {}, TMake::Text, false, vsError, -1},
+        TVerifierCase{"EmptyFile", "a.sdb", {}, TMake::Empty, true, vsError, -1},
+        TVerifierCase{"MissingFile", "a.sdb", {}, TMake::Missing, false, vsError, ENOENT}),
     [](const ::testing::TestParamInfo<TVerifierCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
@@ -84,7 +90,7 @@ TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
   const std::string badRecord = dir / "z1/0/0/1.3.sdb";
   ASSERT_TRUE(MakeTileFile(sound, kPlain));
   ASSERT_TRUE(MakeTileFile(damaged, kPlain) && DamageMiddlePage(damaged));
-  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump(kPlain), 1), badRecord));
+  ASSERT_TRUE(MakeTileFile(badRecord, With(kPlain, "1")));
   const TTileFileVerifier verifier(true);
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;

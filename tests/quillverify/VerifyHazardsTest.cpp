@@ -36,7 +36,7 @@ class VerifyHazardsTest : public VerifyProgramTest {
   // Makes ACount copies of one sound tile file under ARoot.
   static void MakeCopies(const std::string& ARoot, int ACount) {
     const std::string first = ARoot + "z9/0/0/0.0.sdb";
-    ASSERT_TRUE(MakeTileFile(first, "--records 30 --meta"));
+    ASSERT_TRUE(MakeTileFile(first, {"--records", "30", "--meta"}));
     for (int i = 1; i < ACount; ++i) {
       const std::string file = ARoot + "z9/" + std::to_string(i % 7) + "/0/" + std::to_string(i) + ".0.sdb";
       std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -59,26 +59,25 @@ struct TDamageCase {
 class VerifyDamageTest : public VerifyHazardsTest, public ::testing::WithParamInterface<TDamageCase> {};
 
 TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVerifiedAgain) {
-  ASSERT_TRUE(MakeTileFile(Path(kSdb), "--records 200 --meta"));
+  ASSERT_TRUE(MakeTileFile(Path(kSdb), {"--records", "200", "--meta"}));
   if (GetParam().RecordedBefore) {
     ASSERT_EQ(Verify({}).ExitCode, 0);
   }
   const std::string trace = FDir / "trace.txt";
-  TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--all", "--jobs", "1", "--trace", trace, FRoot},
-                          FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"});
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--all", "--jobs", "1", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"}));
   WaitForVerified(trace, 1);
   ASSERT_TRUE(DamageMiddlePage(Path(kSdb)));  // verified sound, its outcome not stored yet
-  const TProgramRun run = program.Wait();
+  const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
   const auto record = Record(kSdb);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->Status, vsOK);
   EXPECT_TRUE(record->IsChanged);
-  const TProgramRun scan = RunProgram({QUILL_QUILLSCAN, "--db", FDb, FRoot}, FDir.Path().string());
+  const TProcessResult scan = RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
   EXPECT_EQ(ScanStatuses(scan)[kSdb], "Changed") << scan.Out;
 
-  const TProgramRun again = Verify({});
+  const TProcessResult again = Verify({});
   EXPECT_EQ(again.Out, Path(kSdb) + ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
                        "Verified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_FALSE(Record(kSdb)->IsChanged);
@@ -101,7 +100,7 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
   std::strcpy(address.sun_path, Path(socketFile).c_str());
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
-  const TProgramRun run = Verify({"--jobs", "2"});
+  const TProcessResult run = Verify({"--jobs", "2"});
   close(listener);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   for (const std::string& rel : {fifo, socketFile}) {
@@ -117,7 +116,7 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
 
 TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   MakeCache();
-  const TProgramRun run = Verify({"--jobs", "2"}, {std::string("QUILLVERIFY_TEST_CRASH_ON=") + kTne});
+  const TProcessResult run = Verify({"--jobs", "2"}, {std::string("QUILLVERIFY_TEST_CRASH_ON=") + kTne});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) + " ended without an answer (signal 6)\n");
   EXPECT_NE(run.Out.find(Path(kTne) + ": Status: Error (2); Result: 0x00000086 (134)\n"), std::string::npos);
@@ -138,22 +137,22 @@ TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
   MakeCopies(second, kFiles);
   const std::string dir = FDir.Path().string();
   std::vector<std::unique_ptr<TempDir>> outputs;
-  std::vector<std::unique_ptr<TRunningProgram>> runs;
+  std::vector<std::unique_ptr<TChildProcess>> runs;
   for (const std::string& root : {FRoot, second, FRoot}) {
     outputs.push_back(std::make_unique<TempDir>());
-    runs.push_back(std::make_unique<TRunningProgram>(
-        std::vector<std::string>{QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "3", root}, outputs.back()->Path().string()));
+    runs.push_back(std::make_unique<TChildProcess>(
+        std::vector<std::string>{BuiltProgram("quillverify"), "--db", FDb, "--jobs", "3", root}, InFolder(outputs.back()->Path().string())));
   }
   // quillscan opens only a database that is there.
   while (!std::filesystem::exists(FDb)) std::this_thread::sleep_for(1ms);
   outputs.push_back(std::make_unique<TempDir>());
-  TRunningProgram scan({QUILL_QUILLSCAN, "--db", FDb, FRoot}, outputs.back()->Path().string());
+  TChildProcess scan({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(outputs.back()->Path().string()));
   for (auto& program : runs) {
-    const TProgramRun run = program->Wait();
+    const TProcessResult run = program->Wait();
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Err, "");
   }
-  const TProgramRun scanned = scan.Wait();
+  const TProcessResult scanned = scan.Wait();
   EXPECT_EQ(scanned.ExitCode, 0) << scanned.Err;
   EXPECT_EQ(RowCount(), 2 * kFiles);
   EXPECT_EQ(Query("SELECT COUNT(*) FROM FileInfo WHERE VerifyStatus = 1"), std::to_string(2 * kFiles));
@@ -164,8 +163,7 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   constexpr int kFiles = 60;
   MakeCopies(FRoot, kFiles);
   {
-    TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "2", FRoot}, FDir.Path().string(),
-                            {"QUILLVERIFY_TEST_PAUSE_MS=40"});
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=40"}));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (RowCount() < 1 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
@@ -178,7 +176,7 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   const int64_t stored = RowCount();
   EXPECT_GT(stored, 0);
   EXPECT_LT(stored, kFiles);
-  const TProgramRun next = Verify({});
+  const TProcessResult next = Verify({});
   EXPECT_EQ(next.ExitCode, 0) << next.Err;
   EXPECT_EQ(next.Out, "Verified: " + std::to_string(kFiles - stored) + " OK: " + std::to_string(kFiles - stored) +
                           " Error: 0 Busy: 0 Aborted: 0 Skipped: " + std::to_string(stored) + "\n");
@@ -188,8 +186,8 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
 
 TEST_F(VerifyHazardsTest, FullStandardOutputFailsTheRunButTheOutcomesAreStored) {
   MakeCache();
-  const TProgramRun run = RunProgram(
-      {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", QUILL_QUILLVERIFY, "--db", FDb, FRoot}, FDir.Path().string());
+  const TProcessResult run = RunProcess(
+      {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", BuiltProgram("quillverify"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "quillverify: cannot write to standard output: No space left on device\n");
   EXPECT_EQ(RowCount(), 5);
@@ -201,7 +199,7 @@ TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
   sqlite3* locker = nullptr;
   ASSERT_EQ(sqlite3_open(FDb.c_str(), &locker), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-  const TProgramRun run = Verify({"--all"});
+  const TProcessResult run = Verify({"--all"});
   sqlite3_close(locker);
   EXPECT_EQ(run.ExitCode, 1);
   for (const std::string& rel : kAllFiles) {
@@ -227,10 +225,9 @@ TEST_P(VerifyLimitTest, ProcessOrThreadTheSystemRefusesIsAClearError) {
   const TLimitCase& c = GetParam();
   MakeCache();
   OpenToAll(FDir);
-  const TProgramRun run = RunProgram(
-      AsUser(c.User, {"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--", QUILL_QUILLVERIFY, "--db",
-                    FDb, "--jobs", c.Jobs, FRoot}),
-      FDir.Path().string(), {"ASAN_OPTIONS=detect_leaks=0"});  // the leak check needs a thread of its own
+  const TProcessResult run = RunProcess(
+      AsUser(c.User, {"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--", BuiltProgram("quillverify"), "--db",
+                    FDb, "--jobs", c.Jobs, FRoot}), InFolder(FDir.Path().string(), {"ASAN_OPTIONS=detect_leaks=0"}));  // the leak check needs a thread of its own
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, std::string("quillverify: ") + c.Error + ": Resource temporarily unavailable\n");
   EXPECT_EQ(RowCount(), 0);
@@ -247,7 +244,7 @@ TEST_F(VerifyHazardsTest, UnreadableFolderIsNamedTheRestVerifiedAndTheRunFails) 
   MakeCache();
   OpenToAll(FDir);
   chmod((FRoot + "z12").c_str(), 0);
-  const TProgramRun run = RunProgram(AsUser("65534", {QUILL_QUILLVERIFY, "--db", FDb, FRoot}), FDir.Path().string());
+  const TProcessResult run = RunProcess(AsUser("65534", {BuiltProgram("quillverify"), "--db", FDb, FRoot}), InFolder(FDir.Path().string()));
   chmod((FRoot + "z12").c_str(), 0755);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "quillverify: cannot read folder " + FRoot + "z12: Permission denied\n");
@@ -283,7 +280,7 @@ TEST_F(VerifyHazardsTest, PathsPastTheSystemLimitAreNamedAndTheRunFails) {
   close(openat(fd, tile.c_str(), O_WRONLY | O_CREAT, 0644));
   mkdirat(fd, std::string(100, 'g').c_str(), 0755);
   close(fd);
-  const TProgramRun run = Verify({});
+  const TProcessResult run = Verify({});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Err.find("quillverify: cannot read file " + deep + tile + ": File name too long\n"), std::string::npos)
       << run.Err;

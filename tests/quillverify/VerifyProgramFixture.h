@@ -11,9 +11,9 @@
 #include <sstream>
 #include <thread>
 
-#include "ProgramRunner.h"
+#include "ProcessRunner.h"
 #include "TempDir.h"
-#include "TileFiles.h"
+#include "TileDatabase.h"
 #include "u_BerkeleyDBVerifyCache.h"
 
 using namespace std::chrono_literals;
@@ -40,19 +40,19 @@ class VerifyProgramTest : public ::testing::Test {
   // A cache with a sound file of every extension, one with a damaged page, and two
   // files that are no tile files.
   void MakeCache() {
-    ASSERT_TRUE(MakeTileFile(Path(kSdb), "--records 80 --meta"));
-    ASSERT_TRUE(MakeTileFile(Path(kSdbv), "--records 80 --versioned"));
-    ASSERT_TRUE(MakeTileFile(Path(kTne), "--records 40 --meta"));
-    ASSERT_TRUE(MakeTileFile(Path(kTnev), "--records 40 --versioned"));
-    ASSERT_TRUE(MakeTileFile(Path(kDamaged), "--records 200 --meta") && DamageMiddlePage(Path(kDamaged)));
+    ASSERT_TRUE(MakeTileFile(Path(kSdb), {"--records", "80", "--meta"}));
+    ASSERT_TRUE(MakeTileFile(Path(kSdbv), {"--records", "80", "--versioned"}));
+    ASSERT_TRUE(MakeTileFile(Path(kTne), {"--records", "40", "--meta"}));
+    ASSERT_TRUE(MakeTileFile(Path(kTnev), {"--records", "40", "--versioned"}));
+    ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "200", "--meta"}) && DamageMiddlePage(Path(kDamaged)));
     FDir.Write("cache/notes.txt", "not a tile file");
     FDir.Write("cache/z12/old.bad", "bad");
   }
 
-  TProgramRun Verify(std::vector<std::string> AArgs, const std::vector<std::string>& AEnv = {}) {
-    AArgs.insert(AArgs.begin(), {QUILL_QUILLVERIFY, "--db", FDb});
+  TProcessResult Verify(std::vector<std::string> AArgs, const std::vector<std::string>& AEnv = {}) {
+    AArgs.insert(AArgs.begin(), {BuiltProgram("quillverify"), "--db", FDb});
     AArgs.push_back(FRoot);
-    return RunProgram(AArgs, FDir.Path().string(), AEnv);
+    return RunProcess(AArgs, InFolder(FDir.Path().string(), AEnv));
   }
 
   std::optional<TRecord> Record(const std::string& ARel) const {
@@ -114,7 +114,7 @@ class VerifyProgramTest : public ::testing::Test {
 };
 
 // Returns the Status column of quillscan's rows, by file name relative to the root.
-inline std::map<std::string, std::string> ScanStatuses(const TProgramRun& AScan) {
+inline std::map<std::string, std::string> ScanStatuses(const TProcessResult& AScan) {
   std::map<std::string, std::string> statuses;
   std::istringstream lines(AScan.Out);
   for (std::string line; std::getline(lines, line);) {

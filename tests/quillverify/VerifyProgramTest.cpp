@@ -8,7 +8,7 @@ namespace {
 
 TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   MakeCache();
-  const TProgramRun run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
+  const TProcessResult run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path(kDamaged) + ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
                      "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
@@ -28,7 +28,7 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   const std::string trace = ReadFileText(FDir / "trace.txt");
   EXPECT_NE(trace.find(">> VerifyCache.Add: " + Path(kTnev) + "\r\n\r\n"), std::string::npos);
 
-  const TProgramRun scan = RunProgram({QUILL_QUILLSCAN, "--db", FDb, FRoot}, FDir.Path().string());
+  const TProcessResult scan = RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
   ASSERT_EQ(scan.ExitCode, 0) << scan.Err;
   const std::map<std::string, std::string> expected = {
       {kSdb, "OK"}, {kSdbv, "OK"}, {kTne, "OK"}, {kTnev, "OK"}, {kDamaged, "Error"}, {"z12/old.bad", "None"}};
@@ -39,10 +39,10 @@ TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
   MakeCache();
   ASSERT_EQ(Verify({}).ExitCode, 0);
   const auto ids = IDs();
-  const TProgramRun second = Verify({});
+  const TProcessResult second = Verify({});
   EXPECT_EQ(second.ExitCode, 0) << second.Err;
   EXPECT_EQ(second.Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");
-  const TProgramRun all = Verify({"--all", "--jobs", "1"});
+  const TProcessResult all = Verify({"--all", "--jobs", "1"});
   EXPECT_EQ(all.ExitCode, 0) << all.Err;
   EXPECT_NE(all.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
   EXPECT_EQ(IDs(), ids);
@@ -54,12 +54,12 @@ TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   ASSERT_EQ(Verify({}).ExitCode, 0);
   const auto before = Record(kDamaged);
   ASSERT_TRUE(before);
-  ASSERT_TRUE(MakeTileFile(Path(kDamaged), "--records 20 --meta"));
+  ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "20", "--meta"}));
   const auto rewritten = Record(kDamaged);
   ASSERT_TRUE(rewritten);
   ASSERT_TRUE(rewritten->IsChanged);
 
-  const TProgramRun run = Verify({});
+  const TProcessResult run = Verify({});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 4\n");
   const auto after = Record(kDamaged);
@@ -81,7 +81,7 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
   {
     TFileHolder holder(Path(kSdbv), GetParam());
     ASSERT_TRUE(holder.Holding());
-    const TProgramRun run = Verify({});
+    const TProcessResult run = Verify({});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_NE(run.Out.find(Path(kSdbv) + ": Status: Busy (4); Result: 0x00000000 (0)\n"), std::string::npos);
     EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"), std::string::npos);
@@ -90,7 +90,7 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
   ASSERT_TRUE(busy);
   EXPECT_EQ(busy->Status, vsBusy);
 
-  const TProgramRun again = Verify({});
+  const TProcessResult again = Verify({});
   EXPECT_EQ(again.ExitCode, 0) << again.Err;
   EXPECT_EQ(again.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 4\n");
   const auto free = Record(kSdbv);
@@ -106,12 +106,14 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   MakeCache();
   const std::string trace = FDir / "trace.txt";
   {
-    TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "2", "--trace", trace, FRoot},
-                            FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"});
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
     WaitForPlan(trace, kAllFiles.size());
     std::this_thread::sleep_for(1s);  // both workers take a file and wait in the hook
+    const auto interrupted = std::chrono::steady_clock::now();
     program.Signal(SIGINT);
-    const TProgramRun run = program.Wait();
+    const TProcessResult run = program.Wait();
+    // The workers are ended at once, not waited for (they would wait a minute in the hook).
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, 30s);
     EXPECT_EQ(run.ExitCode, 130) << run.Err;
     EXPECT_EQ(run.Out, "Verified: 2 OK: 0 Error: 0 Busy: 0 Aborted: 2 Skipped: 0\n");
   }
@@ -124,7 +126,7 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   }
   EXPECT_EQ(aborted.size(), 2u);
 
-  const TProgramRun next = Verify({});
+  const TProcessResult next = Verify({});
   EXPECT_EQ(next.ExitCode, 0) << next.Err;
   EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
   for (const auto& [rel, id] : aborted) EXPECT_EQ(Record(rel)->ID, id) << rel;
@@ -136,12 +138,11 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   ASSERT_TRUE(MakeTileFile(Path(rel)));
   const auto size = static_cast<int64_t>(std::filesystem::file_size(Path(rel)));
   const std::string trace = FDir / "trace.txt";
-  TRunningProgram program({QUILL_QUILLVERIFY, "--db", FDb, "--jobs", "1", "--trace", trace, FRoot},
-                          FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=3000"});
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "1", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=3000"}));
   WaitForPlan(trace, 1);
   std::this_thread::sleep_for(1s);     // the worker has opened it and waits in the hook
   std::filesystem::remove(Path(rel));  // gone while it is verified
-  const TProgramRun run = program.Wait();
+  const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path(rel) + ": Status: Busy (4); Result: 0x00000000 (0)\n"
                      "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
@@ -155,11 +156,11 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
 TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
   const std::string sdb = "z5/0/0/1.1.sdb";
   const std::string tne = "z5/0/0/1.2.tne";
-  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump("--records 100 --meta"), 2), Path(sdb)));
-  ASSERT_TRUE(LoadDump(BreakChecksums(TileDump("--records 100 --meta"), 1), Path(tne)));
-  const TProgramRun plain = Verify({});
+  ASSERT_TRUE(MakeTileFile(Path(sdb), {"--records", "100", "--meta", "--bad-checksums", "1,2"}));
+  ASSERT_TRUE(MakeTileFile(Path(tne), {"--records", "100", "--meta", "--bad-checksums", "1"}));
+  const TProcessResult plain = Verify({});
   EXPECT_EQ(plain.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
-  const TProgramRun deep = Verify({"--deep", "--all"});
+  const TProcessResult deep = Verify({"--deep", "--all"});
   EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
   EXPECT_EQ(deep.Out, Path(sdb) + ": Status: Error (2); Result: 0x00000002 (2)\n"
                       "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
@@ -170,7 +171,7 @@ TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
 TEST_F(VerifyProgramTest, FileOutsideTheLayoutIsNamedAndSkipped) {
   ASSERT_TRUE(MakeTileFile(Path("loose.sdb")));
   ASSERT_TRUE(MakeTileFile(Path("z2/0/0/1.1.sdb")));
-  const TProgramRun run = Verify({});
+  const TProcessResult run = Verify({});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err, "quillverify: not in the cache layout, not recorded: " + Path("loose.sdb") + "\n");
   EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 1\n");
@@ -189,9 +190,9 @@ TEST_P(VerifyProgramCallTest, EndsWithOneClearLine) {
   const TCallCase& c = GetParam();
   TempDir dir;
   dir.Write("cache/z1/0/0/1.1.sdb", "x");
-  std::vector<std::string> args = {QUILL_QUILLVERIFY};
+  std::vector<std::string> args = {BuiltProgram("quillverify")};
   for (const std::string& arg : c.Args) args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
-  const TProgramRun run = RunProgram(args, dir.Path().string());
+  const TProcessResult run = RunProcess(args, InFolder(dir.Path().string()));
   EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
   if (*c.ErrStart == '\0') {
     EXPECT_EQ(run.Err, "");
@@ -231,7 +232,7 @@ class VerifySharedRootTest : public VerifyProgramTest, public ::testing::WithPar
 TEST_P(VerifySharedRootTest, RootsTheDatabaseTakesForOneAreWarnedAbout) {
   const TSharedRootCase& c = GetParam();
   for (const char* root : {c.First, c.Second}) ASSERT_TRUE(MakeTileFile(FDir / (std::string(root) + "z2/0/0/1.1.sdb")));
-  const TProgramRun first = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.First}, FDir.Path().string());
+  const TProcessResult first = RunProcess({BuiltProgram("quillverify"), "--db", FDb, FDir / c.First}, InFolder(FDir.Path().string()));
   EXPECT_EQ(first.ExitCode, 0);
   const std::string stored = std::string(c.Name) == "LeadingZeros" ? LowerCase(FDir / c.First) : FDir / c.First;
   EXPECT_EQ(first.Err, c.Name == std::string("LetterCase")
@@ -239,7 +240,7 @@ TEST_P(VerifySharedRootTest, RootsTheDatabaseTakesForOneAreWarnedAbout) {
                                  (FDir / c.Second) + " in the verification database (roots that differ only in " +
                                  "letter case or leading zeros are one)\n"
                            : "");
-  const TProgramRun second = RunProgram({QUILL_QUILLVERIFY, "--db", FDb, FDir / c.Second}, FDir.Path().string());
+  const TProcessResult second = RunProcess({BuiltProgram("quillverify"), "--db", FDb, FDir / c.Second}, InFolder(FDir.Path().string()));
   EXPECT_EQ(second.ExitCode, 0);
   EXPECT_EQ(second.Err, "quillverify: warning: cache root " + (FDir / c.Second) + " shares its records with " + stored +
                             " in the verification database (roots that differ only in letter case or leading zeros "

@@ -5,6 +5,10 @@
 #include <QApplication>
 #include <QLocale>
 
+#include "u_SalvageJob.h"
+#include "u_VerifyJob.h"
+#include "u_WorkerMain.h"
+
 namespace {
 
 QtMessageHandler defaultHandler = nullptr;
@@ -18,6 +22,10 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The window's verifications and repairs run their jobs in workers of this program.
+  const int worker =
+      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(FilterMessages);
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

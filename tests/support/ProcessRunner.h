@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -33,6 +34,14 @@ struct TProcessSetup {
   std::vector<std::string> Env;   // "NAME=value" items added to, or replacing, the test's
   bool Unprivileged = false;      // as root: run as nobody (setpriv); otherwise as we are
 };
+
+// Returns the setup of a run in AWorkDir with AEnv added to the environment.
+inline TProcessSetup InFolder(std::string AWorkDir, std::vector<std::string> AEnv = {}) {
+  TProcessSetup setup;
+  setup.WorkDir = std::move(AWorkDir);
+  setup.Env = std::move(AEnv);
+  return setup;
+}
 
 // Returns whether the tests run as root, where a check of access rights needs
 // TProcessSetup::Unprivileged to mean anything.

@@ -2,7 +2,9 @@
 // a raising job costs only that job, Stop ends a hanging job at once, and a worker that
 // cannot start is a clear error.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -116,6 +118,18 @@ TEST(WorkerPool, StopEndsHangingJobsAtOnce) {
     EXPECT_FALSE(d.Answered);
   }
   EXPECT_EQ(pool.Running(), 0u);
+}
+
+TEST(WorkerPool, WorkerGetsNoneOfTheParentsDescriptors) {
+  const int null = open("/dev/null", O_RDONLY);
+  const int inherited = fcntl(null, F_DUPFD, 10);  // above the worker's own, without close-on-exec
+  close(null);
+  ASSERT_GE(inherited, 10);
+  TWorkerPool pool(1, QUILL_TEST_WORKER);
+  const auto ends = RunAll(pool, {{1, kOpenFds, ""}});
+  close(inherited);
+  ASSERT_TRUE(ends.at(1).Answered);
+  EXPECT_EQ(ends.at(1).Reply, "");
 }
 
 TEST(WorkerPool, WorkerThatCannotStartIsAClearError) {

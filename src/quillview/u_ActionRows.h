@@ -1,0 +1,21 @@
+// Bringing an action's outcomes into the list: each updated file's row takes its new
+// record's state, and the totals move from the file's old counter to its new one. A file
+// without a row (one the show options kept out) counted as unknown; it gets a row when
+// its new state is listed under the show options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "t_CacheScan.h"
+#include "u_CacheAction.h"
+#include "u_FileListModel.h"
+
+struct TListShowOptions {
+  bool ShowOk = true;
+  bool ShowUnk = true;
+};
+
+// Applies AUpdates of files under ARoot (with its trailing "/") to AModel and AStat.
+void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::string& ARoot,
+                        TListShowOptions AShow, TFileListModel& AModel, TStatRec& AStat);

@@ -1,0 +1,84 @@
+#include "u_RepairAction.h"
+
+#include <chrono>
+
+#include "u_FileBusyCheck.h"
+#include "u_FileRepair.h"
+#include "u_OpenForWritingIndex.h"
+#include "u_RepairPlan.h"
+#include "u_RepairTestHook.h"
+#include "u_RepairThreads.h"
+
+namespace {
+
+constexpr auto kWritersMaxAge = std::chrono::milliseconds(1000);
+constexpr auto kResultWait = std::chrono::milliseconds(100);
+
+// Returns the jobs of the files recorded Error and unchanged; the others are problems.
+std::vector<TRepairJob> PlanOfFiles(const std::vector<std::string>& AFiles, TCacheAction& AAction,
+                                    IBerkeleyDBVerifyCache& ACache) {
+  std::vector<TRepairJob> jobs;
+  for (const std::string& file : AFiles) {
+    bool changed = false;
+    TBerkeleyDBFileInfoRec info;
+    const bool found = ACache.Read(file, changed, info);
+    if (SkipReasonOf(found, changed, info.VerifyStatus)) {
+      AAction.AddProblem(file + " is not recorded as Error and unchanged; verify it first");
+    } else {
+      jobs.push_back({file, info.ID, false});
+    }
+  }
+  return jobs;
+}
+
+void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& AAction,
+          IBerkeleyDBVerifyCache& ACache) {
+  switch (AOutcome.Result) {
+    case TRepairResult::Repaired:
+      if (!ACache.UpdateFull(AJob.ID, AJob.FileName, vsOK, 0)) {
+        AAction.AddProblem("cannot record the repair of " + AJob.FileName + ": " +
+                           ACache.LastError());
+      }
+      break;
+    case TRepairResult::Unrecoverable:
+      AAction.AddProblem("no record of " + AJob.FileName + " could be kept; it stays as it is");
+      break;
+    case TRepairResult::Failed:
+      AAction.AddProblem("cannot repair " + AJob.FileName + ": " + AOutcome.Message);
+      break;
+    case TRepairResult::Skipped:
+      AAction.AddProblem(AJob.FileName + " was left alone: it is busy or changed");
+      break;
+    case TRepairResult::Checked:
+    case TRepairResult::Interrupted:
+      break;
+  }
+  AAction.FileDone(ACache, AJob.FileName);
+}
+
+void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
+  const std::vector<TRepairJob> jobs = PlanOfFiles(ARequest.Files, AAction, ACache);
+  AAction.SetTotal(static_cast<int64_t>(jobs.size()));
+  if (jobs.empty()) return;
+  const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
+  const TRepairTestHook hook(AAction.StopFlag());
+  const TFileRepair repair(busyCheck, TRepairSettings(), hook, AAction.StopFlag());
+  TRepairThreads threads(jobs, ARequest.Threads, repair, ARequest.WorkerExecutable,
+                         AAction.StopFlag());
+  std::vector<TRepairThreads::TDone> done;
+  while (threads.Take(done, kResultWait)) {
+    for (const auto& [index, outcome] : done) Take(jobs[index], outcome, AAction, ACache);
+    done.clear();
+  }
+  const std::string startError = threads.StartError();
+  if (!startError.empty()) AAction.AddProblem(startError);
+}
+
+}  // namespace
+
+std::unique_ptr<TCacheAction> StartRepairAction(const TRepairRequest& ARequest) {
+  return std::make_unique<TCacheAction>(
+      ARequest.DbFileName, [ARequest](TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
+        Repair(ARequest, AAction, ACache);
+      });
+}

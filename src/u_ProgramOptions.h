@@ -1,0 +1,16 @@
+// The options the cache programs share: "--db FILE", the verification database, and
+// "--jobs N", how many files are worked on at once.
+#pragma once
+
+#include <string>
+
+#include "u_OptionReader.h"
+
+// Returns the number of cores, at least 1: the default of --jobs.
+unsigned DefaultJobs();
+
+// "--db FILE" into ADbFileName, whose default is kVerifyCacheFileName.
+TOptionSpec DbFileOption(std::string& ADbFileName);
+
+// "--jobs N", N from 1 to 1024, into AJobs; AHelp says what N counts.
+TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs);
