@@ -26,6 +26,10 @@ endfunction()
 # completion file serves every program, under each program's name).
 function(quill_install_program name comp)
   install(TARGETS ${name} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${comp})
+  # The compilers' notes in .comment serve no one at run time (Debian strips them too).
+  install(CODE "execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${name}\"
+                COMMAND_ERROR_IS_FATAL ANY)" COMPONENT ${comp})
   set(page ${QUILL_DIST_OUT}/man/${name}.1.gz)
   quill_gzip(${QUILL_DIST_DIR}/man/${name}.1 ${page})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${comp})

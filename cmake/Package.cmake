@@ -39,12 +39,15 @@ if(TARGET quillview)
   set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
   set(CPACK_COMPONENT_GUI_DEPENDS cli)
   set(CPACK_DEBIAN_GUI_PACKAGE_DEPENDS qt6-qpa-plugins)
+  # "Open containing folder" asks the desktop through xdg-open.
+  set(CPACK_DEBIAN_GUI_PACKAGE_RECOMMENDS xdg-utils)
   set(CPACK_COMPONENT_GUI_DESCRIPTION
       "desktop inspector of map tile caches kept in Berkeley DB files
 quillview walks a cache folder, looks every tile file up in the verification
 database that quillverify fills, and lists every file with its state, size
 and verification time in a sortable list coloured by state, with running
-totals in the status bar.")
+totals in the status bar. From the window it verifies and repairs the
+selected files, as quillverify and quillrepair do.")
 endif()
 
 include(CPack)

@@ -1,18 +1,14 @@
 #include "frm_MainInfo.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,21 +16,17 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
-#include <thread>
 #include <memory>
+#include <thread>
 #include <utility>
 
-#include "u_ActionRows.h"
-#include "u_BerkeleyDBTools.h"
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_ConfigDataWriteProviderByIniFile.h"
 #include "u_Exceptions.h"
@@ -42,10 +34,8 @@
 #include "u_FileListModel.h"
 #include "u_FormInfoConfig.h"
 #include "u_MemIniFile.h"
-#include "u_RepairAction.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
-#include "u_VerifyAction.h"
 #include "u_WindowBounds.h"
 #include "u_WorkerProcess.h"
 
@@ -61,7 +51,8 @@ constexpr int kSortAscending = 0;  // SortDirection of the settings
 constexpr int kSortDescending = 1;
 constexpr int kGap = 6;  // between neighbouring controls
 constexpr int kButtonHeight = 25;
-constexpr int kActionPollInterval = 100;
+constexpr int kFrameTryInterval = 50;  // ms; looked for 2 s after the first show
+constexpr int kFrameTries = 40;
 constexpr const char* kPathNotStored =
     "The cache path holds a line break, so it is not stored in quillmap.ini; the stored "
     "path stays as it was.";
@@ -139,24 +130,15 @@ QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string&
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-// Returns whether the listed name is a tile file, which the actions verify and repair.
-bool IsTileFileName(const std::string& AName) {
-  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
-  return std::any_of(std::begin(kBerkeleyDBFileExtensions), std::end(kBerkeleyDBFileExtensions),
-                     [&](const char* AKnown) { return ext == AKnown; });
-}
-
-QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
-  auto* action = new QAction(QString::fromLatin1(AText), AParent);
-  action->setObjectName(QString::fromLatin1(AName));
-  return action;
-}
-
-void ShowWarningBox(QWidget* AParent, const QString& AText) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("quillview"), AText, QMessageBox::Ok,
-                  AParent);
-  box.setTextFormat(Qt::PlainText);
-  box.exec();
+TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
+  TFileActionSettings settings;
+  settings.DbFileName = AOptions.DbFileName.empty() ? kVerifyCacheFileName : AOptions.DbFileName;
+  settings.WorkerExecutable =
+      AOptions.WorkerExecutable.empty() ? SelfExecutable() : AOptions.WorkerExecutable;
+  settings.VerifyPause = AOptions.VerifyPause;
+  settings.Threads = AOptions.ActionThreads ? AOptions.ActionThreads
+                                            : std::max(1u, std::thread::hardware_concurrency());
+  return settings;
 }
 
 }  // namespace
@@ -164,11 +146,7 @@ void ShowWarningBox(QWidget* AParent, const QString& AText) {
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
     : QWidget(AParent),
       FDecimalSeparator(LocaleDecimalSeparator()),
-      FDbFileName(AOptions.DbFileName),
-      FWorkerExecutable(AOptions.WorkerExecutable.empty() ? SelfExecutable()
-                                                          : AOptions.WorkerExecutable),
-      FVerifyPause(AOptions.VerifyPause),
-      FActionThreads(AOptions.ActionThreads) {
+      FDbFileName(AOptions.DbFileName) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
   CenterOnScreen();
@@ -176,7 +154,7 @@ TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* APare
 }
 
 TfrmMainInfo::~TfrmMainInfo() {
-  FAction.reset();  // stops it and waits for its workers
+  FActions.reset();  // stops a running action and waits for its workers
   FormDestroy();
 }
 
@@ -220,15 +198,6 @@ void TfrmMainInfo::CreateControls() {
   statPanels[1]->setMinimumWidth(50);
   statBottom->addWidget(statPanels[0]);
   statBottom->addWidget(statPanels[1], 1);
-  lblActionProgress = new QLabel(statBottom);
-  lblActionProgress->setObjectName(QStringLiteral("lblActionProgress"));
-  btnStop = new QPushButton(QStringLiteral("Stop"), statBottom);
-  btnStop->setObjectName(QStringLiteral("btnStop"));
-  btnStop->hide();
-  statBottom->addPermanentWidget(lblActionProgress);
-  statBottom->addPermanentWidget(btnStop);
-  tmrActionPoll = new QTimer(this);
-  tmrActionPoll->setInterval(kActionPollInterval);
 
   tmrProgressCheck = new QTimer(this);
   tmrProgressCheck->setInterval(kProgressInterval);
@@ -252,11 +221,9 @@ void TfrmMainInfo::CreateControls() {
   controls->addLayout(pathRow);
   controls->addLayout(buttonRow);
   auto* window = new QVBoxLayout(this);
-  auto* menuBar = new QMenuBar(this);
-  menuBar->setObjectName(QStringLiteral("mnuMain"));
-  CreateActions();
-  menuBar->addMenu(mnuActions);
-  window->setMenuBar(menuBar);
+  mnuMain = new QMenuBar(this);
+  mnuMain->setObjectName(QStringLiteral("mnuMain"));
+  window->setMenuBar(mnuMain);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
   window->addWidget(pnlVT, 1);
@@ -275,8 +242,6 @@ void TfrmMainInfo::CreateVirtualTree() {
   FVirtualTree->setAllColumnsShowFocus(true);
   FVirtualTree->setSelectionBehavior(QAbstractItemView::SelectRows);
   FVirtualTree->setSortingEnabled(false);  // the model sorts on header clicks
-  FVirtualTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  FVirtualTree->setContextMenuPolicy(Qt::CustomContextMenu);
   QHeaderView* header = FVirtualTree->header();
   header->setStretchLastSection(false);
   header->setSectionResizeMode(QHeaderView::Interactive);
@@ -298,18 +263,6 @@ void TfrmMainInfo::ConnectEvents() {
   connect(edtPath, &QLineEdit::textChanged, this, &TfrmMainInfo::edtPathChange);
   connect(tmrProgressCheck, &QTimer::timeout, this, &TfrmMainInfo::tmrProgressCheckTimer);
   connect(FVirtualTree->header(), &QHeaderView::sectionClicked, this, &TfrmMainInfo::OnHeaderClick);
-  connect(actVerifySelected, &QAction::triggered, this, &TfrmMainInfo::actVerifySelectedClick);
-  connect(actVerifyAll, &QAction::triggered, this, &TfrmMainInfo::actVerifyAllClick);
-  connect(actRepairSelected, &QAction::triggered, this, &TfrmMainInfo::actRepairSelectedClick);
-  connect(actCopyPath, &QAction::triggered, this, &TfrmMainInfo::actCopyPathClick);
-  connect(actOpenFolder, &QAction::triggered, this, &TfrmMainInfo::actOpenFolderClick);
-  connect(btnStop, &QPushButton::clicked, this, &TfrmMainInfo::StopAction);
-  connect(tmrActionPoll, &QTimer::timeout, this, &TfrmMainInfo::tmrActionPollTimer);
-  connect(FVirtualTree, &QWidget::customContextMenuRequested, this, &TfrmMainInfo::ShowListMenu);
-  connect(FVirtualTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TfrmMainInfo::UpdateActions);
-  connect(FModel, &QAbstractItemModel::modelReset, this, &TfrmMainInfo::UpdateActions);
-  UpdateActions();
 }
 
 void TfrmMainInfo::CenterOnScreen() {
@@ -329,6 +282,10 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
 
   CreateVirtualTree();
   ConnectEvents();
+  FActions = std::make_unique<TFileActions>(this, FVirtualTree, FModel, statBottom,
+                                            static_cast<IFileActionsHost&>(*this),
+                                            ActionSettings(AOptions));
+  mnuMain->addMenu(FActions->Menu());
   RestoreColumns(FFormConfig->GetTreeColumnsState());
   const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
   ApplySortState(SortStateFromSettings(showOpt));
@@ -396,11 +353,14 @@ void TfrmMainInfo::OnHeaderClick(int AColumn) {
   ApplySortState(SortStateAfterHeaderClick(FModel->SortState(), AColumn));
 }
 
-void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+QMargins TfrmMainInfo::FrameMargins() const {
   const QRect frame = frameGeometry(), client = geometry();
-  const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                         frame.right() - client.right(), frame.bottom() - client.bottom());
-  const QList<QRect> areas = AvailableClientAreas(margins);
+  return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                  frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
+  const QList<QRect> areas = AvailableClientAreas(FrameMargins());
   if (!areas.isEmpty()) setGeometry(FitBoundsToScreens(ABounds, areas, minimumSizeHint()));
 }
 
@@ -408,12 +368,25 @@ void TfrmMainInfo::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
   if (std::exchange(FShown, true)) return;
   SetFittedBounds(RectFromQRect(geometry()));
+  if (FrameMargins().isNull()) FitOnceFramed(kFrameTries);
+}
+
+// A window manager frames the window some time after it is shown, and Qt hears of the
+// frame's size without an event.
+void TfrmMainInfo::FitOnceFramed(int ATriesLeft) {
+  if (!FrameMargins().isNull()) {
+    SetFittedBounds(RectFromQRect(geometry()));
+    return;
+  }
+  if (ATriesLeft > 0) {
+    QTimer::singleShot(kFrameTryInterval, this, [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
+  }
 }
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
-  if (FAction) {
+  if (FActions->IsRunning()) {
     FCloseAfterAction = true;
-    StopAction();
+    FActions->Stop();
     AEvent->ignore();
     return;
   }
@@ -429,11 +402,11 @@ void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
 // A click while a scan runs is ignored. A failure of the scan is reported in a message box,
 // as an uncaught error of an event handler would be.
 void TfrmMainInfo::btnRunClick() {
-  if (FScanning || FAction) return;
+  if (FScanning || FActions->IsRunning()) return;
   FScanning = true;
   FStopScan = false;
   FScanRoot = CacheRootFromText(GetRootText());
-  UpdateActions();
+  FActions->UpdateEnabled();
   TScanProblems problems;
   try {
     RunCacheScan(*this, FStat, problems);
@@ -441,7 +414,7 @@ void TfrmMainInfo::btnRunClick() {
     ShowError(DescribeCurrentException().Message);
   }
   FScanning = false;
-  UpdateActions();
+  FActions->UpdateEnabled();
   if (FCloseAfterScan) {
     close();
   } else {
@@ -513,177 +486,15 @@ void TfrmMainInfo::tmrProgressCheckTimer() {
   statPanels[1]->setText(QString::fromStdString(GetStatCountsText(FStat)));
 }
 
-void TfrmMainInfo::CreateActions() {
-  actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected");
-  actVerifyAll = NewAction(this, "actVerifyAll", "Verify all");
-  actRepairSelected = NewAction(this, "actRepairSelected", "Repair selected");
-  actCopyPath = NewAction(this, "actCopyPath", "Copy path");
-  actOpenFolder = NewAction(this, "actOpenFolder", "Open containing folder");
-  mnuActions = new QMenu(QStringLiteral("&Actions"), this);
-  mnuActions->setObjectName(QStringLiteral("mnuActions"));
-  mnuActions->addActions({actVerifySelected, actVerifyAll, actRepairSelected});
-  mnuActions->addSeparator();
-  mnuActions->addActions({actCopyPath, actOpenFolder});
+TListShowOptions TfrmMainInfo::ShowOptions() {
+  return {chkShowOk->isChecked(), chkShowUnk->isChecked()};
 }
 
-void TfrmMainInfo::ShowListMenu(const QPoint& APosition) {
-  mnuActions->popup(FVirtualTree->viewport()->mapToGlobal(APosition));
-}
-
-void TfrmMainInfo::UpdateActions() {
-  const bool busy = FScanning || FAction;
-  const bool selected = FVirtualTree && FVirtualTree->selectionModel()->hasSelection();
-  actVerifySelected->setEnabled(!busy && selected);
-  actVerifyAll->setEnabled(!busy && !FScanRoot.empty());
-  actRepairSelected->setEnabled(!busy && selected);
-  actCopyPath->setEnabled(selected);
-  actOpenFolder->setEnabled(selected);
-  btnRun->setEnabled(!FAction);
-}
-
-std::vector<std::string> TfrmMainInfo::SelectedFiles() const {
-  QModelIndexList rows = FVirtualTree->selectionModel()->selectedRows();
-  std::sort(rows.begin(), rows.end());
-  std::vector<std::string> files;
-  for (const QModelIndex& row : rows) files.push_back(FScanRoot + FModel->Row(row.row()).FileName);
-  return files;
-}
-
-std::vector<std::string> TfrmMainInfo::SelectedErrorFiles() const {
-  std::vector<std::string> files;
-  for (const QModelIndex& row : FVirtualTree->selectionModel()->selectedRows()) {
-    const TTreeNodeRec& node = FModel->Row(row.row());
-    if (node.VerifyStatus == vsError && !node.IsChanged) files.push_back(FScanRoot + node.FileName);
-  }
-  return files;
-}
-
-std::string TfrmMainInfo::DbFileName() const {
-  return FDbFileName.empty() ? kVerifyCacheFileName : FDbFileName;
-}
-
-unsigned TfrmMainInfo::ActionThreads() const {
-  return FActionThreads ? FActionThreads : std::max(1u, std::thread::hardware_concurrency());
-}
-
-void TfrmMainInfo::actVerifySelectedClick() {
-  if (FScanning || FAction) return;
-  TVerifyActionRequest request;
-  request.DbFileName = DbFileName();
-  request.Root = FScanRoot;
-  for (std::string& file : SelectedFiles()) {
-    if (IsTileFileName(file)) request.Files.push_back(std::move(file));
-  }
-  if (request.Files.empty()) return;
-  request.Threads = ActionThreads();
-  request.WorkerExecutable = FWorkerExecutable;
-  request.Pause = FVerifyPause;
-  StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
-}
-
-void TfrmMainInfo::actVerifyAllClick() {
-  if (FScanning || FAction || FScanRoot.empty()) return;
-  TVerifyActionRequest request;
-  request.DbFileName = DbFileName();
-  request.Root = FScanRoot;
-  request.Threads = ActionThreads();
-  request.WorkerExecutable = FWorkerExecutable;
-  request.Pause = FVerifyPause;
-  StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
-}
-
-void TfrmMainInfo::actRepairSelectedClick() {
-  if (FScanning || FAction) return;
-  TRepairRequest request;
-  request.Files = SelectedErrorFiles();
-  if (request.Files.empty()) {
-    ShowWarningBox(this, QStringLiteral("None of the selected files is recorded as Error and "
-                                        "unchanged. Verify them first."));
-    return;
-  }
-  const QString name =
-      QString::fromStdString(std::filesystem::path(request.Files.front()).filename().string());
-  QMessageBox box(
-      QMessageBox::Question, QStringLiteral("Repair selected"),
-      QStringLiteral("Repair %1 files recorded as Error?\n\nEach file is replaced by a new one "
-                     "that holds the records that pass the checks. The original file is kept "
-                     "beside it with \".bad\" added to its name (%2.bad).")
-          .arg(request.Files.size())
-          .arg(name),
-      QMessageBox::Yes | QMessageBox::Cancel, this);
-  box.setDefaultButton(QMessageBox::Cancel);
-  if (box.exec() != QMessageBox::Yes) return;
-  request.DbFileName = DbFileName();
-  request.Threads = ActionThreads();
-  request.WorkerExecutable = FWorkerExecutable;
-  StartAction(StartRepairAction(request), QStringLiteral("Repair"));
-}
-
-void TfrmMainInfo::actCopyPathClick() {
-  QStringList paths;
-  for (const std::string& file : SelectedFiles()) paths << QString::fromStdString(file);
-  if (!paths.isEmpty()) QGuiApplication::clipboard()->setText(paths.join('\n'));
-}
-
-void TfrmMainInfo::actOpenFolderClick() {
-  const std::vector<std::string> files = SelectedFiles();
-  if (files.empty()) return;
-  const QString folder =
-      QString::fromStdString(std::filesystem::path(files.front()).parent_path().string());
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
-    ShowError("Cannot open the folder " + folder.toStdString());
-  }
-}
-
-void TfrmMainInfo::StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName) {
-  FAction = std::move(AAction);
-  FActionName = AName;
-  lblActionProgress->setText(AName + QStringLiteral(": starting"));
-  btnStop->show();
-  tmrActionPoll->start();
-  UpdateActions();
-}
-
-void TfrmMainInfo::StopAction() {
-  if (FAction) FAction->Stop();
-}
-
-void TfrmMainInfo::tmrActionPollTimer() {
-  std::vector<TActionUpdate> updates;
-  const bool running = FAction->Take(updates);
-  if (!updates.empty()) {
-    ApplyActionUpdates(updates, FScanRoot, {chkShowOk->isChecked(), chkShowUnk->isChecked()},
-                       *FModel, FStat);
-    tmrProgressCheckTimer();
-  }
-  lblActionProgress->setText(QStringLiteral("%1: %2 of %3 files")
-                                 .arg(FActionName)
-                                 .arg(FAction->Done())
-                                 .arg(FAction->Total()));
-  if (!running) EndAction();
-}
-
-void TfrmMainInfo::EndAction() {
-  tmrActionPoll->stop();
-  btnStop->hide();
-  lblActionProgress->setText(QStringLiteral("%1 %2: %3 of %4 files")
-                                 .arg(FActionName)
-                                 .arg(FAction->Stopped() ? QStringLiteral("stopped")
-                                                         : QStringLiteral("done"))
-                                 .arg(FAction->Done())
-                                 .arg(FAction->Total()));
-  const int64_t problems = FAction->ProblemCount();
-  const QString first = QString::fromStdString(FAction->FirstProblem());
-  FAction.reset();
-  UpdateActions();
-  if (FCloseAfterAction) {
-    close();
-  } else if (problems > 0) {
-    ShowWarningBox(this, QStringLiteral("%1: %2 files were not done as asked.\nThe first: %3")
-                             .arg(FActionName)
-                             .arg(problems)
-                             .arg(first));
-  }
+bool TfrmMainInfo::ActionStateChanged(bool ARunning) {
+  btnRun->setEnabled(!ARunning);
+  if (ARunning || !FCloseAfterAction) return false;
+  close();
+  return true;
 }
 
 std::string TfrmMainInfo::GetRootText() { return edtPath->text().toStdString(); }

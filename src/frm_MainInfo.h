@@ -1,8 +1,10 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
 // picker, the two show options, Scan and Exit, the file list and a two-panel status bar;
 // it runs the cache scan as the scan's host, and keeps its layout, sort state, show options
-// and cache path in "quillmap.ini" (section "MainInfo") of the current folder.
-// Everything runs on the GUI thread; the scan pumps events once per file.
+// and cache path in "quillmap.ini" (section "MainInfo") of the current folder. Its menu
+// "Actions" (TFileActions) verifies and repairs the listed files.
+// Everything runs on the GUI thread but the actions' work; the scan pumps events once per
+// file.
 #pragma once
 
 #include <QWidget>
@@ -16,13 +18,12 @@
 #include "i_ConfigDataWriteProvider.h"
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
-#include "u_CacheAction.h"
 #include "u_CacheScan.h"
+#include "u_FileActions.h"
 #include "u_FileListModel.h"
 
-class QAction;
 class QCheckBox;
-class QMenu;
+class QMenuBar;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,7 +40,7 @@ struct TMainInfoStartOptions {
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };
 
-class TfrmMainInfo : public QWidget, private ICacheScanHost {
+class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileActionsHost {
   Q_OBJECT
 
  public:
@@ -52,8 +53,9 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
  protected:
   // During a scan the close is put off: the scan stops and the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
-  // At the first show, when the frame is known, the window and its frame are fitted into
-  // the screen.
+  // At the first show, and again once a window manager has put its frame around the
+  // window (looked for during 2 s), the window and its frame are fitted into the
+  // screen.
   void showEvent(QShowEvent* AEvent) override;
 
  private:
@@ -68,6 +70,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void CenterOnScreen();
   // Sets ABounds as the window's bounds, fitted with its frame into a screen.
   void SetFittedBounds(const TRect& ABounds);
+  QMargins FrameMargins() const;
+  void FitOnceFramed(int ATriesLeft);
 
   void btnRunClick();
   void btnExitClick();
@@ -77,27 +81,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   void tmrProgressCheckTimer();
   void OnHeaderClick(int AColumn);
 
-  // The actions on the listed files: Verify, Repair, Copy path, Open containing folder.
-  void CreateActions();
-  void ShowListMenu(const QPoint& APosition);
-  // Enables each action by the selection and by whether a scan or an action runs.
-  void UpdateActions();
-  // Returns the full paths of the selected rows, in list order.
-  std::vector<std::string> SelectedFiles() const;
-  std::vector<std::string> SelectedErrorFiles() const;
-  std::string DbFileName() const;
-  unsigned ActionThreads() const;
-  void actVerifySelectedClick();
-  void actVerifyAllClick();
-  void actRepairSelectedClick();
-  void actCopyPathClick();
-  void actOpenFolderClick();
-  void StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName);
-  void StopAction();
-  // Brings the outcomes into the list and the totals, shows the progress, and ends the
-  // action when it is done.
-  void tmrActionPollTimer();
-  void EndAction();
   // Tells the user what the scan could not do.
   void ShowScanProblems(const TScanProblems& AProblems);
 
@@ -118,6 +101,14 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   bool AskAbortIgnore(const std::string& AText) override;
   IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
 
+  // IFileActionsHost
+  std::string ListRoot() override { return FScanRoot; }
+  bool IsScanning() override { return FScanning; }
+  TListShowOptions ShowOptions() override;
+  TStatRec& Stat() override { return FStat; }
+  void StatChanged() override { tmrProgressCheckTimer(); }
+  bool ActionStateChanged(bool ARunning) override;
+
   QWidget* pnlVT = nullptr;
   QLabel* lblRootCachePath = nullptr;
   QLineEdit* edtPath = nullptr;
@@ -129,15 +120,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
   QStatusBar* statBottom = nullptr;
   QLabel* statPanels[2] = {nullptr, nullptr};
   QTimer* tmrProgressCheck = nullptr;
-  QMenu* mnuActions = nullptr;
-  QAction* actVerifySelected = nullptr;
-  QAction* actVerifyAll = nullptr;
-  QAction* actRepairSelected = nullptr;
-  QAction* actCopyPath = nullptr;
-  QAction* actOpenFolder = nullptr;
-  QLabel* lblActionProgress = nullptr;
-  QPushButton* btnStop = nullptr;
-  QTimer* tmrActionPoll = nullptr;
+  QMenuBar* mnuMain = nullptr;
 
   QTreeView* FVirtualTree = nullptr;
   TFileListModel* FModel = nullptr;
@@ -148,17 +131,14 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost {
 
   char FDecimalSeparator;  // the locale's, taken once at start
   std::string FDbFileName;
-  std::string FWorkerExecutable;
-  std::chrono::milliseconds FVerifyPause;
-  unsigned FActionThreads;
   std::string FScanRoot;  // the root of the listed rows
-  std::unique_ptr<TCacheAction> FAction;
-  QString FActionName;  // "Verifying", "Repairing"
+  std::unique_ptr<TFileActions> FActions;
   bool FCloseAfterAction = false;
   std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
   bool FScanning = false;
   bool FStopScan = false;
   bool FCloseAfterScan = false;
   bool FPathWarned = false;
-  bool FShown = false;  // the user was told that the path in the box is not stored
+  bool FShown = false;
+  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was told that the path in the box is not stored
 };

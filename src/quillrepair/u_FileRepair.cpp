@@ -130,7 +130,7 @@ TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner&
 
 void TFileRepair::PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
                                        TRepairOutcome& AOutcome) const {
-  KeepAsBad(AFileName);
+  AOutcome.BadName = KeepAsBad(AFileName);
   FHook.At("linked", AFileName);
   PutInPlace(ATemporary, AFileName);
   if (!QueryFile(AFileName, AOutcome.NewState))

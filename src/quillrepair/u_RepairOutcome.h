@@ -35,5 +35,6 @@ struct TRepairOutcome {
   std::vector<TDroppedRecord> Dropped;  // tile keys dropped and not kept under another copy
   int64_t DroppedNotListed = 0;         // such records left out of Dropped (a huge file)
   TFileStatus NewState;                 // Repaired: the state of the file now in place
+  std::string BadName;                  // Repaired by this run: where the original is kept
   bool ByEarlierRun = false;            // Repaired by a run that was killed before it recorded it
 };

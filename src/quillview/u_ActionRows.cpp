@@ -23,6 +23,17 @@ TStatBucket BucketOfRow(const TTreeNodeRec& ARow) {
   return StatBucketOf(ARow.VerifyStatus != vsNone, ARow.IsChanged, ARow.VerifyStatus);
 }
 
+// Counts a ".bad" file an action made, as the scan counts one; returns its row when the
+// show options list it.
+bool CountNewBadFile(const TTreeNodeRec& ARow, TListShowOptions AShow, TStatRec& AStat) {
+  ++AStat.FCountTotal;
+  ++AStat.FCountBad;
+  CountInto(AStat, TStatBucket::Unk, 1);
+  if (!IsListed(TStatBucket::Unk, AShow.ShowOk, AShow.ShowUnk)) return false;
+  AStat.FSize += ARow.FileSize;
+  return true;
+}
+
 }  // namespace
 
 void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::string& ARoot,
@@ -31,6 +42,10 @@ void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::s
   for (const TActionUpdate& update : AUpdates) {
     if (update.FileName.compare(0, ARoot.size(), ARoot) != 0) continue;
     TTreeNodeRec row = RowOf(update, update.FileName.substr(ARoot.size()));
+    if (update.IsNewBadFile) {
+      if (CountNewBadFile(row, AShow, AStat)) added.push_back(std::move(row));
+      continue;
+    }
     const TStatBucket bucket = StatBucketOf(update.Found, update.IsChanged, update.Info.VerifyStatus);
     CountInto(AStat, bucket, 1);
     const int position = AModel.FindRow(row.FileName);

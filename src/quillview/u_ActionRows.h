@@ -1,7 +1,8 @@
 // Bringing an action's outcomes into the list: each updated file's row takes its new
 // record's state, and the totals move from the file's old counter to its new one. A file
 // without a row (one the show options kept out) counted as unknown; it gets a row when
-// its new state is listed under the show options.
+// its new state is listed under the show options. A new ".bad" file counts as bad and
+// unknown, as a scan counts it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "u_CacheAction.h"
 
 #include "u_Exceptions.h"
+#include "u_Tools.h"
 
 TCacheAction::TCacheAction(const std::string& ADbFileName, TBody ABody)
     : FThread([this, ADbFileName, body = std::move(ABody)] { Run(ADbFileName, body); }) {}
@@ -50,6 +51,15 @@ void TCacheAction::FileDone(IBerkeleyDBVerifyCache& ACache, const std::string& A
   std::lock_guard<std::mutex> lock(FLock);
   FUpdates.push_back(std::move(update));
   ++FDone;
+}
+
+void TCacheAction::BadFileMade(const std::string& AFileName) {
+  TActionUpdate update;
+  update.FileName = AFileName;
+  update.IsNewBadFile = true;
+  update.Info.Size = GetFileSizeByName(AFileName);
+  std::lock_guard<std::mutex> lock(FLock);
+  FUpdates.push_back(std::move(update));
 }
 
 void TCacheAction::AddProblem(const std::string& AText) {

@@ -18,9 +18,11 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 
-// A file's record after the action was done with it, as a scan would read it.
+// A file's record after the action was done with it, as a scan would read it; or a
+// ".bad" file the action made (a repair's original), which has no record.
 struct TActionUpdate {
   std::string FileName;  // full path
+  bool IsNewBadFile = false;
   bool Found = false;
   bool IsChanged = false;
   TBerkeleyDBFileInfoRec Info;
@@ -57,6 +59,8 @@ class TCacheAction {
   void SetTotal(int64_t ATotal) { FTotal = ATotal; }
   // Reads the file's record anew and hands it to the window; counts the file as done.
   void FileDone(IBerkeleyDBVerifyCache& ACache, const std::string& AFileName);
+  // Hands the window a ".bad" file the action made.
+  void BadFileMade(const std::string& AFileName);
   void AddProblem(const std::string& AText);
 
  private:

@@ -39,6 +39,7 @@ void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& 
         AAction.AddProblem("cannot record the repair of " + AJob.FileName + ": " +
                            ACache.LastError());
       }
+      if (!AOutcome.BadName.empty()) AAction.BadFileMade(AOutcome.BadName);
       break;
     case TRepairResult::Unrecoverable:
       AAction.AddProblem("no record of " + AJob.FileName + " could be kept; it stays as it is");

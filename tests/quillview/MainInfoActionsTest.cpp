@@ -12,6 +12,7 @@
 
 #include "MainInfoFixture.h"
 #include "TileDatabase.h"
+#include "u_Tools.h"
 
 namespace {
 
@@ -112,6 +113,26 @@ TEST_F(MainInfoActionsTest, VerifyAllRecordsEveryFileAndTheRowsAndTotalsFollow) 
   EXPECT_EQ(Progress(), "Verification done: 0 of 0 files");
 }
 
+// Files the show options kept out of the list get rows once their new state is listed.
+TEST_F(MainInfoActionsTest, VerifiedFilesWithoutARowAreAddedWhenTheirStateIsListed) {
+  MakeRealCache();
+  TMainInfoStartOptions options;
+  options.CachePath = CacheRoot();
+  OpenWindow(options);
+  Child<QCheckBox>("chkShowUnk")->setChecked(false);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Model()->RowCount(), 0);
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  std::map<std::string, QString> expected = Expected("OK", "Error");
+  expected.erase("z3/0/0/9.9.sdb.bad");
+  EXPECT_EQ(Statuses(), expected);
+  EXPECT_EQ(Panel(1), "Total: 7 Ok: 4 Err: 2 Bad: 1 Unk: 1");
+  int64_t size = 0;
+  for (const std::string& name : Names()) size += std::filesystem::file_size(CacheRoot() + name);
+  EXPECT_EQ(Panel(0).toStdString(), "Size: " + SizeToText(size, '.'));
+}
+
 // Rows change one by one while the list stays usable; Stop ends the run early and the
 // rest keep their state.
 TEST_F(MainInfoActionsTest, RowsChangeWhileVerificationRunsAndStopEndsIt) {
@@ -179,7 +200,7 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   {
     TMessageBoxAnswer answer(QMessageBox::Cancel);
     Action("actRepairSelected")->trigger();
-    EXPECT_TRUE(answer.Text().contains("Repair 1 files recorded as Error?")) << answer.Text().toStdString();
+    EXPECT_TRUE(answer.Text().contains("Repair 1 file recorded as Error?")) << answer.Text().toStdString();
     EXPECT_TRUE(answer.Text().contains("kept beside it with \".bad\" added to its name (1.3.sdb.bad)"))
         << answer.Text().toStdString();
   }
@@ -191,11 +212,35 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   }
   ASSERT_TRUE(WaitFor("Repair done")) << Progress().toStdString();
   EXPECT_EQ(Progress(), "Repair done: 2 of 2 files");
-  EXPECT_EQ(Statuses(), Expected("OK", "OK"));
+  std::map<std::string, QString> expected = Expected("OK", "OK");
+  for (const std::string& name : kDamaged) expected[name + ".bad"] = "None";
+  EXPECT_EQ(Statuses(), expected);
   EXPECT_EQ(ReadFileText(damaged + ".bad"), original);
-  EXPECT_EQ(Panel(1), "Total: 7 Ok: 6 Err: 0 Bad: 1 Unk: 1");
+  EXPECT_EQ(Panel(1), "Total: 9 Ok: 6 Err: 0 Bad: 3 Unk: 3");
+  // The list and the totals are what a new scan shows.
+  const std::string totals = Panel(1).toStdString();
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_EQ(Statuses(), expected);
+  EXPECT_EQ(Panel(1).toStdString(), totals);
   const TProcessResult verify = RunProcess({"db5.3_verify", "-q", damaged});
   EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
+}
+
+TEST_F(MainInfoActionsTest, WhatAnActionCouldNotDoIsToldAtItsEnd) {
+  MakeRealCache();
+  OpenAndScan();
+  std::filesystem::remove(FTemp / "db_verify.db3");
+  std::filesystem::create_directory(FTemp / "db_verify.db3");  // cannot be opened
+  TMessageBoxAnswer answer(QMessageBox::Ok);
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  for (int i = 0; i < 100 && answer.Text().isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(answer.Text().startsWith(
+      "Verification could not do all it was asked (1 problem).\nThe first: the verification "
+      "database "
+      "db_verify.db3 is unavailable"))
+      << answer.Text().toStdString();
+  EXPECT_EQ(Statuses(), Expected("None", "None"));
 }
 
 TEST_F(MainInfoActionsTest, RepairOfFilesNotRecordedAsErrorTellsWhy) {

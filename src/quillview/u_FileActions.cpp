@@ -1,0 +1,257 @@
+#include "u_FileActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeView>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "u_BerkeleyDBTools.h"
+#include "u_FileListModel.h"
+#include "u_RepairAction.h"
+#include "u_StrUtils.h"
+#include "u_Tools.h"
+#include "u_VerifyAction.h"
+
+namespace {
+
+constexpr int kActionPollInterval = 100;
+
+// Returns whether the listed name is a tile file, which the actions verify and repair.
+bool IsTileFileName(const std::string& AName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
+  return std::any_of(std::begin(kBerkeleyDBFileExtensions), std::end(kBerkeleyDBFileExtensions),
+                     [&](const char* AKnown) { return ext == AKnown; });
+}
+
+QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
+  auto* action = new QAction(QString::fromLatin1(AText), AParent);
+  action->setObjectName(QString::fromLatin1(AName));
+  return action;
+}
+
+// Returns "1 " ANoun or "N " ANoun "s".
+QString CountOf(qint64 ACount, const char* ANoun) {
+  return QStringLiteral("%1 %2%3").arg(ACount).arg(QLatin1String(ANoun)).arg(ACount == 1 ? "" : "s");
+}
+
+// Returns whether the user agreed to repair AFiles, having been told what is kept.
+bool ConfirmRepair(QWidget* AParent, const std::vector<std::string>& AFiles) {
+  const QString name =
+      QString::fromStdString(std::filesystem::path(AFiles.front()).filename().string());
+  QMessageBox box(
+      QMessageBox::Question, QStringLiteral("Repair selected"),
+      QStringLiteral("Repair %1 recorded as Error?\n\nEach file is replaced by a new one "
+                     "that holds the records that pass the checks. The original file is kept "
+                     "beside it with \".bad\" added to its name (%2.bad).")
+          .arg(CountOf(static_cast<qint64>(AFiles.size()), "file"))
+          .arg(name),
+      QMessageBox::Yes | QMessageBox::Cancel, AParent);
+  box.setDefaultButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace
+
+void ShowWarningBox(QWidget* AParent, const QString& AText) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("quillview"), AText, QMessageBox::Ok,
+                  AParent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+TFileActions::TFileActions(QWidget* AWindow, QTreeView* ATree, TFileListModel* AModel,
+                           QStatusBar* AStatusBar, IFileActionsHost& AHost,
+                           TFileActionSettings ASettings)
+    : QObject(AWindow),
+      FWindow(AWindow),
+      FTree(ATree),
+      FModel(AModel),
+      FHost(AHost),
+      FSettings(std::move(ASettings)) {
+  actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected");
+  actVerifyAll = NewAction(this, "actVerifyAll", "Verify all");
+  actRepairSelected = NewAction(this, "actRepairSelected", "Repair selected");
+  actCopyPath = NewAction(this, "actCopyPath", "Copy path");
+  actOpenFolder = NewAction(this, "actOpenFolder", "Open containing folder");
+  mnuActions = new QMenu(QStringLiteral("&Actions"), AWindow);
+  mnuActions->setObjectName(QStringLiteral("mnuActions"));
+  mnuActions->addActions({actVerifySelected, actVerifyAll, actRepairSelected});
+  mnuActions->addSeparator();
+  mnuActions->addActions({actCopyPath, actOpenFolder});
+
+  lblActionProgress = new QLabel(AStatusBar);
+  lblActionProgress->setObjectName(QStringLiteral("lblActionProgress"));
+  btnStop = new QPushButton(QStringLiteral("Stop"), AStatusBar);
+  btnStop->setObjectName(QStringLiteral("btnStop"));
+  btnStop->hide();
+  AStatusBar->addPermanentWidget(lblActionProgress);
+  AStatusBar->addPermanentWidget(btnStop);
+  tmrActionPoll = new QTimer(this);
+  tmrActionPoll->setInterval(kActionPollInterval);
+
+  FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(actVerifySelected, &QAction::triggered, this, &TFileActions::actVerifySelectedClick);
+  connect(actVerifyAll, &QAction::triggered, this, &TFileActions::actVerifyAllClick);
+  connect(actRepairSelected, &QAction::triggered, this, &TFileActions::actRepairSelectedClick);
+  connect(actCopyPath, &QAction::triggered, this, &TFileActions::actCopyPathClick);
+  connect(actOpenFolder, &QAction::triggered, this, &TFileActions::actOpenFolderClick);
+  connect(btnStop, &QPushButton::clicked, this, &TFileActions::Stop);
+  connect(tmrActionPoll, &QTimer::timeout, this, &TFileActions::tmrActionPollTimer);
+  connect(FTree, &QWidget::customContextMenuRequested, this, &TFileActions::ShowListMenu);
+  connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TFileActions::UpdateEnabled);
+  connect(FModel, &QAbstractItemModel::modelReset, this, &TFileActions::UpdateEnabled);
+  UpdateEnabled();
+}
+
+TFileActions::~TFileActions() { FAction.reset(); }
+
+void TFileActions::Stop() {
+  if (FAction) FAction->Stop();
+}
+
+void TFileActions::ShowListMenu(const QPoint& APosition) {
+  mnuActions->popup(FTree->viewport()->mapToGlobal(APosition));
+}
+
+void TFileActions::UpdateEnabled() {
+  const bool busy = FHost.IsScanning() || FAction;
+  const bool selected = FTree->selectionModel()->hasSelection();
+  actVerifySelected->setEnabled(!busy && selected);
+  actVerifyAll->setEnabled(!busy && !FHost.ListRoot().empty());
+  actRepairSelected->setEnabled(!busy && selected);
+  actCopyPath->setEnabled(selected);
+  actOpenFolder->setEnabled(selected);
+}
+
+std::vector<std::string> TFileActions::SelectedFiles() const {
+  QModelIndexList rows = FTree->selectionModel()->selectedRows();
+  std::sort(rows.begin(), rows.end());
+  const std::string root = FHost.ListRoot();
+  std::vector<std::string> files;
+  for (const QModelIndex& row : rows) files.push_back(root + FModel->Row(row.row()).FileName);
+  return files;
+}
+
+std::vector<std::string> TFileActions::SelectedErrorFiles() const {
+  const std::string root = FHost.ListRoot();
+  std::vector<std::string> files;
+  for (const QModelIndex& row : FTree->selectionModel()->selectedRows()) {
+    const TTreeNodeRec& node = FModel->Row(row.row());
+    if (node.VerifyStatus == vsError && !node.IsChanged) files.push_back(root + node.FileName);
+  }
+  return files;
+}
+
+bool TFileActions::CanStart() { return !FHost.IsScanning() && !FAction && !FHost.ListRoot().empty(); }
+
+void TFileActions::actVerifySelectedClick() {
+  std::vector<std::string> files = SelectedFiles();
+  files.erase(std::remove_if(files.begin(), files.end(),
+                             [](const std::string& AFile) { return !IsTileFileName(AFile); }),
+              files.end());
+  if (!files.empty()) VerifyFiles(std::move(files));
+}
+
+void TFileActions::actVerifyAllClick() { VerifyFiles({}); }
+
+void TFileActions::VerifyFiles(std::vector<std::string> AFiles) {
+  if (!CanStart()) return;
+  TVerifyActionRequest request;
+  request.DbFileName = FSettings.DbFileName;
+  request.Root = FHost.ListRoot();
+  request.Files = std::move(AFiles);
+  request.Threads = FSettings.Threads;
+  request.WorkerExecutable = FSettings.WorkerExecutable;
+  request.Pause = FSettings.VerifyPause;
+  StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
+}
+
+void TFileActions::actRepairSelectedClick() {
+  if (!CanStart()) return;
+  TRepairRequest request;
+  request.Files = SelectedErrorFiles();
+  if (request.Files.empty()) {
+    ShowWarningBox(FWindow, QStringLiteral("None of the selected files is recorded as Error and "
+                                           "unchanged. Verify them first."));
+    return;
+  }
+  if (!ConfirmRepair(FWindow, request.Files)) return;
+  request.DbFileName = FSettings.DbFileName;
+  request.Threads = FSettings.Threads;
+  request.WorkerExecutable = FSettings.WorkerExecutable;
+  StartAction(StartRepairAction(request), QStringLiteral("Repair"));
+}
+
+void TFileActions::actCopyPathClick() {
+  QStringList paths;
+  for (const std::string& file : SelectedFiles()) paths << QString::fromStdString(file);
+  if (!paths.isEmpty()) QGuiApplication::clipboard()->setText(paths.join('\n'));
+}
+
+void TFileActions::actOpenFolderClick() {
+  const std::vector<std::string> files = SelectedFiles();
+  if (files.empty()) return;
+  const QString folder =
+      QString::fromStdString(std::filesystem::path(files.front()).parent_path().string());
+  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) {
+    ShowWarningBox(FWindow, QStringLiteral("Cannot open the folder ") + folder);
+  }
+}
+
+void TFileActions::StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName) {
+  FAction = std::move(AAction);
+  FActionName = AName;
+  FRoot = FHost.ListRoot();
+  lblActionProgress->setText(AName + QStringLiteral(": starting"));
+  btnStop->show();
+  tmrActionPoll->start();
+  UpdateEnabled();
+  FHost.ActionStateChanged(true);
+}
+
+void TFileActions::tmrActionPollTimer() {
+  std::vector<TActionUpdate> updates;
+  const bool running = FAction->Take(updates);
+  if (!updates.empty()) {
+    ApplyActionUpdates(updates, FRoot, FHost.ShowOptions(), *FModel, FHost.Stat());
+    FHost.StatChanged();
+  }
+  lblActionProgress->setText(QStringLiteral("%1: %2 of %3 files")
+                                 .arg(FActionName)
+                                 .arg(FAction->Done())
+                                 .arg(FAction->Total()));
+  if (!running) EndAction();
+}
+
+void TFileActions::EndAction() {
+  tmrActionPoll->stop();
+  btnStop->hide();
+  lblActionProgress->setText(QStringLiteral("%1 %2: %3 of %4 files")
+                                 .arg(FActionName)
+                                 .arg(FAction->Stopped() ? QStringLiteral("stopped")
+                                                         : QStringLiteral("done"))
+                                 .arg(FAction->Done())
+                                 .arg(FAction->Total()));
+  const int64_t problems = FAction->ProblemCount();
+  const QString first = QString::fromStdString(FAction->FirstProblem());
+  FAction.reset();
+  UpdateEnabled();
+  if (FHost.ActionStateChanged(false) || problems == 0) return;
+  ShowWarningBox(FWindow, QStringLiteral("%1 could not do all it was asked (%2).\nThe first: %3")
+                              .arg(FActionName)
+                              .arg(CountOf(problems, "problem"))
+                              .arg(first));
+}

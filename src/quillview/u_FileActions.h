@@ -1,0 +1,107 @@
+// TFileActions: the window's actions on the listed files, in the menu "Actions" and the
+// list's context menu: Verify selected, Verify all, Repair selected (after asking), Copy
+// path and Open containing folder. A verification or repair runs as a TCacheAction with
+// its progress and a Stop button in the status bar; its outcomes come into the rows and
+// the totals as they arrive. One runs at a time, never during a scan.
+// Thread rule: GUI thread.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "t_CacheScan.h"
+#include "u_ActionRows.h"
+#include "u_CacheAction.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+class QTreeView;
+class QWidget;
+class TFileListModel;
+
+// Shows a warning box with plain text and an OK button.
+void ShowWarningBox(QWidget* AParent, const QString& AText);
+
+// What the actions need from the window.
+class IFileActionsHost {
+ public:
+  virtual ~IFileActionsHost() = default;
+  virtual std::string ListRoot() = 0;  // the root of the listed rows; "" before a scan
+  virtual bool IsScanning() = 0;
+  virtual TListShowOptions ShowOptions() = 0;
+  virtual TStatRec& Stat() = 0;
+  virtual void StatChanged() = 0;  // the totals changed: show them
+  // An action started or ended. Returns true when the window closes now.
+  virtual bool ActionStateChanged(bool ARunning) = 0;
+};
+
+struct TFileActionSettings {
+  std::string DbFileName;
+  std::string WorkerExecutable;  // serves verify and salvage jobs
+  std::chrono::milliseconds VerifyPause{0};
+  unsigned Threads = 1;
+};
+
+class TFileActions : public QObject {
+  Q_OBJECT
+
+ public:
+  // Adds the progress label and the Stop button to AStatusBar.
+  // REQUIRES: the widgets, AModel and AHost outlive the object.
+  TFileActions(QWidget* AWindow, QTreeView* ATree, TFileListModel* AModel, QStatusBar* AStatusBar,
+               IFileActionsHost& AHost, TFileActionSettings ASettings);
+  // Stops a running action and waits for it.
+  ~TFileActions() override;
+
+  QMenu* Menu() const { return mnuActions; }
+  bool IsRunning() const { return FAction != nullptr; }
+  // Asks a running action to end; ActionStateChanged follows when it has.
+  void Stop();
+  // Enables each action by the selection and by whether a scan or an action runs.
+  void UpdateEnabled();
+
+ private:
+  void ShowListMenu(const QPoint& APosition);
+  // Returns the full paths of the selected rows, in list order.
+  std::vector<std::string> SelectedFiles() const;
+  std::vector<std::string> SelectedErrorFiles() const;
+  void actVerifySelectedClick();
+  void actVerifyAllClick();
+  void actRepairSelectedClick();
+  void actCopyPathClick();
+  void actOpenFolderClick();
+  bool CanStart();
+  void VerifyFiles(std::vector<std::string> AFiles);
+  void StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName);
+  // Brings the outcomes into the list and the totals, shows the progress, and ends the
+  // action when it is done.
+  void tmrActionPollTimer();
+  void EndAction();
+
+  QWidget* FWindow;
+  QTreeView* FTree;
+  TFileListModel* FModel;
+  IFileActionsHost& FHost;
+  const TFileActionSettings FSettings;
+  QMenu* mnuActions = nullptr;
+  QAction* actVerifySelected = nullptr;
+  QAction* actVerifyAll = nullptr;
+  QAction* actRepairSelected = nullptr;
+  QAction* actCopyPath = nullptr;
+  QAction* actOpenFolder = nullptr;
+  QLabel* lblActionProgress = nullptr;
+  QPushButton* btnStop = nullptr;
+  QTimer* tmrActionPoll = nullptr;
+  std::unique_ptr<TCacheAction> FAction;
+  QString FActionName;  // "Verification", "Repair"
+  std::string FRoot;    // the root of the running action
+};
