@@ -184,13 +184,29 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
 }
 
-TEST_F(VerifyHazardsTest, FullStandardOutputFailsTheRunButTheOutcomesAreStored) {
-  MakeCache();
-  const TProcessResult run = RunProcess(
-      {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", BuiltProgram("quillverify"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillverify: cannot write to standard output: No space left on device\n");
-  EXPECT_EQ(RowCount(), 5);
+// A standard output that is full or closed fails the run; a closed one is not taken by
+// the trace file, which holds the trace alone.
+TEST_F(VerifyHazardsTest, StandardOutputThatCannotBeWrittenFailsTheRunButTheOutcomesAreStored) {
+  const std::pair<const char*, const char*> cases[] = {{"> /dev/full", "No space left on device"},
+                                                       {">&-", "Bad file descriptor"}};
+  for (const auto& [redirection, reason] : cases) {
+    SCOPED_TRACE(redirection);
+    TempDir dir;
+    const std::string root = dir / "cache/";
+    ASSERT_TRUE(MakeTileFile(root + kSdb));
+    const std::string trace = dir / "trace.txt";
+    const TProcessResult run = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirection,
+                                           BuiltProgram("quillverify"), "--db", dir / "v.db3", "--trace", trace, root},
+                                          InFolder(dir.Path().string()));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, std::string("quillverify: cannot write to standard output: ") + reason + "\n");
+    EXPECT_EQ(ReadFileText(trace).find("Verified:"), std::string::npos);
+    TBerkeleyDBVerifyCache cache(dir / "v.db3");
+    bool isChanged = false;
+    TBerkeleyDBFileInfoRec info;
+    ASSERT_TRUE(cache.Read(root + kSdb, isChanged, info));
+    EXPECT_EQ(info.VerifyStatus, vsOK);
+  }
 }
 
 TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
