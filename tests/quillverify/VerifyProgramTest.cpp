@@ -221,6 +221,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "quillverify: cannot open the trace file: "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Opening the trace file truncates it: one that is the database, by whichever name, or a
+// tile file is refused before anything is opened, and left as it was.
+TEST_F(VerifyProgramTest, TraceFileThatIsTheDatabaseOrATileFileIsRefused) {
+  MakeCache();
+  ASSERT_EQ(Verify({}).ExitCode, 0);
+  FDir.Write("cache/z12/old.bad", "the original of a repaired file");
+  std::filesystem::create_symlink(FDb, FDir / "db-link");
+  std::filesystem::create_hard_link(FDb, FDir / "db-hard");
+  std::filesystem::create_symlink(Path(kSdb), FDir / "trace.txt");
+  const std::string database = "quillverify: the trace file is the verification database: ";
+  const std::string tile = "quillverify: the trace file is a tile file: ";
+  const std::pair<std::string, std::string> cases[] = {
+      {FDb, database}, {FDir / "db-link", database}, {FDir / "db-hard", database},
+      {Path(kTnev), tile}, {FDir / "trace.txt", tile}, {Path("z12/old.bad"), tile}};
+  std::map<std::string, std::string> before;
+  for (const std::string& file : {FDb, Path(kSdb), Path(kTnev), Path("z12/old.bad")}) before[file] = ReadFileText(file);
+  for (const auto& [trace, error] : cases) {
+    SCOPED_TRACE(trace);
+    const TProcessResult run = Verify({"--all", "--trace", trace});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, error + trace + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  for (const auto& [file, bytes] : before) EXPECT_EQ(ReadFileText(file), bytes) << file;
+  EXPECT_EQ(RowCount(), 5);
+}
 
 struct TSharedRootCase {
   const char* Name;
