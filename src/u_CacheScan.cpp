@@ -22,8 +22,14 @@ struct TFileVerdict {
 // What a name from the iterator is, by its extension alone.
 enum class TFileKind { Other, Tile, Bad };
 
-TFileKind KindByName(const std::string& AName) {
-  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
+TFileKind KindByName(std::string_view AName) {
+  const std::string_view found = ExtractFileExt(AName);
+  char lower[8];  // longer than every known extension
+  if (found.size() >= sizeof lower) return TFileKind::Other;
+  for (size_t i = 0; i < found.size(); ++i) {
+    lower[i] = found[i] >= 'A' && found[i] <= 'Z' ? static_cast<char>(found[i] + 32) : found[i];
+  }
+  const std::string_view ext(lower, found.size());
   if (ext == ".bad") return TFileKind::Bad;
   for (const char* known : kBerkeleyDBFileExtensions) {
     if (ext == known) return TFileKind::Tile;
@@ -71,13 +77,8 @@ void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, TFolderQuer
   const TFileKind kind = KindByName(AName);
   if (kind == TFileKind::Other) return;
   const std::string fullName = ARoot + AName;
-  const size_t nameStart = fullName.rfind('/') + 1;
   TFileStatus status;
-  if (!AFolderQuery.Query(std::string_view(fullName).substr(0, nameStart), fullName.substr(nameStart),
-                          status) ||
-      status.IsFolder) {
-    return;  // gone since it was listed
-  }
+  if (!AFolderQuery.Query(fullName, status) || status.IsFolder) return;  // gone since listed
   ++AStat.FCountTotal;
   TFileVerdict verdict;
   if (kind == TFileKind::Bad) {

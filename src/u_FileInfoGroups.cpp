@@ -30,16 +30,12 @@ size_t TFileInfoGroups::SlotOf(int64_t AX, int64_t AY, size_t AMask) {
 
 void TFileInfoGroups::Keep(TGroup& AGroup, const std::vector<TGroupedFileInfo>& ARows) {
   size_t slots = 16;
-  while (slots < ARows.size() * 2) slots *= 2;
-  AGroup.Slots.assign(slots, 0);
-  AGroup.Blocks.reserve(ARows.size());
-  AGroup.Rows.reserve(ARows.size());
+  while (slots < ARows.size() + ARows.size() / 3) slots *= 2;
+  AGroup.Slots.assign(slots, TSlot());
   for (const TGroupedFileInfo& row : ARows) {
     size_t slot = SlotOf(row.X, row.Y, slots - 1);
-    while (AGroup.Slots[slot] != 0) slot = (slot + 1) & (slots - 1);
-    AGroup.Blocks.emplace_back(row.X, row.Y);
-    AGroup.Rows.push_back(row.Info);
-    AGroup.Slots[slot] = static_cast<uint32_t>(AGroup.Rows.size());
+    while (AGroup.Slots[slot].Used) slot = (slot + 1) & (slots - 1);
+    AGroup.Slots[slot] = {row.X, row.Y, true, row.Info};
   }
   AGroup.Read = true;
 }
@@ -49,23 +45,23 @@ void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
     return AGroup.Key.PathID == AKey.PathID && AGroup.Key.Zoom == AKey.Zoom;
   };
   size_t rows = 0;
-  for (const TGroup& group : FGroups) rows += sameZoom(group) ? 0 : group.Rows.size();
+  for (const TGroup& group : FGroups) rows += sameZoom(group) ? 0 : group.Slots.size();
   for (auto it = FGroups.begin(); rows > kMaxKeptRows && it != FGroups.end();) {
     if (sameZoom(*it)) {
       ++it;
       continue;
     }
-    rows -= it->Rows.size();
+    rows -= it->Slots.size();
     it = FGroups.erase(it);
   }
 }
 
 bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored) {
   const size_t mask = AGroup.Slots.size() - 1;
-  for (size_t slot = SlotOf(AX, AY, mask); AGroup.Slots[slot] != 0; slot = (slot + 1) & mask) {
-    const size_t row = AGroup.Slots[slot] - 1;
-    if (AGroup.Blocks[row] == std::pair(AX, AY)) {
-      AStored = AGroup.Rows[row];
+  for (size_t slot = SlotOf(AX, AY, mask); AGroup.Slots[slot].Used; slot = (slot + 1) & mask) {
+    const TSlot& found = AGroup.Slots[slot];
+    if (found.X == AX && found.Y == AY) {
+      AStored = found.Info;
       return true;
     }
   }

@@ -34,7 +34,8 @@ class TFileInfoGroups {
  public:
   // Lookups of one group answered one by one before the group is read whole.
   static constexpr int64_t kReadGroupAfter = 64;
-  // Rows kept at most over the groups of other zoom levels than the one being read.
+  // Rows kept at most (counted as their slots) over the groups of other zoom levels than
+  // the one being read.
   static constexpr size_t kMaxKeptRows = 1 << 14;
 
   // Returns whether the file (AX, AY) of group AKey has a record, in AStored. Asks
@@ -45,11 +46,11 @@ class TFileInfoGroups {
             TPointRead APointRead, TReadGroup AReadGroup) {
     TGroup* group = &GroupOf(AKey);
     if (!group->Read && ++group->Lookups >= kReadGroupAfter) {
+      KeepWithinBounds(AKey);  // before the read, so that the old groups' memory is free
+      group = &FGroups.back();
       std::vector<TGroupedFileInfo> rows;
       AReadGroup(rows);
       Keep(*group, rows);
-      KeepWithinBounds(AKey);
-      group = &FGroups.back();
     }
     return group->Read ? FindRow(*group, AX, AY, AStored) : APointRead(AStored);
   }
@@ -57,17 +58,22 @@ class TFileInfoGroups {
   void Clear() { FGroups.clear(); }
 
  private:
+  // A row with its tile block, where the open addressing put it: a lookup touches one
+  // place in memory.
+  struct TSlot {
+    int64_t X = 0, Y = 0;
+    bool Used = false;
+    TStoredFileInfo Info;
+  };
   struct TGroup {
     TFileInfoGroupKey Key;
     int64_t Lookups = 0;
     bool Read = false;
-    std::vector<std::pair<int64_t, int64_t>> Blocks;  // (X, Y) of the rows
-    std::vector<TStoredFileInfo> Rows;                 // the rows, in the order of Blocks
-    std::vector<uint32_t> Slots;  // open addressing by block: row index + 1, 0 for none
+    std::vector<TSlot> Slots;  // open addressing by tile block, at most 3 in 4 used
   };
 
   TGroup& GroupOf(const TFileInfoGroupKey& AKey);
-  // Keeps ARows in AGroup, found by their tile block.
+  // Keeps ARows in AGroup, to be found by their tile block.
   static void Keep(TGroup& AGroup, const std::vector<TGroupedFileInfo>& ARows);
   static size_t SlotOf(int64_t AX, int64_t AY, size_t AMask);
   // Forgets the groups of other zoom levels than AKey's, longest asked for first, while

@@ -30,20 +30,22 @@ scan_nodb() {
 }
 list() { find "$cache" -type f -printf '%s %T@ %p\n'; }
 
-# Returns the best wall time of $runs runs of a function, in nanoseconds.
-best_of() {
-  local best=0 start end
-  for _ in $(seq "$runs"); do
-    start=$(date +%s%N); "$1" >/dev/null; end=$(date +%s%N)
-    if [ "$best" -eq 0 ] || [ $((end - start)) -lt "$best" ]; then best=$((end - start)); fi
-  done
-  echo "$best"
+# The wall time of one run of a function, in nanoseconds.
+time_of() {
+  local start end
+  start=$(date +%s%N); "$1" >/dev/null; end=$(date +%s%N)
+  echo $((end - start))
 }
 
 scan >"$work/scan.csv"; list >/dev/null  # warm the caches
-find_ns=$(best_of list)
-scan_ns=$(best_of scan)
-nodb_ns=$(best_of scan_nodb)
+# The contenders take turns in every round, so that a change in the machine's load falls on
+# all of them; each keeps its best round.
+find_ns=0 scan_ns=0 nodb_ns=0
+for _ in $(seq "$runs"); do
+  t=$(time_of list); if [ "$find_ns" -eq 0 ] || [ "$t" -lt "$find_ns" ]; then find_ns=$t; fi
+  t=$(time_of scan); if [ "$scan_ns" -eq 0 ] || [ "$t" -lt "$scan_ns" ]; then scan_ns=$t; fi
+  t=$(time_of scan_nodb); if [ "$nodb_ns" -eq 0 ] || [ "$t" -lt "$nodb_ns" ]; then nodb_ns=$t; fi
+done
 
 rows=$(($(wc -l <"$work/scan.csv") - 3))
 rss_kb=$(cd "$work" && /usr/bin/time -f %M "$bin/quillscan" --db "$db" --format csv "$cache" 2>&1 >/dev/null | tail -1)

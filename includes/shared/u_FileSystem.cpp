@@ -66,14 +66,16 @@ TFolderQuery::~TFolderQuery() {
   if (FFd >= 0) close(FFd);
 }
 
-bool TFolderQuery::Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus) {
-  if (AFolder != FFolder || FFd < 0) {
+bool TFolderQuery::Query(const std::string& APath, TFileStatus& AStatus) {
+  const size_t nameStart = APath.rfind('/') + 1;
+  const std::string_view folder = std::string_view(APath).substr(0, nameStart);
+  if (folder != FFolder || FFd < 0) {
     if (FFd >= 0) close(FFd);
-    FFolder = AFolder;
+    FFolder = folder;
     FFd = open(FFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   }
-  if (FFd < 0) return QueryFile(FFolder + AName, AStatus);  // e.g. a path past the limit
-  return QueryFileAt(FFd, AName.c_str(), AStatus);
+  if (FFd < 0) return QueryFile(APath, AStatus);  // e.g. a path past the limit
+  return QueryFileAt(FFd, APath.c_str() + nameStart, AStatus);
 }
 
 bool FileExists(const std::string& APath) {

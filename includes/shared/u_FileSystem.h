@@ -30,8 +30,8 @@ class TFolderQuery {
   TFolderQuery(const TFolderQuery&) = delete;
   TFolderQuery& operator=(const TFolderQuery&) = delete;
   ~TFolderQuery();
-  // As QueryFile of AFolder + AName. REQUIRES: AFolder ends with "/".
-  bool Query(std::string_view AFolder, const std::string& AName, TFileStatus& AStatus);
+  // As QueryFile of APath, by its name in its folder. REQUIRES: APath holds a "/".
+  bool Query(const std::string& APath, TFileStatus& AStatus);
 
  private:
   std::string FFolder;

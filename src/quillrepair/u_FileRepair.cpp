@@ -57,7 +57,7 @@ TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& AS
     if (stat(fileName.c_str(), &st) != 0) FailWithErrno("cannot read " + fileName);
     if (!S_ISREG(st.st_mode)) throw EInOutError(fileName + " is not a regular file");
     if (AJob.RecordOnly) return CheckEarlierRepair(fileName);
-    if (!FSettings.DryRun) return Repair(fileName, ASalvage);
+    if (!FSettings.DryRun) return Repair(AJob, ASalvage);
     TRepairOutcome outcome;
     if (!Salvage(fileName, "", ASalvage, outcome)) return ResultOnly(TRepairResult::Interrupted);
     outcome.Result = outcome.Kept > 0 ? TRepairResult::Checked : TRepairResult::Unrecoverable;
@@ -98,30 +98,32 @@ bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarg
   return true;
 }
 
-TRepairOutcome TFileRepair::Repair(const std::string& AFileName,
-                                   const TSalvageRunner& ASalvage) const {
+TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const {
+  const std::string& fileName = AJob.FileName;
   TFileStatus before;
-  if (!QueryFile(AFileName, before)) FailWithErrno("cannot read " + AFileName);
+  if (!QueryFile(fileName, before)) FailWithErrno("cannot read " + fileName);
+  // Written since the run looked it up: what is there now was not found in Error.
+  if (!MatchesRecord(before, AJob.Recorded)) return Skipped(TSkipReason::ChangedDuringRepair);
   TRepairOutcome outcome;
-  TTemporaryFile temporary(AFileName);
-  if (!Salvage(AFileName, temporary.Name(), ASalvage, outcome))
+  TTemporaryFile temporary(fileName);
+  if (!Salvage(fileName, temporary.Name(), ASalvage, outcome))
     return ResultOnly(TRepairResult::Interrupted);
-  FHook.At("salvaged", AFileName);
+  FHook.At("salvaged", fileName);
   if (outcome.Kept == 0) {
     outcome.Result = TRepairResult::Unrecoverable;
     return outcome;
   }
-  TakeOverAccess(temporary.Name(), AFileName);
-  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), HasCheckedRecords(AFileName));
+  TakeOverAccess(temporary.Name(), fileName);
+  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), HasCheckedRecords(fileName));
   if (check.Status != vsOK) {
     throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
   }
-  FHook.At("written", AFileName);
+  FHook.At("written", fileName);
   TFileStatus now;
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
-  if (!QueryFile(AFileName, now) || !IsSameState(before, now))
+  if (!QueryFile(fileName, now) || !IsSameState(before, now))
     return Skipped(TSkipReason::ChangedDuringRepair);
-  PutInPlaceOfOriginal(temporary.Name(), AFileName, outcome);
+  PutInPlaceOfOriginal(temporary.Name(), fileName, outcome);
   temporary.Keep();
   return outcome;
 }

@@ -41,7 +41,7 @@ class TFileRepair {
  private:
   // An earlier run's repair: Repaired when the file passes its checks, else Skipped.
   TRepairOutcome CheckEarlierRepair(const std::string& AFileName) const;
-  TRepairOutcome Repair(const std::string& AFileName, const TSalvageRunner& ASalvage) const;
+  TRepairOutcome Repair(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const;
   // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
   // when Ctrl-C stopped the salvage.
   bool Salvage(const std::string& AFileName, const std::string& ATarget,

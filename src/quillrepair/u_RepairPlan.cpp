@@ -23,15 +23,16 @@ std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
   return std::nullopt;
 }
 
+bool MatchesRecord(const TFileStatus& AStatus, const TBerkeleyDBFileInfoRec& ARecord) {
+  return !AStatus.IsFolder && AStatus.Size == ARecord.Size &&
+         FileTimeToLocalDateTime(AStatus.CreationTime) == ARecord.CreationTime &&
+         FileTimeToLocalDateTime(AStatus.LastWriteTime) == ARecord.LastWriteTime;
+}
+
 bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo) {
   TFileStatus bad;
   for (int i = 0; QueryFile(BadName(AFileName, i), bad); ++i) {
-    // The record holds the times as local date-times, so they are compared in that form.
-    if (!bad.IsFolder && bad.Size == AInfo.Size &&
-        FileTimeToLocalDateTime(bad.CreationTime) == AInfo.CreationTime &&
-        FileTimeToLocalDateTime(bad.LastWriteTime) == AInfo.LastWriteTime) {
-      return true;
-    }
+    if (MatchesRecord(bad, AInfo)) return true;
   }
   return false;
 }
@@ -59,10 +60,10 @@ TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACa
     if (hasRecord) ++plan.Recorded;
     const auto reason = SkipReasonOf(hasRecord, isChanged, info.VerifyStatus);
     if (!reason) {
-      plan.Jobs.push_back({fileName, info.ID, false});
+      plan.Jobs.push_back({fileName, info.ID, false, info});
     } else if (*reason == TSkipReason::Changed && info.VerifyStatus == vsError &&
                HasBadCopyOfRecordedState(fileName, info)) {
-      plan.Jobs.push_back({fileName, info.ID, true});
+      plan.Jobs.push_back({fileName, info.ID, true, info});
     } else {
       Count(plan, *reason);
     }

@@ -15,14 +15,19 @@
 #include "i_BerkeleyDBVerifyCache.h"
 #include "u_RepairOutcome.h"
 
-// One file to repair and the id of its record. Recorded: a run that was killed between
-// putting the repaired file in place and recording it did the repair; only the record
-// is left to do, once the file passes its checks.
+// One file to repair, the id of its record and what the record holds. RecordOnly: a run
+// that was killed between putting the repaired file in place and recording it did the
+// repair; only the record is left to do, once the file passes its checks.
 struct TRepairJob {
   std::string FileName;
   int64_t ID = 0;
   bool RecordOnly = false;
+  TBerkeleyDBFileInfoRec Recorded;
 };
+
+// Returns whether a file in AStatus has the size and times that ARecord holds. The record
+// keeps the times as local date-times, so they are compared in that form.
+bool MatchesRecord(const TFileStatus& AStatus, const TBerkeleyDBFileInfoRec& ARecord);
 
 using TSkipCounts = std::array<int64_t, static_cast<size_t>(TSkipReason::Count)>;
 

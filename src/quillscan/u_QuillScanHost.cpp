@@ -10,9 +10,28 @@ namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
 }
 
-TQuillScanHost::TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr,
-                               bool AShowProgress)
-    : FOptions(AOptions), FErr(AErr), FShowProgress(AShowProgress) {}
+TQuillScanHost::TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AOut,
+                               std::ostream& AErr, bool AShowProgress)
+    : FOptions(AOptions), FOut(AOut), FErr(AErr), FShowProgress(AShowProgress) {}
+
+TScanResultWriter& TQuillScanHost::Writer() {
+  if (!FWriter) FWriter.emplace(FOut, FOptions.Format);
+  return *FWriter;
+}
+
+void TQuillScanHost::ListAddRow(TTreeNodeRec&& ARow) {
+  if (FOptions.SortColumn < 0) {
+    Writer().Row(ARow);
+  } else {
+    FRows.push_back(std::move(ARow));
+  }
+}
+
+void TQuillScanHost::WriteResult(const TStatRec& AStat) {
+  SortRows(FRows, FOptions.SortColumn, FOptions.SortDescending);
+  for (const TTreeNodeRec& row : FRows) Writer().Row(row);
+  Writer().End(AStat);
+}
 
 void TQuillScanHost::ProgressStart() {
   FFilesSeen = 0;

@@ -1,25 +1,30 @@
 // The cache scan's host in quillscan: answers the scan from the command-line options,
-// collects the listed rows, writes the scan's messages to standard error and, when asked,
-// a progress line (files seen, rate) refreshed every 250 ms from the message pump.
+// writes the listed rows as they come (or collects them when they are to be sorted), the
+// scan's messages to standard error and, when asked, a progress line (files seen, rate)
+// refreshed every 250 ms from the message pump.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <vector>
 
 #include "u_CacheScan.h"
 #include "u_ExitStatus.h"
 #include "u_QuillScanOptions.h"
+#include "u_QuillScanOutput.h"
 
 class TQuillScanHost final : public ICacheScanHost {
  public:
-  // AErr gets the messages and, with AShowProgress, the progress line.
-  TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AErr, bool AShowProgress);
+  // AOut gets the result, AErr the messages and, with AShowProgress, the progress line.
+  TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
+                 bool AShowProgress);
 
   // Returns kExitOk, or the exit status of the message the scan stopped at.
   int ExitCode() const { return FExitCode; }
-  std::vector<TTreeNodeRec>& Rows() { return FRows; }
+  // Writes the result: the rows written so far or, sorted, the rows collected; then AStat.
+  void WriteResult(const TStatRec& AStat);
 
   std::string GetRootText() override { return FOptions.CacheRoot; }
   bool GetShowOk() override { return FOptions.ShowOk; }
@@ -28,7 +33,7 @@ class TQuillScanHost final : public ICacheScanHost {
   void ListSetEnabled(bool /*AEnabled*/) override {}
   void ListBeginUpdate() override {}
   void ListEndUpdate() override {}
-  void ListAddRow(TTreeNodeRec&& ARow) override { FRows.push_back(std::move(ARow)); }
+  void ListAddRow(TTreeNodeRec&& ARow) override;
   void ProgressStart() override;
   void ProgressStop() override;
   void ProgressRefresh() override {}  // the totals are printed with the rows
@@ -44,11 +49,16 @@ class TQuillScanHost final : public ICacheScanHost {
 
   void WriteProgress(TClock::time_point ANow);
 
+  // Returns the result's writer, made (writing the header) on first use.
+  TScanResultWriter& Writer();
+
   const TQuillScanOptions& FOptions;
+  std::ostream& FOut;
   std::ostream& FErr;
   const bool FShowProgress;
   IBerkeleyDBVerifyCachePtr FCache;  // the scan's, kept to tell why it is unavailable
-  std::vector<TTreeNodeRec> FRows;
+  std::vector<TTreeNodeRec> FRows;  // kept only to be sorted
+  std::optional<TScanResultWriter> FWriter;
   int FExitCode = kExitOk;
   int64_t FFilesSeen = 0;
   TClock::time_point FStart;

@@ -8,31 +8,6 @@
 
 namespace {
 
-constexpr size_t kFlushSize = 64 * 1024;
-
-// Collects output and hands it to the stream in large pieces.
-class TBufferedWriter {
- public:
-  explicit TBufferedWriter(std::ostream& AOut) : FOut(AOut) { FBuffer.reserve(kFlushSize * 2); }
-  ~TBufferedWriter() { Flush(); }
-  TBufferedWriter(const TBufferedWriter&) = delete;
-  TBufferedWriter& operator=(const TBufferedWriter&) = delete;
-
-  TBufferedWriter& operator<<(std::string_view AText) {
-    FBuffer.append(AText);
-    if (FBuffer.size() >= kFlushSize) Flush();
-    return *this;
-  }
-  void Flush() {
-    FOut.write(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
-    FBuffer.clear();
-  }
-
- private:
-  std::ostream& FOut;
-  std::string FBuffer;
-};
-
 // One pass over the text (find_first_of searches the set once per character).
 bool NeedsCsvQuotes(std::string_view AText) {
   return std::any_of(AText.begin(), AText.end(),
@@ -50,39 +25,6 @@ void WriteCsvField(TBufferedWriter& AOut, std::string_view AText) {
 
 std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
   return GetFileListCellText(ARow, AColumn, static_cast<int64_t>(AIndex));
-}
-
-void WriteText(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
-  for (size_t i = 0; i < ARows.size(); ++i) {
-    for (int column = 0; column < kFileListColumnCount; ++column) {
-      AOut << Cell(ARows[i], column, i) << (column + 1 < kFileListColumnCount ? "\t" : "\n");
-    }
-  }
-}
-
-void WriteCsv(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
-  for (int column = 0; column < kFileListColumnCount; ++column) {
-    AOut << kFileListColumnNames[column] << (column + 1 < kFileListColumnCount ? "," : "\n");
-  }
-  for (size_t i = 0; i < ARows.size(); ++i) {
-    for (int column = 0; column < kFileListColumnCount; ++column) {
-      WriteCsvField(AOut, Cell(ARows[i], column, i));
-      AOut << (column + 1 < kFileListColumnCount ? "," : "\n");
-    }
-  }
-}
-
-void WriteJsonRows(TBufferedWriter& AOut, const std::vector<TTreeNodeRec>& ARows) {
-  AOut << "{\"rows\":[";
-  for (size_t i = 0; i < ARows.size(); ++i) {
-    AOut << (i == 0 ? "\n{" : ",\n{");
-    for (int column = 0; column < kFileListColumnCount; ++column) {
-      AOut << (column == 0 ? "" : ",") << JsonString(kFileListColumnNames[column]) << ":"
-           << JsonString(Cell(ARows[i], column, i));
-    }
-    AOut << "}";
-  }
-  AOut << "\n],\n";
 }
 
 void WriteJsonTotals(TBufferedWriter& AOut, const TStatRec& AStat) {
@@ -108,23 +50,76 @@ void SortRows(std::vector<TTreeNodeRec>& ARows, int AColumn, bool ADescending) {
   });
 }
 
-void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
-                     const TStatRec& AStat, TOutputFormat AFormat) {
-  TBufferedWriter out(AOut);
-  switch (AFormat) {
+TBufferedWriter::TBufferedWriter(std::ostream& AOut) : FOut(AOut) { FBuffer.reserve(kFlushSize * 2); }
+
+TBufferedWriter::~TBufferedWriter() { Flush(); }
+
+TBufferedWriter& TBufferedWriter::operator<<(std::string_view AText) {
+  FBuffer.append(AText);
+  if (FBuffer.size() >= kFlushSize) Flush();
+  return *this;
+}
+
+void TBufferedWriter::Flush() {
+  FOut.write(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
+  FBuffer.clear();
+}
+
+TScanResultWriter::TScanResultWriter(std::ostream& AOut, TOutputFormat AFormat)
+    : FOut(AOut), FFormat(AFormat) {
+  if (FFormat == TOutputFormat::Csv) {
+    for (int column = 0; column < kFileListColumnCount; ++column) {
+      FOut << kFileListColumnNames[column] << (column + 1 < kFileListColumnCount ? "," : "\n");
+    }
+  } else if (FFormat == TOutputFormat::Json) {
+    FOut << "{\"rows\":[";
+  }
+}
+
+void TScanResultWriter::Row(const TTreeNodeRec& ARow) {
+  const size_t index = FRows++;
+  if (FFormat == TOutputFormat::Json) FOut << (index == 0 ? "\n{" : ",\n{");
+  for (int column = 0; column < kFileListColumnCount; ++column) {
+    const std::string cell = Cell(ARow, column, index);
+    const bool last = column + 1 == kFileListColumnCount;
+    switch (FFormat) {
+      case TOutputFormat::Text:
+        FOut << cell << (last ? "\n" : "\t");
+        break;
+      case TOutputFormat::Csv:
+        WriteCsvField(FOut, cell);
+        FOut << (last ? "\n" : ",");
+        break;
+      case TOutputFormat::Json:
+        FOut << (column == 0 ? "" : ",") << JsonString(kFileListColumnNames[column]) << ":"
+             << JsonString(cell);
+        break;
+    }
+  }
+  if (FFormat == TOutputFormat::Json) FOut << "}";
+}
+
+void TScanResultWriter::End(const TStatRec& AStat) {
+  switch (FFormat) {
     case TOutputFormat::Text:
-      WriteText(out, ARows);
-      out << GetStatSizeText(AStat) << "\n" << GetStatCountsText(AStat) << "\n";
+      FOut << GetStatSizeText(AStat) << "\n" << GetStatCountsText(AStat) << "\n";
       break;
     case TOutputFormat::Csv:
-      WriteCsv(out, ARows);
-      out << CsvField(GetStatSizeText(AStat)) << "\n" << CsvField(GetStatCountsText(AStat)) << "\n";
+      FOut << CsvField(GetStatSizeText(AStat)) << "\n" << CsvField(GetStatCountsText(AStat)) << "\n";
       break;
     case TOutputFormat::Json:
-      WriteJsonRows(out, ARows);
-      WriteJsonTotals(out, AStat);
+      FOut << "\n],\n";
+      WriteJsonTotals(FOut, AStat);
       break;
   }
+  FOut.Flush();
+}
+
+void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
+                     const TStatRec& AStat, TOutputFormat AFormat) {
+  TScanResultWriter writer(AOut, AFormat);
+  for (const TTreeNodeRec& row : ARows) writer.Row(row);
+  writer.End(AStat);
 }
 
 std::string CsvField(std::string_view AText) {

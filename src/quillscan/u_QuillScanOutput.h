@@ -15,6 +15,38 @@
 // reverses the comparison. A column below 0 leaves the order as it is.
 void SortRows(std::vector<TTreeNodeRec>& ARows, int AColumn, bool ADescending);
 
+// Collects output and hands it to the stream in large pieces.
+class TBufferedWriter {
+ public:
+  explicit TBufferedWriter(std::ostream& AOut);
+  ~TBufferedWriter();
+  TBufferedWriter(const TBufferedWriter&) = delete;
+  TBufferedWriter& operator=(const TBufferedWriter&) = delete;
+
+  TBufferedWriter& operator<<(std::string_view AText);
+  void Flush();
+
+ private:
+  static constexpr size_t kFlushSize = 64 * 1024;
+  std::ostream& FOut;
+  std::string FBuffer;
+};
+
+// Writes a scan's result in one format as its rows come: the header at construction, one
+// line per row (numbered in their order), then the totals, so that rows need not be kept.
+class TScanResultWriter {
+ public:
+  TScanResultWriter(std::ostream& AOut, TOutputFormat AFormat);
+  void Row(const TTreeNodeRec& ARow);
+  // Writes the totals and hands everything to the stream.
+  void End(const TStatRec& AStat);
+
+ private:
+  TBufferedWriter FOut;
+  const TOutputFormat FFormat;
+  size_t FRows = 0;
+};
+
 // Writes the rows (numbered in their order) and the totals in AFormat.
 void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
                      const TStatRec& AStat, TOutputFormat AFormat);

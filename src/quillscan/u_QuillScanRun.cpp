@@ -3,7 +3,6 @@
 #include "u_FileNameIteratorHelper.h"
 #include "u_FileSystem.h"
 #include "u_QuillScanHost.h"
-#include "u_QuillScanOutput.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -33,13 +32,12 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
     AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
     return kExitFailed;
   }
-  TQuillScanHost host(AOptions, AErr, AShowProgress);
+  TQuillScanHost host(AOptions, AOut, AErr, AShowProgress);
   TStatRec stat;
   TScanProblems problems;
   RunCacheScan(host, stat, problems);
   if (host.ExitCode() != kExitOk) return host.ExitCode();
-  SortRows(host.Rows(), AOptions.SortColumn, AOptions.SortDescending);
-  WriteScanResult(AOut, host.Rows(), stat, AOptions.Format);
+  host.WriteResult(stat);
   AOut.flush();
   WriteProblems(AErr, problems);
   if (!AOut) {

@@ -40,16 +40,21 @@ QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
   return action;
 }
 
+// Returns "1 " ANoun or "N " ANoun "s".
+QString CountOf(qint64 ACount, const char* ANoun) {
+  return QStringLiteral("%1 %2%3").arg(ACount).arg(QLatin1String(ANoun)).arg(ACount == 1 ? "" : "s");
+}
+
 // Returns whether the user agreed to repair AFiles, having been told what is kept.
 bool ConfirmRepair(QWidget* AParent, const std::vector<std::string>& AFiles) {
   const QString name =
       QString::fromStdString(std::filesystem::path(AFiles.front()).filename().string());
   QMessageBox box(
       QMessageBox::Question, QStringLiteral("Repair selected"),
-      QStringLiteral("Repair %1 files recorded as Error?\n\nEach file is replaced by a new one "
+      QStringLiteral("Repair %1 recorded as Error?\n\nEach file is replaced by a new one "
                      "that holds the records that pass the checks. The original file is kept "
                      "beside it with \".bad\" added to its name (%2.bad).")
-          .arg(AFiles.size())
+          .arg(CountOf(static_cast<qint64>(AFiles.size()), "file"))
           .arg(name),
       QMessageBox::Yes | QMessageBox::Cancel, AParent);
   box.setDefaultButton(QMessageBox::Cancel);
@@ -245,8 +250,8 @@ void TFileActions::EndAction() {
   FAction.reset();
   UpdateEnabled();
   if (FHost.ActionStateChanged(false) || problems == 0) return;
-  ShowWarningBox(FWindow, QStringLiteral("%1: %2 files were not done as asked.\nThe first: %3")
+  ShowWarningBox(FWindow, QStringLiteral("%1 could not do all it was asked (%2).\nThe first: %3")
                               .arg(FActionName)
-                              .arg(problems)
+                              .arg(CountOf(problems, "problem"))
                               .arg(first));
 }

@@ -25,7 +25,7 @@ std::vector<TRepairJob> PlanOfFiles(const std::vector<std::string>& AFiles, TCac
     if (SkipReasonOf(found, changed, info.VerifyStatus)) {
       AAction.AddProblem(file + " is not recorded as Error and unchanged; verify it first");
     } else {
-      jobs.push_back({file, info.ID, false});
+      jobs.push_back({file, info.ID, false, info});
     }
   }
   return jobs;

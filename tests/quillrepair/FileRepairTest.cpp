@@ -14,6 +14,7 @@
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
+#include "u_DateTime.h"
 #include "u_FileRepair.h"
 #include "u_TileFileVerifier.h"
 
@@ -27,9 +28,26 @@ class FileRepairTest : public ::testing::Test {
     FOriginal = ReadFileText(FFile);
   }
 
+  // Returns the file's record as a verification of it now would make it.
+  TBerkeleyDBFileInfoRec RecordNow() const {
+    TFileStatus status;
+    EXPECT_TRUE(QueryFile(FFile, status));
+    TBerkeleyDBFileInfoRec record;
+    record.ID = 1;
+    record.Size = status.Size;
+    record.CreationTime = FileTimeToLocalDateTime(status.CreationTime);
+    record.LastWriteTime = FileTimeToLocalDateTime(status.LastWriteTime);
+    record.VerifyStatus = vsError;
+    return record;
+  }
+
   TRepairOutcome Run(const TSalvageRunner& ARunner, bool ADryRun = false) const {
+    return RunWithRecord(ARunner, RecordNow(), ADryRun);
+  }
+  TRepairOutcome RunWithRecord(const TSalvageRunner& ARunner, const TBerkeleyDBFileInfoRec& ARecord,
+                               bool ADryRun = false) const {
     const TFileRepair repair(FBusyCheck, {ADryRun, false}, FHook, FStop);
-    return repair.Run({FFile, 1, false}, ARunner);
+    return repair.Run({FFile, 1, false, ARecord}, ARunner);
   }
 
   // Returns the names in the file's folder.
@@ -117,6 +135,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TLeftAloneCase>& AInfo) {
       return std::string(AInfo.param.Name);
     });
+
+TEST_F(FileRepairTest, FileWrittenSinceItWasLookedUpIsLeftAlone) {
+  TBerkeleyDBFileInfoRec record = RecordNow();
+  record.Size -= 1;
+  const TRepairOutcome outcome = RunWithRecord(InProcess, record);
+  EXPECT_EQ(outcome.Result, TRepairResult::Skipped);
+  EXPECT_EQ(outcome.SkipReason, TSkipReason::ChangedDuringRepair);
+  EXPECT_EQ(Folder(), std::set<std::string>{"7.8.sdb"});
+  EXPECT_EQ(ReadFileText(FFile), FOriginal);
+}
 
 TEST_F(FileRepairTest, DryRunCountsAndChangesNothing) {
   const TRepairOutcome outcome = Run(InProcess, true);

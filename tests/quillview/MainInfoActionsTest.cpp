@@ -200,7 +200,7 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   {
     TMessageBoxAnswer answer(QMessageBox::Cancel);
     Action("actRepairSelected")->trigger();
-    EXPECT_TRUE(answer.Text().contains("Repair 1 files recorded as Error?")) << answer.Text().toStdString();
+    EXPECT_TRUE(answer.Text().contains("Repair 1 file recorded as Error?")) << answer.Text().toStdString();
     EXPECT_TRUE(answer.Text().contains("kept beside it with \".bad\" added to its name (1.3.sdb.bad)"))
         << answer.Text().toStdString();
   }
@@ -224,6 +224,23 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   EXPECT_EQ(Panel(1).toStdString(), totals);
   const TProcessResult verify = RunProcess({"db5.3_verify", "-q", damaged});
   EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
+}
+
+TEST_F(MainInfoActionsTest, WhatAnActionCouldNotDoIsToldAtItsEnd) {
+  MakeRealCache();
+  OpenAndScan();
+  std::filesystem::remove(FTemp / "db_verify.db3");
+  std::filesystem::create_directory(FTemp / "db_verify.db3");  // cannot be opened
+  TMessageBoxAnswer answer(QMessageBox::Ok);
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  for (int i = 0; i < 100 && answer.Text().isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_TRUE(answer.Text().startsWith(
+      "Verification could not do all it was asked (1 problem).\nThe first: the verification "
+      "database "
+      "db_verify.db3 is unavailable"))
+      << answer.Text().toStdString();
+  EXPECT_EQ(Statuses(), Expected("None", "None"));
 }
 
 TEST_F(MainInfoActionsTest, RepairOfFilesNotRecordedAsErrorTellsWhy) {

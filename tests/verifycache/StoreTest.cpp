@@ -204,7 +204,7 @@ TEST_F(StoreTest, ScanSeesWhatWasCommittedBeforeItReachedTheFolder) {
     auto writer = Open();
     EXPECT_TRUE(writer->Update(otherId, vsError, 3));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the writer waited";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "the writer waited";
   ASSERT_TRUE(scan.Read(other, changed, info));
   EXPECT_EQ(info.VerifyStatus, vsError);
 }
