@@ -3,5 +3,9 @@
 #include <vector>
 
 #include "u_DumpCleaner.h"
+#include "u_StandardStreams.h"
 
-int main(int argc, char** argv) { return RunQuillScrub(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
+  return RunQuillScrub(std::vector<std::string>(argv + 1, argv + argc));
+}

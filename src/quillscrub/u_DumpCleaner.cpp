@@ -1,5 +1,7 @@
 #include "u_DumpCleaner.h"
 
+#include <cerrno>
+
 #include "u_ProgramShell.h"
 #include "u_RecordCheck.h"
 #include "u_StrUtils.h"
@@ -53,6 +55,11 @@ void SkipHeader(TInputReader& AReader) {
     if (line == "HEADER=END") return;
     RefuseFailedRunMark(line);
   }
+}
+
+// Writes the text of --help or --version; raises EInOutError when it cannot.
+void WriteAnswer(std::FILE* AOut, const std::string& AText) {
+  if (std::fputs(AText.c_str(), AOut) < 0 || std::fflush(AOut) != 0) RaiseInOutError(errno);
 }
 
 void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {
@@ -187,11 +194,11 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TComm
       ACommandLine.OutputFileName = AArgs[i + 1];
     }
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, AOut);
+      WriteAnswer(AOut, kUsage);
       return kExitOk;
     }
     if (arg == "--version") {
-      std::fprintf(AOut, "quillscrub %s\n", kQuillVersion);
+      WriteAnswer(AOut, std::string("quillscrub ") + kQuillVersion + "\n");
       return kExitOk;
     }
   }

@@ -63,7 +63,8 @@ struct TCommandLine {
 // the next argument, compared case-insensitively; a later option overrides an earlier one;
 // other arguments are ignored. "--help"/"-h" writes the usage and "--version" the version
 // to AOut. Returns the exit status when the run ends here, nullopt to go on. Raises
-// Exception when "-fi" or "-fo" is the last argument.
+// Exception when "-fi" or "-fo" is the last argument, EInOutError when AOut cannot be
+// written.
 std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TCommandLine& ACommandLine,
                                     std::FILE* AOut);
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libgen.h>
+#include <limits.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -107,12 +108,28 @@ void SyncFolderOf(const std::string& APath) {
   if (result != 0) RaiseInOutError(error);
 }
 
-// Returns the path that a rename must replace: the target of a link, else APath.
+// Returns the folder part of APath with its trailing "/", "" for a bare name.
+std::string FolderPart(const std::string& APath) {
+  const size_t slash = APath.rfind('/');
+  return slash == std::string::npos ? "" : APath.substr(0, slash + 1);
+}
+
+// Returns the path that a rename must replace: the file a link leads to, also one that
+// is not there yet (as writing through the link would create it), else APath.
 std::string ReplacedPath(const std::string& APath) {
-  struct stat link {};
-  if (::lstat(APath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return APath;
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(APath.c_str(), nullptr), &std::free);
-  return resolved ? std::string(resolved.get()) : APath;
+  // As many links as the system follows in one path.
+  constexpr int kMaxLinks = 40;
+  std::string path = APath;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) RaiseInOutError(errno);
+    target.resize(static_cast<size_t>(size));
+    path = target.front() == '/' ? target : FolderPart(path) + target;
+  }
+  RaiseInOutError(ELOOP);
 }
 
 // Bytes written to a temporary file between two starts of its write-back.
@@ -296,6 +313,7 @@ void TOutputWriter::Abandon() noexcept {
     FTempGuard.reset();
     return;
   }
+  if (!FMarkWhenAbandoned) return;
   try {
     Flush();
     const std::string mark = "\n" + std::string(kFailedRunLine) + "\n";
@@ -306,10 +324,11 @@ void TOutputWriter::Abandon() noexcept {
 }
 
 void TOutputWriter::Open(const std::string& AFileName) {
+  FMarkWhenAbandoned = false;
   struct stat old {};
   if (::stat(AFileName.c_str(), &old) != 0) {
     if (errno != ENOENT) RaiseInOutError(errno);
-    OpenTemporary(AFileName, nullptr);
+    OpenTemporary(ReplacedPath(AFileName), nullptr);
     return;
   }
   if (S_ISREG(old.st_mode)) {
@@ -322,6 +341,7 @@ void TOutputWriter::Open(const std::string& AFileName) {
   if (fd < 0) RaiseInOutError(errno);
   FFd = fd;
   FOpened = true;
+  FMarkWhenAbandoned = true;
 }
 
 void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat* AOld) {

@@ -103,8 +103,8 @@ class TOutputWriter {
   // ABlockSize bytes.
   explicit TOutputWriter(int AFd = STDOUT_FILENO, size_t ABlockSize = kInOutBlockSize);
   // Without a successful Close the output is abandoned: a temporary file is removed, any
-  // other output gets the buffered text, an empty line and kFailedRunLine. Errors here
-  // are dropped.
+  // other output gets the buffered text, an empty line and kFailedRunLine (nothing when
+  // Open failed: no output was made). Errors here are dropped.
   ~TOutputWriter();
   TOutputWriter(const TOutputWriter&) = delete;
   TOutputWriter& operator=(const TOutputWriter&) = delete;
@@ -139,6 +139,8 @@ class TOutputWriter {
   int FFd;
   bool FOpened = false;
   bool FClosed = false;
+  // Standard output, or a device or pipe that Open opened; not an output Open failed on.
+  bool FMarkWhenAbandoned = true;
   size_t FBlockSize;
   std::unique_ptr<char[]> FBuffer;
   size_t FUsed = 0;

@@ -8,6 +8,7 @@
 
 #include "u_InterruptFlag.h"
 #include "u_ProgramShell.h"
+#include "u_StandardStreams.h"
 #include "u_VerifyJob.h"
 #include "u_VerifyOptions.h"
 #include "u_VerifyRun.h"
@@ -36,6 +37,7 @@ TVerifyTestHooks TestHooks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
   const int worker = RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}});
   if (worker != kNotAWorker) return worker;
   TVerifyOptions options;

@@ -12,7 +12,7 @@ struct TVerifyOptions {
   std::string DbFileName = kVerifyCacheFileName;
   bool All = false;   // verify every tile file, settled or not
   bool Deep = false;  // also put the records of ".sdb" and ".sdbv" files through the checks
-  unsigned Jobs = DefaultJobs();  // worker threads
+  unsigned Jobs = DefaultJobs();  // worker processes
   std::string TraceFile;  // empty: no trace
   std::string CacheRoot;
 };

@@ -31,6 +31,10 @@ int TVerifyRun::Execute() {
     FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
     return kExitFailed;
   }
+  if (const std::string refused = RefusedTraceFile(FOptions.TraceFile, FOptions.DbFileName); !refused.empty()) {
+    FErr << "quillverify: " << refused << "\n";
+    return kExitFailed;
+  }
   TVerifyTrace trace(FOptions.TraceFile);
   if (!trace.IsOpen()) {
     FErr << "quillverify: cannot open the trace file: " << FOptions.TraceFile << "\n";

@@ -449,6 +449,85 @@ TEST(QuillScrubProgram, HelpAndVersion) {
   const auto run = RunScrub(dir, "--version");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Out, std::string("quillscrub ") + kQuillVersion + "\n");
+  // An answer that could not be written is no answer.
+  for (const char* args : {"--help > /dev/full", "--version > /dev/full"}) {
+    const auto full = RunScrub(dir, args);
+    EXPECT_EQ(full.ExitCode, 1) << args;
+    EXPECT_EQ(full.Err, ErrorLine("[EInOutError] Disk full")) << args;
+  }
+}
+
+// A standard stream the program was started without stays closed: no file takes its
+// place, so the output is never read as the input, nor written with the error lines.
+TEST(QuillScrubProgram, ClosedStandardStreamsStayClosed) {
+  TempDir dir;
+  const std::string clean = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", clean);
+  dir.Write("bad.txt", RecordsDump({kOtherKey, "zz", kGoodKey, kGoodValue}));
+  const std::string closed = ErrorLine("[EInOutError] I/O error 9");
+  struct TCase {
+    const char* Args;
+    int Status;
+    std::string Err;
+    const char* OutFile;  // nullptr: none may be made
+    std::string Written;
+  };
+  const TCase cases[] = {
+      {"-fo out1.txt <&-", 1, closed, nullptr, ""},
+      {"-fi in.txt >&-", 1, closed, nullptr, ""},
+      {"-fi bad.txt -fo out2.txt 2>&-", 0, "", "out2.txt", clean},
+      {"-fi in.txt -fo out3.txt <&- >&- 2>&-", 0, "", "out3.txt", clean},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const auto run = RunScrub(dir, c.Args);
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+    if (c.OutFile) {
+      EXPECT_EQ(ReadFileText(dir / c.OutFile), c.Written);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out1.txt"));
+}
+
+// -fo through a link writes the file the link leads to, also one that is not there yet,
+// and keeps the link; a link into a missing folder fails as writing through it would.
+TEST(QuillScrubProgram, OutputThroughALinkWritesWhereItLeads) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", dump);
+  dir.Write("data/old.txt", "old");
+  std::filesystem::create_symlink("data/old.txt", dir / "to-old.txt");
+  std::filesystem::create_symlink("data/new.txt", dir / "to-new.txt");
+  std::filesystem::create_symlink("to-new2.txt", dir / "chain.txt");
+  std::filesystem::create_symlink(dir / "data/new2.txt", dir / "to-new2.txt");
+  std::filesystem::create_symlink("nowhere/new.txt", dir / "to-nowhere.txt");
+  std::filesystem::create_symlink("loop.txt", dir / "loop.txt");
+  struct TCase {
+    const char* Link;
+    const char* Target;  // nullptr: the run fails
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"to-old.txt", "data/old.txt", ""},
+      {"to-new.txt", "data/new.txt", ""},
+      {"chain.txt", "data/new2.txt", ""},
+      {"to-nowhere.txt", nullptr, ErrorLine("[EInOutError] File not found")},
+      {"loop.txt", nullptr, ErrorLine("[EInOutError] I/O error 40")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Link);
+    const auto run = RunScrub(dir, std::string("-fi in.txt -fo ") + c.Link);
+    EXPECT_EQ(run.ExitCode, c.Target ? 0 : 1);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "") << "a failed -fo marks no other output";
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / c.Link));
+    if (c.Target) {
+      EXPECT_EQ(ReadFileText(dir / c.Target), dump);
+    }
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 3) << "a file was left";
 }
 
 // Run-level errors: their line, no summary, exit status 1.

@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "FileOpenWatch.h"
 #include "VerifyProgramFixture.h"
 
 namespace {
@@ -43,12 +44,6 @@ class VerifyHazardsTest : public VerifyProgramTest {
       std::filesystem::copy_file(first, file);
     }
   }
-
-  // Waits until the trace holds AFiles lookups, then as long again as verifying takes.
-  void WaitForVerified(const std::string& ATrace, size_t AFiles) const {
-    WaitForPlan(ATrace, AFiles);
-    std::this_thread::sleep_for(1500ms);
-  }
 };
 
 struct TDamageCase {
@@ -63,9 +58,9 @@ TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVer
   if (GetParam().RecordedBefore) {
     ASSERT_EQ(Verify({}).ExitCode, 0);
   }
-  const std::string trace = FDir / "trace.txt";
-  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--all", "--jobs", "1", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"}));
-  WaitForVerified(trace, 1);
+  TFileOpenWatch watch({Path(kSdb)});
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--all", "--jobs", "1", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"}));
+  ASSERT_TRUE(watch.WaitUntilLetGo(1));       // the worker has verified it and closed it
   ASSERT_TRUE(DamageMiddlePage(Path(kSdb)));  // verified sound, its outcome not stored yet
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -163,7 +158,8 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   constexpr int kFiles = 60;
   MakeCopies(FRoot, kFiles);
   {
-    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=40"}));
+    // 60 files at 200 ms on 2 workers: 6 s, far longer than it takes to see the first row.
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=200"}));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (RowCount() < 1 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
@@ -184,13 +180,29 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
 }
 
-TEST_F(VerifyHazardsTest, FullStandardOutputFailsTheRunButTheOutcomesAreStored) {
-  MakeCache();
-  const TProcessResult run = RunProcess(
-      {"/bin/sh", "-c", "exec \"$0\" \"$@\" > /dev/full", BuiltProgram("quillverify"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillverify: cannot write to standard output: No space left on device\n");
-  EXPECT_EQ(RowCount(), 5);
+// A standard output that is full or closed fails the run; a closed one is not taken by
+// the trace file, which holds the trace alone.
+TEST_F(VerifyHazardsTest, StandardOutputThatCannotBeWrittenFailsTheRunButTheOutcomesAreStored) {
+  const std::pair<const char*, const char*> cases[] = {{"> /dev/full", "No space left on device"},
+                                                       {">&-", "Bad file descriptor"}};
+  for (const auto& [redirection, reason] : cases) {
+    SCOPED_TRACE(redirection);
+    TempDir dir;
+    const std::string root = dir / "cache/";
+    ASSERT_TRUE(MakeTileFile(root + kSdb));
+    const std::string trace = dir / "trace.txt";
+    const TProcessResult run = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirection,
+                                           BuiltProgram("quillverify"), "--db", dir / "v.db3", "--trace", trace, root},
+                                          InFolder(dir.Path().string()));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, std::string("quillverify: cannot write to standard output: ") + reason + "\n");
+    EXPECT_EQ(ReadFileText(trace).find("Verified:"), std::string::npos);
+    TBerkeleyDBVerifyCache cache(dir / "v.db3");
+    bool isChanged = false;
+    TBerkeleyDBFileInfoRec info;
+    ASSERT_TRUE(cache.Read(root + kSdb, isChanged, info));
+    EXPECT_EQ(info.VerifyStatus, vsOK);
+  }
 }
 
 TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {

@@ -96,18 +96,6 @@ class VerifyProgramTest : public ::testing::Test {
     return ids;
   }
 
-  // Waits until the trace file holds AFiles lookups: the plan is made, the workers start.
-  static void WaitForPlan(const std::string& ATrace, size_t AFiles) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    auto lookups = [&] {
-      const std::string text = ReadFileText(ATrace);
-      size_t count = 0;
-      for (size_t at = text.find("<< Exists"); at != std::string::npos; at = text.find("<< Exists", at + 1)) ++count;
-      return count;
-    };
-    while (lookups() < AFiles && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-  }
-
   TempDir FDir;
   const std::string FRoot = FDir / "cache/";
   const std::string FDb = FDir / "db_verify.db3";

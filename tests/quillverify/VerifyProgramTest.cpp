@@ -1,6 +1,7 @@
 // The real quillverify on a real cache of tile databases and a real verification
 // database; quillscan reads what it recorded.
 #include "FileHolder.h"
+#include "FileOpenWatch.h"
 #include "VerifyProgramFixture.h"
 #include "u_StrUtils.h"
 
@@ -104,11 +105,12 @@ INSTANTIATE_TEST_SUITE_P(Holds, VerifyBusyProgramTest, ::testing::Values(THold::
 
 TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose) {
   MakeCache();
-  const std::string trace = FDir / "trace.txt";
   {
-    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
-    WaitForPlan(trace, kAllFiles.size());
-    std::this_thread::sleep_for(1s);  // both workers take a file and wait in the hook
+    std::vector<std::string> files;
+    for (const std::string& rel : kAllFiles) files.push_back(Path(rel));
+    TFileOpenWatch watch(files);
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
+    ASSERT_TRUE(watch.WaitUntilOpened(2));  // both workers have a file open and wait in the hook
     const auto interrupted = std::chrono::steady_clock::now();
     program.Signal(SIGINT);
     const TProcessResult run = program.Wait();
@@ -137,11 +139,10 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   const std::string rel = "z2/0/0/1.1.sdb";
   ASSERT_TRUE(MakeTileFile(Path(rel)));
   const auto size = static_cast<int64_t>(std::filesystem::file_size(Path(rel)));
-  const std::string trace = FDir / "trace.txt";
-  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "1", "--trace", trace, FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=3000"}));
-  WaitForPlan(trace, 1);
-  std::this_thread::sleep_for(1s);     // the worker has opened it and waits in the hook
-  std::filesystem::remove(Path(rel));  // gone while it is verified
+  TFileOpenWatch watch({Path(rel)});
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "1", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=5000"}));
+  ASSERT_TRUE(watch.WaitUntilOpened(1));  // the worker has opened it and waits in the hook
+  std::filesystem::remove(Path(rel));     // gone while it is verified
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path(rel) + ": Status: Busy (4); Result: 0x00000000 (0)\n"
@@ -220,6 +221,32 @@ INSTANTIATE_TEST_SUITE_P(
                   "quillverify: cannot open the trace file: "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
+// Opening the trace file truncates it: one that is the database, by whichever name, or a
+// tile file is refused before anything is opened, and left as it was.
+TEST_F(VerifyProgramTest, TraceFileThatIsTheDatabaseOrATileFileIsRefused) {
+  MakeCache();
+  ASSERT_EQ(Verify({}).ExitCode, 0);
+  FDir.Write("cache/z12/old.bad", "the original of a repaired file");
+  std::filesystem::create_symlink(FDb, FDir / "db-link");
+  std::filesystem::create_hard_link(FDb, FDir / "db-hard");
+  std::filesystem::create_symlink(Path(kSdb), FDir / "trace.txt");
+  const std::string database = "quillverify: the trace file is the verification database: ";
+  const std::string tile = "quillverify: the trace file is a tile file: ";
+  const std::pair<std::string, std::string> cases[] = {
+      {FDb, database}, {FDir / "db-link", database}, {FDir / "db-hard", database},
+      {Path(kTnev), tile}, {FDir / "trace.txt", tile}, {Path("z12/old.bad"), tile}};
+  std::map<std::string, std::string> before;
+  for (const std::string& file : {FDb, Path(kSdb), Path(kTnev), Path("z12/old.bad")}) before[file] = ReadFileText(file);
+  for (const auto& [trace, error] : cases) {
+    SCOPED_TRACE(trace);
+    const TProcessResult run = Verify({"--all", "--trace", trace});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, error + trace + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  for (const auto& [file, bytes] : before) EXPECT_EQ(ReadFileText(file), bytes) << file;
+  EXPECT_EQ(RowCount(), 5);
+}
 
 struct TSharedRootCase {
   const char* Name;

@@ -1,0 +1,9 @@
+// Guards a program started with standard input, output or error closed: the descriptor
+// numbers 0 to 2 are held, so that no file opened later takes one of them and is read as
+// standard input or written by what goes to standard output or error.
+#pragma once
+
+// Gives each of descriptors 0 to 2 that is closed a descriptor that cannot be read or
+// written (O_PATH on /dev/null): a read or write there fails with EBADF, as on the closed
+// stream. Call it first thing in main.
+void HoldClosedStandardStreams();
