@@ -22,6 +22,15 @@ struct TBerkeleyDBFileInfoRec {
   TDateTime VerifyTime = 0;
 };
 
+// What ReadWithStatus reports about one tile file: the recorded outcome, its time a file
+// time, so that a scan converts to local time only what it shows.
+struct TBerkeleyDBFileOutcomeRec {
+  int64_t ID = 0;
+  TBerkeleyDBVerifyStatus VerifyStatus = vsNone;
+  int32_t VerifyResult = 0;
+  int64_t VerifyTime = 0;
+};
+
 // A tile file's size and times (file times) as a caller saw them, for the forms of Add and
 // UpdateFull that store what was verified instead of reading the file again.
 struct TBerkeleyDBFileState {
@@ -51,10 +60,10 @@ class IBerkeleyDBVerifyCache {
   virtual bool Read(const std::string& AFileName, bool& AIsChanged,
                     TBerkeleyDBFileInfoRec& AFileInfo) = 0;
   // As Read, with the file's status as the caller queried it (nullptr: the file is gone),
-  // so that the changed check queries the file no more. A name outside the cache layout
-  // has no record here; Read fails on it.
+  // so that the changed check queries the file no more, and the outcome alone. A name
+  // outside the cache layout has no record here; Read fails on it.
   virtual bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
-                              bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) = 0;
+                              bool& AIsChanged, TBerkeleyDBFileOutcomeRec& AOutcome) = 0;
   // Returns whether a record was changed.
   virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
   // As Update, and also stores the file's current size and times.

@@ -165,16 +165,16 @@ bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
   });
 }
 
-template <typename TStoreRead>
-bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, bool& AIsChanged,
-                                        TBerkeleyDBFileInfoRec& AFileInfo, TStoreRead AStoreRead) {
+template <typename TStoreRead, typename TVerifiedAt>
+bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, const bool& AIsChanged,
+                                        TStoreRead AStoreRead, TVerifiedAt AVerifiedAt) {
   return Guarded(false, [&] {
     Request("Read", AFileName);
     CheckFileName(AFileName, kReadFileNameLine);
     const bool found = Timed(AStoreRead);
     if (FOnOutputString) {
       Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
-                         "; Verified: " + FormatDateTimeIso(AFileInfo.VerifyTime, ':') + " " +
+                         "; Verified: " + FormatDateTimeIso(AVerifiedAt(), ':') + " " +
                          Duration() + kLineEnd
                    : "<< Exists: False " + Duration() + kLineEnd);
     }
@@ -184,15 +184,17 @@ bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, bool& AIsC
 
 bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged,
                                   TBerkeleyDBFileInfoRec& AFileInfo) {
-  return TracedRead(AFileName, AIsChanged, AFileInfo,
-                    [&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); });
+  return TracedRead(
+      AFileName, AIsChanged, [&] { return FImpl->Read(AFileName, AIsChanged, AFileInfo); },
+      [&] { return AFileInfo.VerifyTime; });
 }
 
 bool TBerkeleyDBVerifyCache::ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
-                                            bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo) {
-  return TracedRead(AFileName, AIsChanged, AFileInfo, [&] {
-    return FImpl->ReadWithStatus(AFileName, AStatus, AIsChanged, AFileInfo);
-  });
+                                            bool& AIsChanged, TBerkeleyDBFileOutcomeRec& AOutcome) {
+  return TracedRead(
+      AFileName, AIsChanged,
+      [&] { return FImpl->ReadWithStatus(AFileName, AStatus, AIsChanged, AOutcome); },
+      [&] { return FileTimeToLocalDateTime(AOutcome.VerifyTime); });
 }
 
 bool TBerkeleyDBVerifyCache::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,

@@ -36,7 +36,7 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
             TBerkeleyDBFileInfoRec& AFileInfo) override;
   // Traced as Read.
   bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
-                      TBerkeleyDBFileInfoRec& AFileInfo) override;
+                      TBerkeleyDBFileOutcomeRec& AOutcome) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
@@ -80,10 +80,11 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   // A transaction step: ">> VerifyCache.<AOperation>", then "<< Done <duration>".
   template <typename TCall>
   bool TracedStep(const std::string& AOperation, TCall ACall);
-  // Runs a Read of the store (AStoreRead) with its trace and checks.
-  template <typename TStoreRead>
-  bool TracedRead(const std::string& AFileName, bool& AIsChanged, TBerkeleyDBFileInfoRec& AFileInfo,
-                  TStoreRead AStoreRead);
+  // Runs a Read of the store (AStoreRead) with its trace and checks; AVerifiedAt gives
+  // the found record's local verify time, asked only for the trace.
+  template <typename TStoreRead, typename TVerifiedAt>
+  bool TracedRead(const std::string& AFileName, const bool& AIsChanged, TStoreRead AStoreRead,
+                  TVerifiedAt AVerifiedAt);
   // Returns ACall's result and keeps the ticks it took in FDuration.
   template <typename TCall>
   auto Timed(TCall ACall);

@@ -95,6 +95,21 @@ void AddGroupRow(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmt
       ->push_back({AStmtData->ColumnInt64(0), AStmtData->ColumnInt64(1), StoredColumns(*AStmtData, 2)});
 }
 
+TBerkeleyDBVerifyStatus StoredStatus(const TStoredFileInfo& AStored) {
+  return static_cast<TBerkeleyDBVerifyStatus>(static_cast<uint8_t>(AStored.VerifyStatus));
+}
+
+int32_t StoredResult(const TStoredFileInfo& AStored) {
+  return static_cast<int32_t>(static_cast<uint32_t>(AStored.VerifyResult));
+}
+
+// Whether the file (its status; nullptr: gone) differs from what was recorded: the same
+// file times, compared without conversion.
+bool IsChanged(const TFileStatus* AStatus, const TStoredFileInfo& AStored) {
+  return !AStatus || AStatus->Size != AStored.Size || AStatus->CreationTime != AStored.CreationTime ||
+         AStatus->LastWriteTime != AStored.LastWriteTime;
+}
+
 // The statements of a scan's reads.
 constexpr const char* kGroupReadText =
     "SELECT X,Y,ID,Size,CreationTime,LastWriteTime,VerifyStatus,VerifyResult,VerifyTime FROM "
@@ -368,24 +383,47 @@ bool TBerkeleyDBVerifyCacheImplDirect::Read(const std::string& AFileName, bool& 
   ParseFileName(AFileName);  // a name outside the layout raises here
   TFileStatus status;
   const bool exists = QueryFile(AFileName, status);
-  return ReadWithStatus(AFileName, exists ? &status : nullptr, AIsChanged, AFileInfo);
+  TStoredFileInfo stored;
+  if (!ReadStored(AFileName, stored)) return false;
+  TBerkeleyDBFileInfoRec info;
+  info.ID = stored.ID;
+  info.Size = stored.Size;
+  info.CreationTime = FileTimeToLocalDateTime(stored.CreationTime);
+  info.LastWriteTime = FileTimeToLocalDateTime(stored.LastWriteTime);
+  info.VerifyStatus = StoredStatus(stored);
+  info.VerifyResult = StoredResult(stored);
+  info.VerifyTime = FileTimeToLocalDateTime(stored.VerifyTime);
+  AIsChanged = IsChanged(exists ? &status : nullptr, stored);
+  AFileInfo = info;
+  return true;
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileName,
                                                       const TFileStatus* AStatus, bool& AIsChanged,
-                                                      TBerkeleyDBFileInfoRec& AFileInfo) {
+                                                      TBerkeleyDBFileOutcomeRec& AOutcome) {
+  TStoredFileInfo stored;
+  if (!ReadStored(AFileName, stored)) return false;
+  // A time that Read could not show fails here too; the usual ones need no conversion.
+  for (const int64_t time : {stored.CreationTime, stored.LastWriteTime, stored.VerifyTime}) {
+    if (!FileTimeConvertsInAnyZone(time)) FileTimeToLocalDateTime(time);
+  }
+  AOutcome = {stored.ID, StoredStatus(stored), StoredResult(stored), stored.VerifyTime};
+  AIsChanged = IsChanged(AStatus, stored);
+  return true;
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName, TStoredFileInfo& AStored) {
   TBerkeleyDBFileNameParser parser;
   if (!parser.DoParse(AFileName)) return false;
   const bool scan = FMode != omWrite && IsAvailable();
   if (scan) JoinFolderRead(AFileName);
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
-  TStoredFileInfo stored;
-  const auto pointRead = [&](TStoredFileInfo& AStored) {
+  const auto pointRead = [&](TStoredFileInfo& AFound) {
     TSQLite3StmtData* stmt =
         Bind(stRead, {pathId, parser.FFileType, parser.FZoom, parser.FFileX, parser.FFileY});
-    FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &AStored, nullptr);
-    return AStored.ID != 0;
+    FSQLite3DbHandler.ExecPrepared(stmt, TakeFileInfo, &AFound, nullptr);
+    return AFound.ID != 0;
   };
   const auto groupRead = [&](std::vector<TGroupedFileInfo>& ARows) {
     TSQLite3StmtData* stmt = Kept(FGroupRead, kGroupReadText);
@@ -394,25 +432,9 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
     FSQLite3DbHandler.BindInt64(stmt, 3, parser.FZoom);
     FSQLite3DbHandler.ExecPrepared(stmt, AddGroupRow, &ARows, nullptr);
   };
-  const bool found =
-      scan ? FGroups.Find({pathId, parser.FFileType, parser.FZoom}, parser.FFileX, parser.FFileY,
-                          stored, pointRead, groupRead)
-           : pointRead(stored);
-  if (!found) return false;
-
-  TBerkeleyDBFileInfoRec info;
-  info.ID = stored.ID;
-  info.Size = stored.Size;
-  info.CreationTime = FileTimeToLocalDateTime(stored.CreationTime);
-  info.LastWriteTime = FileTimeToLocalDateTime(stored.LastWriteTime);
-  info.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(static_cast<uint8_t>(stored.VerifyStatus));
-  info.VerifyResult = static_cast<int32_t>(static_cast<uint32_t>(stored.VerifyResult));
-  info.VerifyTime = FileTimeToLocalDateTime(stored.VerifyTime);
-  AIsChanged = !AStatus || AStatus->Size != stored.Size ||
-               AStatus->CreationTime != stored.CreationTime ||
-               AStatus->LastWriteTime != stored.LastWriteTime;
-  AFileInfo = info;
-  return true;
+  return scan ? FGroups.Find({pathId, parser.FFileType, parser.FZoom}, parser.FFileX, parser.FFileY,
+                             AStored, pointRead, groupRead)
+              : pointRead(AStored);
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,

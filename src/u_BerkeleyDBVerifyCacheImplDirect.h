@@ -44,7 +44,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool Read(const std::string& AFileName, bool& AIsChanged,
             TBerkeleyDBFileInfoRec& AFileInfo) override;
   bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
-                      TBerkeleyDBFileInfoRec& AFileInfo) override;
+                      TBerkeleyDBFileOutcomeRec& AOutcome) override;
   bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
   bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
                   int32_t AVerifyResult) override;
@@ -77,6 +77,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // committed before it reached the folder, and a reader never holds up a writer in
   // write-ahead-log mode. Begins a new one when AFileName is in another folder, and
   // forgets the groups read when another connection has committed since.
+  // Finds the stored row of a tile file; false for a name outside the layout or no row.
+  bool ReadStored(const std::string& AFileName, TStoredFileInfo& AStored);
   void JoinFolderRead(const std::string& AFileName);
   void EndFolderRead();
   // Returns AStmt, prepared from AText on first use and kept.

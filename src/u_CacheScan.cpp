@@ -16,7 +16,7 @@ constexpr const char* kUnavailableMessage =
 struct TFileVerdict {
   bool Found = false;
   bool IsChanged = false;
-  TBerkeleyDBFileInfoRec Info;
+  TBerkeleyDBFileOutcomeRec Info;
 };
 
 // What a name from the iterator is, by its extension alone.
@@ -52,7 +52,7 @@ TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFil
   if (AVerdict.Found) {
     row.IsChanged = AVerdict.IsChanged;
     row.VerifyStatus = AVerdict.Info.VerifyStatus;
-    row.VerifyTime = AVerdict.Info.VerifyTime;
+    row.VerifyTime = FileTimeToLocalDateTime(AVerdict.Info.VerifyTime);  // shown rows only
   }
   return row;
 }

@@ -122,6 +122,14 @@ TDateTime FileTimeToLocalDateTime(int64_t AFileTime) {
   return FromLocalTm(tm, static_cast<int>(rest / 10000));
 }
 
+bool FileTimeConvertsInAnyZone(int64_t AFileTime) {
+  // Zone offsets stay within a day, so two days off the ends of the range are safe.
+  constexpr int64_t kTicksPerDay = 86400 * kTicksPerSecond;
+  static const int64_t kLatest =
+      (DaysFromCivil(9999, 12, 30) - DaysFromCivil(1601, 1, 1)) * kTicksPerDay;
+  return AFileTime >= 2 * kTicksPerDay && AFileTime < kLatest;
+}
+
 std::string FormatDateTimeIso(TDateTime AValue, char ATimeSeparator) {
   const TDateTimeFields f = DecodeDateTime(AValue);
   if (f.Year >= 0 && f.Year <= 9999) {  // the usual case, without the cost of a format

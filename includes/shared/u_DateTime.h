@@ -28,6 +28,9 @@ int64_t NowAsFileTime();
 // Returns the file time as local date-time; raises EOSError when the zone rules fail and
 // EConvertError "Invalid date-time value" past the year 9999.
 TDateTime FileTimeToLocalDateTime(int64_t AFileTime);
+// Returns whether FileTimeToLocalDateTime(AFileTime) succeeds in every zone: a file time
+// from 1601-01-03 to 9999-12-29 UTC.
+bool FileTimeConvertsInAnyZone(int64_t AFileTime);
 
 // Returns "yyyy-mm-dd hh:mm:ss.zzz" with ATimeSeparator between hours, minutes, seconds.
 std::string FormatDateTimeIso(TDateTime AValue, char ATimeSeparator = ':');

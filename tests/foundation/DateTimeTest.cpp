@@ -54,4 +54,30 @@ TEST(DateTime, AFileTimePastTheYear9999RaisesConvertError) {
   EXPECT_THROW(FileTimeToLocalDateTime(ft), EConvertError);
 }
 
+// Within the range, the conversion succeeds even in the zones farthest from UTC; the
+// range ends two days inside what a date-time holds.
+TEST(DateTime, FileTimesConvertibleInAnyZoneConvertInTheFarthestZones) {
+  constexpr int64_t kDay = 864000000000LL;
+  constexpr int64_t kLatest = 2650466016000000000LL;  // 9999-12-30 00:00:00 UTC
+  const struct {
+    int64_t FileTime;
+    bool Convertible;
+  } cases[] = {
+      {2 * kDay - 1, false}, {2 * kDay, true}, {133000000000000000LL, true},
+      {kLatest - 1, true},   {kLatest, false}, {-kDay, false},
+  };
+  for (const char* zone : {"Pacific/Kiritimati", "Etc/GMT+12", "UTC"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    for (const auto& c : cases) {
+      EXPECT_EQ(FileTimeConvertsInAnyZone(c.FileTime), c.Convertible) << c.FileTime;
+      if (c.Convertible) {
+        EXPECT_NO_THROW(FileTimeToLocalDateTime(c.FileTime)) << zone << " " << c.FileTime;
+      }
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
 }  // namespace

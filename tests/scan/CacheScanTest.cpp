@@ -18,7 +18,7 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
   struct TAnswer {
     bool IsChanged = false;
     uint8_t Status = vsOK;
-    TDateTime Time = 45000.5;
+    int64_t Time = 133000000000000000;  // a file time
   };
   std::map<std::string, TAnswer> Records;
   bool Available = true;
@@ -44,12 +44,15 @@ class TTableVerifyCache : public IBerkeleyDBVerifyCache {
     if (!Available || it == Records.end()) return false;
     AIsChanged = it->second.IsChanged;
     AFileInfo.VerifyStatus = static_cast<TBerkeleyDBVerifyStatus>(it->second.Status);
-    AFileInfo.VerifyTime = it->second.Time;
+    AFileInfo.VerifyTime = FileTimeToLocalDateTime(it->second.Time);
     return true;
   }
   bool ReadWithStatus(const std::string& AFileName, const TFileStatus*, bool& AIsChanged,
-                      TBerkeleyDBFileInfoRec& AFileInfo) override {
-    return Read(AFileName, AIsChanged, AFileInfo);
+                      TBerkeleyDBFileOutcomeRec& AOutcome) override {
+    TBerkeleyDBFileInfoRec info;
+    if (!Read(AFileName, AIsChanged, info)) return false;
+    AOutcome = {info.ID, info.VerifyStatus, info.VerifyResult, Records.at(AFileName).Time};
+    return true;
   }
   bool Update(int64_t, TBerkeleyDBVerifyStatus, int32_t) override { return false; }
   bool UpdateFull(int64_t, const std::string&, TBerkeleyDBVerifyStatus, int32_t) override {
@@ -170,7 +173,7 @@ TEST_F(CacheScan, CountsEveryBucketAndShowsRowsByTheOptions) {
         EXPECT_EQ(row.FileSize, Sizes[c.Name]);
         EXPECT_EQ(row.VerifyStatus, c.Recorded ? c.Answer.Status : uint8_t{vsNone});
         EXPECT_EQ(row.IsChanged, c.Recorded && c.Answer.IsChanged);
-        EXPECT_EQ(row.VerifyTime, c.Recorded ? c.Answer.Time : 0);
+        EXPECT_EQ(row.VerifyTime, c.Recorded ? FileTimeToLocalDateTime(c.Answer.Time) : 0);
       }
       EXPECT_EQ(Stat.FSize, size);
     }

@@ -160,19 +160,29 @@ TEST_F(StoreTest, NamesOutsideTheLayoutRaise) {
   EXPECT_EQ(RaisedMessage([&] { store->Read(name, changed, info); }), "Error parsing file name: " + name);
   EXPECT_EQ(RaisedMessage([&] { store->Add(name, vsOK, 0); }), "Error parsing file name: " + name);
   TFileStatus status;
-  EXPECT_FALSE(store->ReadWithStatus(name, &status, changed, info)) << "no record, no error";
+  TBerkeleyDBFileOutcomeRec outcome;
+  EXPECT_FALSE(store->ReadWithStatus(name, &status, changed, outcome)) << "no record, no error";
 }
 
 // The caller's file status decides the changed check: the store queries the file no more.
+// The outcome is Read's, its time still a file time.
 TEST_F(StoreTest, ReadWithStatusComparesTheGivenStatus) {
   auto store = Open();
-  ASSERT_NE(store->Add(FFile, vsOK, 0), 0);
+  const int64_t id = store->Add(FFile, vsError, -7);
+  ASSERT_NE(id, 0);
   TFileStatus status;
   ASSERT_TRUE(QueryFile(FFile, status));
   const auto changedWith = [&](const TFileStatus* AStatus) {
     bool changed = false;
+    TBerkeleyDBFileOutcomeRec outcome;
+    EXPECT_TRUE(store->ReadWithStatus(FFile, AStatus, changed, outcome));
+    bool readChanged = false;
     TBerkeleyDBFileInfoRec info;
-    EXPECT_TRUE(store->ReadWithStatus(FFile, AStatus, changed, info));
+    EXPECT_TRUE(store->Read(FFile, readChanged, info));
+    EXPECT_EQ(outcome.ID, id);
+    EXPECT_EQ(outcome.VerifyStatus, vsError);
+    EXPECT_EQ(outcome.VerifyResult, -7);
+    EXPECT_EQ(FileTimeToLocalDateTime(outcome.VerifyTime), info.VerifyTime);
     return changed;
   };
   EXPECT_FALSE(changedWith(&status));
@@ -182,6 +192,28 @@ TEST_F(StoreTest, ReadWithStatusComparesTheGivenStatus) {
     TFileStatus other = status;
     other.*field += 1;
     EXPECT_TRUE(changedWith(&other));
+  }
+}
+
+// A stored time that Read cannot show as a local date-time fails ReadWithStatus alike,
+// whichever of the three it is, though ReadWithStatus converts none of them.
+TEST_F(StoreTest, ReadWithStatusRaisesOnTimesReadCannotShow) {
+  auto store = Open();
+  ASSERT_NE(store->Add(FFile, vsOK, 0), 0);
+  TFileStatus status;
+  ASSERT_TRUE(QueryFile(FFile, status));
+  for (const std::string column : {"CreationTime", "LastWriteTime", "VerifyTime"}) {
+    for (const char* time : {"3000000000000000000", "-600000000000000000"}) {  // years 11107, -300
+      Cli("UPDATE FileInfo SET " + column + "=" + time + ";");
+      bool changed = false;
+      TBerkeleyDBFileOutcomeRec outcome;
+      TBerkeleyDBFileInfoRec info;
+      EXPECT_EQ(RaisedMessage([&] { store->ReadWithStatus(FFile, &status, changed, outcome); }),
+                RaisedMessage([&] { store->Read(FFile, changed, info); }))
+          << column << " " << time;
+      EXPECT_EQ(RaisedMessage([&] { store->Read(FFile, changed, info); }), "Invalid date-time value");
+    }
+    Cli("UPDATE FileInfo SET " + column + "=" + std::to_string(NowAsFileTime()) + ";");
   }
 }
 
