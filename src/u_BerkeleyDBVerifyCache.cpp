@@ -35,7 +35,7 @@ std::string FixedText(double AValue, int ADecimals) {
 }
 
 void CheckFileName(const std::string& AFileName, int ALine) {
-  Assert(!AFileName.empty(), "FileName is empty!", kUnit, ALine);
+  if (AFileName.empty()) Assert(false, "FileName is empty!", kUnit, ALine);  // no message made per call
 }
 
 void CheckID(int64_t AID, int ALine) {
@@ -102,9 +102,10 @@ void TBerkeleyDBVerifyCache::LogException() {
 
 template <typename TCall>
 auto TBerkeleyDBVerifyCache::Timed(TCall ACall) {
-  FDuration = FTimer ? FTimer->GetCounter() : 0;
+  const bool timed = FTimer && FOnOutputString;  // only the trace shows the duration
+  FDuration = timed ? FTimer->GetCounter() : 0;
   const auto result = ACall();
-  FDuration = FTimer ? FTimer->GetCounter() - FDuration : 0;
+  FDuration = timed ? FTimer->GetCounter() - FDuration : 0;
   return result;
 }
 

@@ -85,7 +85,7 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   template <typename TStoreRead, typename TVerifiedAt>
   bool TracedRead(const std::string& AFileName, const bool& AIsChanged, TStoreRead AStoreRead,
                   TVerifiedAt AVerifiedAt);
-  // Returns ACall's result and keeps the ticks it took in FDuration.
+  // Returns ACall's result and keeps the ticks it took in FDuration, while tracing.
   template <typename TCall>
   auto Timed(TCall ACall);
   // Returns ABody's result; AFailed when the front is disabled or ABody raised (traced).
