@@ -4,15 +4,12 @@
 
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 
 #include "u_BerkeleyDBTools.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 
 namespace {
-
-constexpr std::string_view kExceptionPrefix = "<< !!! EXCEPTION: ";
 
 bool IsSameFile(const struct stat& AFile, const std::string& AOther) {
   struct stat other;
@@ -48,9 +45,5 @@ void TVerifyTrace::Write(const std::string& ALine) {
   if (FFile.is_open()) {
     FFile << ALine;
     FFile.flush();
-  }
-  if (ALine.compare(0, kExceptionPrefix.size(), kExceptionPrefix) == 0) {
-    const size_t end = ALine.find_last_not_of("\r\n");
-    FLastError = ALine.substr(kExceptionPrefix.size(), end + 1 - kExceptionPrefix.size());
   }
 }

@@ -1,6 +1,5 @@
 // The verify cache front's trace callback for a run: writes every trace line to the trace
-// file when one is given, and keeps the message of the last exception line so that the
-// run can say why the database refused something.
+// file when one is given.
 // Thread rule: used on the thread that owns the front.
 #pragma once
 
@@ -21,12 +20,8 @@ class TVerifyTrace {
   bool IsOpen() const { return !FWanted || FFile.is_open(); }
   // Takes one trace line of the front.
   void Write(const std::string& ALine);
-  // Returns the message of the last exception line, "" when there was none.
-  const std::string& LastError() const { return FLastError; }
-  void ForgetLastError() { FLastError.clear(); }
 
  private:
   const bool FWanted;
   std::ofstream FFile;
-  std::string FLastError;
 };
