@@ -19,6 +19,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME quillmap)
+# No program runs db5.3_dump or db5.3_load; quillscrub's input and output are theirs.
+set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS db5.3-util)
 set(CPACK_COMPONENT_CLI_DESCRIPTION
     "tools for map tile caches kept in Berkeley DB files
 quillmap looks after map tile caches whose tiles are stored in Berkeley DB
