@@ -86,6 +86,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // not wait for (a change of journal mode while another connection opens a new file) is
   // tried again until the busy deadline.
   void ExecOpenStatement(const std::string& AStatement);
+  // Returns whether the database holds the schema's tables.
+  bool HasTables();
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.

@@ -6,11 +6,6 @@
 #include <fstream>
 #include <string>
 
-// Returns why ATraceFile may not be written, "" when it may: opening it truncates it,
-// so it may be neither the database ADbFileName (nor its journal, WAL or shared-memory
-// file) nor a tile file or a ".bad" file, by whichever name.
-std::string RefusedTraceFile(const std::string& ATraceFile, const std::string& ADbFileName);
-
 class TVerifyTrace {
  public:
   // Opens (truncates) ATraceFile; empty: no file.
