@@ -237,11 +237,12 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   }
   FSQLite3DbHandler.SetBusyTimeout(kBusyTimeoutMs);
   // omReadExisting changes no byte of the file: the connection only reads, the tables are
-  // looked for instead of made, and the file keeps its journal mode.
+  // looked for instead of made (until they are there, the database has no records), and
+  // the file keeps its journal mode.
   const bool readOnly = AMode == omReadExisting;
   if (readOnly) {
     ExecOpenStatement("PRAGMA query_only=1");
-    if (!HasTables()) throw Exception("Not a verification database: " + AFileName);
+    FHasTables = HasTables();
   }
   FSQLMakeSession = LoadSession();
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
@@ -315,7 +316,10 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
   int64_t version = 0;
   FSQLite3DbHandler.ExecPrepared(Kept(FDataVersionRead, kDataVersionText), TakeFirstId, &version,
                                  nullptr);
-  if (version != FDataVersion) FGroups.Clear();  // another connection committed meanwhile
+  if (version != FDataVersion) {  // another connection committed meanwhile
+    FGroups.Clear();
+    if (!FHasTables) FHasTables = HasTables();
+  }
   FDataVersion = version;
 }
 
@@ -404,6 +408,10 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
   if (!parser.DoParse(AFileName)) return false;
   const bool scan = FMode != omWrite && IsAvailable();
   if (scan) JoinFolderRead(AFileName);
+  if (!FHasTables) {
+    EndFolderRead();  // holds no lock that would keep the tables from being made
+    return false;
+  }
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   TStoredFileInfo stored;

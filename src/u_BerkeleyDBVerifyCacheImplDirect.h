@@ -107,6 +107,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   std::string FLastCachePath;
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
+  bool FHasTables = true;   // false while a database opened omReadExisting has no tables
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
   TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
   int64_t FDataVersion = -1;  // the database's version when the groups were last checked

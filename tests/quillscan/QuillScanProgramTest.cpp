@@ -188,6 +188,26 @@ TEST_F(QuillScanProgram, ListsTheStoreDatabaseFromTheCurrentFolder) {
   }
 }
 
+// A database without the verification tables (an empty file, one of another program, one
+// whose tables are not made yet) has no records; quillscan makes no table in it.
+TEST_F(QuillScanProgram, DatabaseWithoutTheTablesHasNoRecordsAndIsLeftAsItWas) {
+  Dir.Write("empty.db3", "");
+  RunSql(Dir / "other.db3", "CREATE TABLE CachePath(ID INTEGER PRIMARY KEY,Path TEXT)");
+  Dir.Write("cache/" + kC, std::string(300, 'x'));
+  for (const std::string& db : {Dir / "empty.db3", Dir / "other.db3"}) {
+    SCOPED_TRACE(db);
+    const std::string before = ReadFileText(db);
+    const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "");
+    const TTextResult result(run.Out);
+    EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
+    for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
+    EXPECT_EQ(ReadFileText(db), before);
+    for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(db + companion));
+  }
+}
+
 // quillscan changes no byte of a database, not even its journal mode.
 TEST_F(QuillScanProgram, RollbackJournalDatabaseIsReadAndLeftAsItWas) {
   const std::string db = Dir / "db_verify.db3";
@@ -290,9 +310,6 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
 
 TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   Dir.Write("damaged.db3", std::string(4096, '\x5a'));
-  Dir.Write("empty.db3", "");
-  RunSql(Dir / "other.db3", "CREATE TABLE CachePath(ID INTEGER PRIMARY KEY,Path TEXT)");
-  const std::string other = ReadFileText(Dir / "other.db3");
   const struct {
     std::string Db;
     std::string Reason;
@@ -301,9 +318,6 @@ TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
       {"typo.db3", "Database not found: typo.db3", 2},
       {Dir / "no/such/folder/x.db3", "Database not found: " + (Dir / "no/such/folder/x.db3"), 2},
       {Dir / "damaged.db3", "file is not a database ( error code: 26)", 1},
-      // No verification tables: quillscan makes none.
-      {Dir / "empty.db3", "Not a verification database: " + (Dir / "empty.db3"), 1},
-      {Dir / "other.db3", "Not a verification database: " + (Dir / "other.db3"), 1},
   };
   for (const auto& c : cases) {
     const TRun run = RunProgram(Dir.Path().string(), {"--db", c.Db, Root});
@@ -319,8 +333,6 @@ TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
     for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
   }
   EXPECT_EQ(ReadFileText(Dir / "damaged.db3"), std::string(4096, '\x5a')) << "left untouched";
-  EXPECT_EQ(ReadFileText(Dir / "empty.db3"), "") << "left untouched";
-  EXPECT_EQ(ReadFileText(Dir / "other.db3"), other) << "left untouched";
   EXPECT_FALSE(std::filesystem::exists(Dir / "typo.db3")) << "quillscan never makes a database";
 }
 
