@@ -239,8 +239,8 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   // omReadExisting changes no byte of the file: the connection only reads, the tables are
   // looked for instead of made (until they are there, the database has no records), and
   // the file keeps its journal mode.
-  const bool readOnly = AMode == omReadExisting;
-  if (readOnly) {
+  const bool readsOnly = AMode == omReadExisting;
+  if (readsOnly) {
     ExecOpenStatement("PRAGMA query_only=1");
     FHasTables = HasTables();
   }
@@ -248,10 +248,10 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
   for (int32_t i = 0; i < FSQLMakeSession->GetCount(); ++i) {
     const std::string& pragma = FSQLMakeSession->GetItem(i);
-    if (!readOnly || !SetsJournalMode(pragma)) ExecOpenStatement(pragma);
+    if (!readsOnly || !SetsJournalMode(pragma)) ExecOpenStatement(pragma);
   }
   // On a read-only database the schema statements only find the tables there.
-  for (int32_t i = 0; !readOnly && i < FSQLForNewTable->GetCount(); ++i) {
+  for (int32_t i = 0; !readsOnly && i < FSQLForNewTable->GetCount(); ++i) {
     ExecOpenStatement(FSQLForNewTable->GetItem(i));
   }
 }

@@ -31,8 +31,8 @@ int ReportCurrentException(std::string_view AProgram, std::ostream& AErr);
 void WriteAnswer(std::FILE* AOut, const std::string& AText);
 
 // Reads the arguments after argv[0] with AReader (help and version on standard output
-// through WriteAnswer, a bad call on standard error), then, when the command line asks for a run, returns what
-// ABody returns. An exception that escapes ABody is reported on standard error and gives
-// kExitFailed.
+// through WriteAnswer, a bad call on standard error), then, when the command line asks
+// for a run, returns what ABody returns. An exception that escapes ABody, or an answer
+// that could not be written, is reported on standard error and gives kExitFailed.
 int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
                const std::function<int()>& ABody);

@@ -30,7 +30,6 @@ inline constexpr std::string_view kFailedRunLine = "quillscrub: the run failed; 
 // The middle part of a temporary output file's name: FILE.quillscrub-incomplete-XXXXXX.
 inline constexpr std::string_view kTempFileInfix = ".quillscrub-incomplete-";
 
-
 class TInputReader {
  public:
   // Reads AFd (standard input by default) until Open; ABlockSize is the size of a read,
