@@ -44,7 +44,8 @@ enum TVerifyCacheOpenMode {
   omWrite,         // read-write, made when missing: the programs that record outcomes
   omRead,          // read-write where the process can write, else read-only; made when
                    // missing: the window's scan
-  omReadExisting,  // as omRead, but a missing database fails the open: quillscan
+  omReadExisting,  // as omRead, but a missing database fails the open, and nothing is
+                   // written (a database without the tables has no records): quillscan
 };
 
 class IBerkeleyDBVerifyCache {

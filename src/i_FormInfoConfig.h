@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "t_FileListColumns.h"
+
 // A rectangle in screen pixels.
 struct TRect {
   int32_t Left = 0;
@@ -30,7 +32,7 @@ struct TColorsRec {
   bool operator==(const TColorsRec&) const = default;
 };
 
-inline constexpr size_t kTreeColumnCount = 5;
+inline constexpr size_t kTreeColumnCount = kFileListColumnCount;
 // The column widths that are taken from the settings; others give the default width.
 inline constexpr int32_t kTreeColumnWidthMin = 16;
 inline constexpr int32_t kTreeColumnWidthMax = 10000;
@@ -42,11 +44,17 @@ struct TTreeColumnsState {
     int32_t Position = 0;  // display position
     bool operator==(const TColumnState&) const = default;
   };
-  std::array<std::string, kTreeColumnCount> Name = {"Num", "FileName", "Status", "Size",
-                                                    "Verified"};
+  std::array<std::string, kTreeColumnCount> Name = DefaultNames();
   std::array<TColumnState, kTreeColumnCount> State = {
       {{50, 0}, {300, 1}, {80, 2}, {80, 3}, {150, 4}}};
   bool operator==(const TTreeColumnsState&) const = default;
+
+  // Returns the list's column names, the captions' defaults.
+  static std::array<std::string, kTreeColumnCount> DefaultNames() {
+    std::array<std::string, kTreeColumnCount> names;
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kFileListColumnNames[i];
+    return names;
+  }
 };
 
 // Show options and sort state of the list.

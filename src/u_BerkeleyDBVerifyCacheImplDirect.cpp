@@ -43,6 +43,10 @@ const std::vector<std::string> kSchema = {
     "FileInfo(Path,FileType,Zoom,X,Y);",
 };
 
+// Counts the two tables of the schema.
+constexpr const char* kTablesCountText =
+    "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name IN ('CachePath','FileInfo');";
+
 // The statement texts, in the order of TStatement; every value is a bound parameter.
 constexpr const char* kStatementTexts[] = {
     "SELECT ID FROM CachePath WHERE Path=? LIMIT 1;",
@@ -141,6 +145,11 @@ bool IsSinglePragma(std::string_view ALine) {
   const size_t semicolon = text.find(';');
   return semicolon == std::string_view::npos ||
          text.find_first_not_of(" \t;", semicolon) == std::string_view::npos;
+}
+
+// Returns whether the session statement sets the journal mode, which rewrites the file.
+bool SetsJournalMode(const std::string& APragma) {
+  return LowerCaseAscii(APragma).find("journal_mode") != std::string::npos;
 }
 
 // Returns the session statements: the lines of "db_verify.sql" when it exists, else the
@@ -242,12 +251,30 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
     FSQLite3DbHandler.Open(ReadOnlyUri(AFileName), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
   }
   FSQLite3DbHandler.SetBusyTimeout(kBusyTimeoutMs);
+  // omReadExisting changes no byte of the file: the connection only reads, the tables are
+  // looked for instead of made (until they are there, the database has no records), and
+  // the file keeps its journal mode.
+  const bool readsOnly = AMode == omReadExisting;
+  if (readsOnly) {
+    ExecOpenStatement("PRAGMA query_only=1");
+    FHasTables = HasTables();
+  }
   FSQLMakeSession = LoadSession();
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
-  // On a read-only database the schema statements only find the tables there.
-  for (const auto& list : {FSQLMakeSession, FSQLForNewTable}) {
-    for (int32_t i = 0; i < list->GetCount(); ++i) ExecOpenStatement(list->GetItem(i));
+  for (int32_t i = 0; i < FSQLMakeSession->GetCount(); ++i) {
+    const std::string& pragma = FSQLMakeSession->GetItem(i);
+    if (!readsOnly || !SetsJournalMode(pragma)) ExecOpenStatement(pragma);
   }
+  // On a read-only database the schema statements only find the tables there.
+  for (int32_t i = 0; !readsOnly && i < FSQLForNewTable->GetCount(); ++i) {
+    ExecOpenStatement(FSQLForNewTable->GetItem(i));
+  }
+}
+
+bool TBerkeleyDBVerifyCacheImplDirect::HasTables() {
+  int64_t count = 0;
+  FSQLite3DbHandler.OpenSQL(kTablesCountText, TakeFirstId, &count, true);
+  return count == 2;
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& AStatement) {
@@ -304,7 +331,10 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
   int64_t version = 0;
   FSQLite3DbHandler.ExecPrepared(Kept(FDataVersionRead, kDataVersionText), TakeFirstId, &version,
                                  nullptr);
-  if (version != FDataVersion) FGroups.Clear();  // another connection committed meanwhile
+  if (version != FDataVersion) {  // another connection committed meanwhile
+    FGroups.Clear();
+    if (!FHasTables) FHasTables = HasTables();
+  }
   FDataVersion = version;
 }
 
@@ -417,6 +447,10 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName, 
   if (!parser.DoParse(AFileName)) return false;
   const bool scan = FMode != omWrite && IsAvailable();
   if (scan) JoinFolderRead(AFileName);
+  if (!FHasTables) {
+    EndFolderRead();  // holds no lock that would keep the tables from being made
+    return false;
+  }
   const int64_t pathId = GetCachePathID(parser.FCachePath, false);
   if (pathId <= 0) return false;
   const auto pointRead = [&](TStoredFileInfo& AFound) {

@@ -88,6 +88,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // not wait for (a change of journal mode while another connection opens a new file) is
   // tried again until the busy deadline.
   void ExecOpenStatement(const std::string& AStatement);
+  // Returns whether the database holds the schema's tables.
+  bool HasTables();
   // Returns the statement, preparing it on first use; raises when it does not prepare.
   TSQLite3StmtData* Statement(TStatement AStatement);
   // Binds AValues to parameters 1.. of the statement.
@@ -107,6 +109,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   std::string FLastCachePath;
   int64_t FLastCachePathID = 0;
   TVerifyCacheOpenMode FMode = omWrite;
+  bool FHasTables = true;   // false while a database opened omReadExisting has no tables
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
   TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
   int64_t FDataVersion = -1;  // the database's version when the groups were last checked

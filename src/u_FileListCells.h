@@ -6,18 +6,8 @@
 #include <string>
 
 #include "t_CacheScan.h"
+#include "t_FileListColumns.h"
 
-// The list's columns by index.
-enum TFileListColumn : int {
-  flcNum = 0,
-  flcFileName = 1,
-  flcStatus = 2,
-  flcSize = 3,
-  flcVerified = 4,
-};
-inline constexpr int kFileListColumnCount = 5;
-inline constexpr const char* kFileListColumnNames[kFileListColumnCount] = {
-    "Num", "FileName", "Status", "Size", "Verified"};
 
 // Returns the text of the cell of ANode in AColumn; ARowIndex is the row's position in the
 // current order (column "Num" shows it plus 1). Sizes use ADecimalSeparator. An unknown

@@ -1,5 +1,6 @@
 #include "u_Exceptions.h"
 
+#include <cerrno>
 #include <new>
 
 void Assert(bool ACondition, const std::string& AMessage, const char* AUnit, int ALine) {
@@ -20,3 +21,22 @@ TCaughtError DescribeCurrentException() {
     return {"Exception", "Unknown exception"};
   }
 }
+
+std::string InOutErrorMessage(int AErrno) {
+  switch (AErrno) {
+    case ENOENT: return "File not found";
+    case EINVAL:
+    case ENAMETOOLONG:
+    case ENOTDIR: return "Invalid filename";
+    case EMFILE:
+    case ENFILE: return "Too many open files";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "File access denied";
+    case ENOSPC:
+    case EDQUOT: return "Disk full";
+    default: return "I/O error " + std::to_string(AErrno);
+  }
+}
+
+void RaiseInOutError(int AErrno) { throw EInOutError(InOutErrorMessage(AErrno)); }

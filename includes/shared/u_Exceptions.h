@@ -55,3 +55,9 @@ struct TCaughtError {
 // Returns the kind and message of the exception being handled; call it only inside a
 // catch block. An exhausted memory is reported as EOutOfMemory, "Out of memory".
 TCaughtError DescribeCurrentException();
+
+// Returns the message of a system error code: "File not found", "Invalid filename",
+// "Too many open files", "File access denied", "Disk full", or "I/O error <code>".
+std::string InOutErrorMessage(int AErrno);
+// Raises EInOutError for the system error code.
+[[noreturn]] void RaiseInOutError(int AErrno);

@@ -9,6 +9,7 @@
 //   }
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -25,9 +26,13 @@ std::string ErrorLine(std::string_view AProgram, const TCaughtError& AError);
 // REQUIRES: called inside a catch block.
 int ReportCurrentException(std::string_view AProgram, std::ostream& AErr);
 
-// Reads the arguments after argv[0] with AReader (help and version on standard output, a
-// bad call on standard error), then, when the command line asks for a run, returns what
-// ABody returns. An exception that escapes ABody is reported on standard error and gives
-// kExitFailed.
+// Writes the text of --help or --version to AOut and flushes it; raises EInOutError
+// ("Disk full", ...) when it cannot: an answer that was not written is no answer.
+void WriteAnswer(std::FILE* AOut, const std::string& AText);
+
+// Reads the arguments after argv[0] with AReader (help and version on standard output
+// through WriteAnswer, a bad call on standard error), then, when the command line asks
+// for a run, returns what ABody returns. An exception that escapes ABody, or an answer
+// that could not be written, is reported on standard error and gives kExitFailed.
 int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
                const std::function<int()>& ABody);

@@ -8,6 +8,7 @@
 #include "u_Exceptions.h"
 #include "u_ExitStatus.h"
 #include "u_FileRepair.h"
+#include "u_OutputFileGuard.h"
 #include "u_RepairPlan.h"
 #include "u_RepairReport.h"
 #include "u_RepairSummary.h"
@@ -145,6 +146,11 @@ void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut
 
 int TRepairRun::Execute() {
   const std::string root = CheckedRoot(FOptions.CacheRoot);
+  // Writing the report replaces the file's bytes, a dry run's too.
+  if (const std::string refused = RefusedOutputFile(FOptions.ReportFile, FOptions.DbFileName, "report file");
+      !refused.empty()) {
+    throw Exception(refused);
+  }
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
   std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);

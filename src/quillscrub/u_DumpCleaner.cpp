@@ -1,7 +1,5 @@
 #include "u_DumpCleaner.h"
 
-#include <cerrno>
-
 #include "u_ProgramShell.h"
 #include "u_RecordCheck.h"
 #include "u_StrUtils.h"
@@ -55,11 +53,6 @@ void SkipHeader(TInputReader& AReader) {
     if (line == "HEADER=END") return;
     RefuseFailedRunMark(line);
   }
-}
-
-// Writes the text of --help or --version; raises EInOutError when it cannot.
-void WriteAnswer(std::FILE* AOut, const std::string& AText) {
-  if (std::fputs(AText.c_str(), AOut) < 0 || std::fflush(AOut) != 0) RaiseInOutError(errno);
 }
 
 void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {

@@ -137,25 +137,6 @@ constexpr off_t kWriteBackStep = 16 << 20;
 
 }  // namespace
 
-std::string InOutErrorMessage(int AErrno) {
-  switch (AErrno) {
-    case ENOENT: return "File not found";
-    case EINVAL:
-    case ENAMETOOLONG:
-    case ENOTDIR: return "Invalid filename";
-    case EMFILE:
-    case ENFILE: return "Too many open files";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "File access denied";
-    case ENOSPC:
-    case EDQUOT: return "Disk full";
-    default: return "I/O error " + std::to_string(AErrno);
-  }
-}
-
-void RaiseInOutError(int AErrno) { throw EInOutError(InOutErrorMessage(AErrno)); }
-
 void TInputReader::TFreeBuffer::operator()(char* ABuffer) const noexcept { std::free(ABuffer); }
 
 TInputReader::TInputReader(int AFd, size_t ABlockSize, size_t AMaxLineLength)

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "u_Exceptions.h"
+
 class TTempFileSignalGuard;
 
 inline constexpr size_t kInOutBlockSize = 1 << 20;
@@ -27,12 +29,6 @@ inline constexpr size_t kLongLineKept = 64;
 inline constexpr std::string_view kFailedRunLine = "quillscrub: the run failed; this dump is incomplete";
 // The middle part of a temporary output file's name: FILE.quillscrub-incomplete-XXXXXX.
 inline constexpr std::string_view kTempFileInfix = ".quillscrub-incomplete-";
-
-// Returns the message of a system error code: "File not found", "Invalid filename",
-// "Too many open files", "File access denied", "Disk full", or "I/O error <code>".
-std::string InOutErrorMessage(int AErrno);
-// Raises EInOutError for the system error code.
-[[noreturn]] void RaiseInOutError(int AErrno);
 
 class TInputReader {
  public:

@@ -3,6 +3,7 @@
 // of the run's contained workers instead.
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -38,6 +39,8 @@ TVerifyTestHooks TestHooks() {
 
 int main(int argc, char** argv) {
   HoldClosedStandardStreams();
+  // Past the file size limit a write of the database fails (EFBIG), as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int worker = RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}});
   if (worker != kNotAWorker) return worker;
   TVerifyOptions options;

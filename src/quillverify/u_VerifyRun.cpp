@@ -7,6 +7,7 @@
 
 #include "u_BerkeleyDBVerifyCache.h"
 #include "u_FileSystem.h"
+#include "u_OutputFileGuard.h"
 #include "u_Tools.h"
 #include "u_VerifyJob.h"
 #include "u_VerifyLoop.h"
@@ -31,7 +32,7 @@ int TVerifyRun::Execute() {
     FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
     return kExitFailed;
   }
-  if (const std::string refused = RefusedTraceFile(FOptions.TraceFile, FOptions.DbFileName); !refused.empty()) {
+  if (const std::string refused = RefusedOutputFile(FOptions.TraceFile, FOptions.DbFileName, "trace file"); !refused.empty()) {
     FErr << "quillverify: " << refused << "\n";
     return kExitFailed;
   }

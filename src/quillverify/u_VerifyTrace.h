@@ -1,16 +1,10 @@
 // The verify cache front's trace callback for a run: writes every trace line to the trace
-// file when one is given, and keeps the message of the last exception line so that the
-// run can say why the database refused something.
+// file when one is given.
 // Thread rule: used on the thread that owns the front.
 #pragma once
 
 #include <fstream>
 #include <string>
-
-// Returns why ATraceFile may not be written, "" when it may: opening it truncates it,
-// so it may be neither the database ADbFileName (nor its journal, WAL or shared-memory
-// file) nor a tile file or a ".bad" file, by whichever name.
-std::string RefusedTraceFile(const std::string& ATraceFile, const std::string& ADbFileName);
 
 class TVerifyTrace {
  public:
@@ -21,12 +15,8 @@ class TVerifyTrace {
   bool IsOpen() const { return !FWanted || FFile.is_open(); }
   // Takes one trace line of the front.
   void Write(const std::string& ALine);
-  // Returns the message of the last exception line, "" when there was none.
-  const std::string& LastError() const { return FLastError; }
-  void ForgetLastError() { FLastError.clear(); }
 
  private:
   const bool FWanted;
   std::ofstream FFile;
-  std::string FLastError;
 };

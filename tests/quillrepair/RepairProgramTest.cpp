@@ -177,6 +177,37 @@ TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 + 1 + 1) << csv;
 }
 
+// Writing the report replaces the file's bytes: a report that is the database, by
+// whichever name, or a tile file is refused before anything is opened, dry run or not.
+TEST_F(RepairProgramTest, ReportFileThatIsTheDatabaseOrATileFileIsRefused) {
+  MakeCache();
+  VerifyDeep();
+  std::filesystem::create_symlink(FDb, FDir / "db-link");
+  std::filesystem::create_hard_link(FDb, FDir / "db-hard");
+  std::filesystem::create_symlink(Path(kSound), FDir / "report.csv");
+  const std::string database = "quillrepair: [Exception] the report file is the verification database: ";
+  const std::string tile = "quillrepair: [Exception] the report file is a tile file: ";
+  const std::pair<std::string, std::string> cases[] = {
+      {FDb, database},          {FDir / "db-link", database},    {FDir / "db-hard", database},
+      {Path(kSound), tile},     {Path(kDamaged), tile},          {FDir / "report.csv", tile},
+      {Path("z12/old.bad"), tile}};
+  const TFiles before = Files();
+  const std::string databaseBytes = ReadFileText(FDb);
+  for (const auto& [report, error] : cases) {
+    for (const bool dryRun : {true, false}) {
+      SCOPED_TRACE(report + (dryRun ? " --dry-run" : ""));
+      const TProcessResult run =
+          Repair(dryRun ? std::vector<std::string>{"--dry-run", "--report", report}
+                        : std::vector<std::string>{"--report", report});
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_EQ(run.Err, error + report + "\n");
+      EXPECT_EQ(run.Out, "");
+    }
+  }
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(ReadFileText(FDb), databaseBytes);
+}
+
 TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
   MakeCache();
   const TFiles before = Files();

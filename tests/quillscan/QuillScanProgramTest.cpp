@@ -188,6 +188,39 @@ TEST_F(QuillScanProgram, ListsTheStoreDatabaseFromTheCurrentFolder) {
   }
 }
 
+// A database without the verification tables (an empty file, one of another program, one
+// whose tables are not made yet) has no records; quillscan makes no table in it.
+TEST_F(QuillScanProgram, DatabaseWithoutTheTablesHasNoRecordsAndIsLeftAsItWas) {
+  Dir.Write("empty.db3", "");
+  RunSql(Dir / "other.db3", "CREATE TABLE CachePath(ID INTEGER PRIMARY KEY,Path TEXT)");
+  Dir.Write("cache/" + kC, std::string(300, 'x'));
+  for (const std::string& db : {Dir / "empty.db3", Dir / "other.db3"}) {
+    SCOPED_TRACE(db);
+    const std::string before = ReadFileText(db);
+    const TRun run = RunProgram(Dir.Path().string(), {"--db", db, Root});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "");
+    const TTextResult result(run.Out);
+    EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
+    for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
+    EXPECT_EQ(ReadFileText(db), before);
+    for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(db + companion));
+  }
+}
+
+// quillscan changes no byte of a database, not even its journal mode.
+TEST_F(QuillScanProgram, RollbackJournalDatabaseIsReadAndLeftAsItWas) {
+  const std::string db = Dir / "db_verify.db3";
+  RecordWithStore(db);
+  RunSql(db, "PRAGMA journal_mode=DELETE");
+  const std::string before = ReadFileText(db);
+  const TRun run = RunProgram(Dir.Path().string(), {Root});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
+  EXPECT_EQ(ReadFileText(db), before);
+  for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(db + companion));
+}
+
 TEST_F(QuillScanProgram, ReadsADatabaseWrittenByTheCommandLineTool) {
   RecordWithCli(Dir / "cli.db3");
   const TRun run = RunProgram(Dir.Path().string(), {"--db", Dir / "cli.db3", Root});

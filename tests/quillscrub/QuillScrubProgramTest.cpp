@@ -534,6 +534,7 @@ TEST(QuillScrubProgram, OutputThroughALinkWritesWhereItLeads) {
 TEST(QuillScrubProgram, RunLevelErrors) {
   TempDir dir;
   dir.Write("in.txt", RecordsDump({kGoodKey, "zz"}));
+  dir.Write("large.txt", RecordsDump(std::vector<std::string>(400, kGoodKey + "\n " + kGoodValue)));
   const std::string dropped = ErrorLine("[Exception] Can't convert str to binary: zz");
   const std::string longName(300, 'n');
   struct TCase {
@@ -550,6 +551,8 @@ TEST(QuillScrubProgram, RunLevelErrors) {
       // The record was dropped before the output failed; the summary is left out.
       {ScrubPath() + " -fi in.txt -fo /dev/full", dropped + ErrorLine("[EInOutError] Disk full")},
       {ScrubPath() + " -fi .", ErrorLine("[EInOutError] I/O error 21")},
+      // Past the file size limit (here 8 blocks) the write fails, not the process.
+      {"ulimit -f 8; exec " + ScrubPath() + " -fi large.txt -fo created.txt", ErrorLine("[EInOutError] I/O error 27")},
       // Four descriptors: the three standard ones and the input; the output cannot open.
       // Descriptors inherited from the test runner are closed first.
       {"bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
@@ -568,6 +571,7 @@ TEST(QuillScrubProgram, RunLevelErrors) {
     EXPECT_EQ(run.Err, c.Err);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "created.txt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "a file was left";
 }
 
 TEST(QuillScrubProgram, UnreadableInputIsAccessDenied) {

@@ -9,6 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "FileOpenWatch.h"
@@ -203,6 +204,17 @@ TEST_F(VerifyHazardsTest, StandardOutputThatCannotBeWrittenFailsTheRunButTheOutc
     ASSERT_TRUE(cache.Read(root + kSdb, isChanged, info));
     EXPECT_EQ(info.VerifyStatus, vsOK);
   }
+}
+
+// Past the file size limit the database cannot grow: the run fails with one line, as on
+// a full disk, and is not ended by the signal.
+TEST_F(VerifyHazardsTest, FileSizeLimitFailsTheRunWithOneLine) {
+  MakeCache();
+  const TProcessResult run = RunProcess(
+      {"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"", BuiltProgram("quillverify"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err.rfind("quillverify: verification database unavailable: " + FDb + ": ", 0), 0u) << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
 }
 
 TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {

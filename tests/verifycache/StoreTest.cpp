@@ -454,7 +454,23 @@ TEST_F(StoreTest, OnlyTheReadExistingModeRefusesAMissingDatabase) {
     EXPECT_TRUE(fs::exists(FDir / kDbName)) << mode;
   }
   TBerkeleyDBVerifyCacheImplDirect existing(kDbName, omReadExisting);
-  EXPECT_NE(existing.Add(FFile, vsOK, 0), 0);  // a database it can write is opened read-write
+  EXPECT_EQ(RaisedMessage([&] { existing.Add(FFile, vsOK, 0); }),
+            "attempt to write a readonly database ( error code: 8)");  // it only reads
+}
+
+// A database the scan opened before its tables were made (quillverify creates the file,
+// then the tables): no records until then, and the records once they are committed.
+TEST_F(StoreTest, ReadExistingSeesTheTablesMadeAfterItsOpen) {
+  FDir.Write(kDbName, "");
+  TBerkeleyDBVerifyCacheImplDirect scan(kDbName, omReadExisting);
+  const std::string early = Tile("cache/z2/0/0/1.1.sdb");
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  EXPECT_FALSE(scan.Read(early, changed, info));
+  EXPECT_EQ(ReadFileText(FDir / kDbName), "") << "no table made";
+  Open()->Add(FFile, vsError, 3);
+  ASSERT_TRUE(scan.Read(FFile, changed, info));
+  EXPECT_EQ(info.VerifyStatus, vsError);
 }
 
 // Once a scan reads a group (root, type, zoom) whole, its answers stay those of the
