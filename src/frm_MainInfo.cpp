@@ -144,8 +144,7 @@ TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
 }  // namespace
 
 TfrmMainInfo::TfrmMainInfo(const TMainInfoStartOptions& AOptions, QWidget* AParent)
-    : QWidget(AParent),
-      FDecimalSeparator(LocaleDecimalSeparator()),
+    : QWidget(AParent), FDecimalSeparator(LocaleDecimalSeparator()),
       FDbFileName(AOptions.DbFileName) {
   CreateControls();
   resize(kClientWidth, kClientHeight);
@@ -379,7 +378,8 @@ void TfrmMainInfo::FitOnceFramed(int ATriesLeft) {
     return;
   }
   if (ATriesLeft > 0) {
-    QTimer::singleShot(kFrameTryInterval, this, [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
+    QTimer::singleShot(kFrameTryInterval, this,
+                       [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
   }
 }
 
@@ -437,8 +437,9 @@ void TfrmMainInfo::ShowScanProblems(const TScanProblems& AProblems) {
                std::back_inserter(unreadable),
                [](const TFolderError& AError) { return AError.Errno != ENOENT; });
   if (!unreadable.empty()) {
-    parts << QStringLiteral("%1 folders could not be read, so their files are not listed.\n"
-                            "The first: %2: %3")
+    parts << QStringLiteral(
+                 "%1 folders could not be read, so their files are not listed.\n"
+                 "The first: %2: %3")
                  .arg(unreadable.size())
                  .arg(QString::fromStdString(unreadable.front().Folder),
                       QString::fromLocal8Bit(std::strerror(unreadable.front().Errno)));

@@ -33,9 +33,9 @@ class QTreeView;
 
 // How the window starts besides its settings.
 struct TMainInfoStartOptions {
-  std::optional<std::string> CachePath;  // put into the path box in place of the stored one
-  std::string DbFileName;                // the verification database; empty: the scan's name
-  std::string WorkerExecutable;  // serves verify and salvage jobs; empty: this program
+  std::optional<std::string> CachePath;      // put into the path box in place of the stored one
+  std::string DbFileName;                    // the verification database; empty: the scan's name
+  std::string WorkerExecutable;              // serves verify and salvage jobs; empty: this program
   std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
 };
@@ -140,5 +140,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   bool FCloseAfterScan = false;
   bool FPathWarned = false;
   bool FShown = false;
-  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was told that the path in the box is not stored
+  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was
+                               // told that the path in the box is not stored
 };

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "t_BerkeleyDB.h"
-#include "u_FileSystem.h"
 #include "u_DateTime.h"
+#include "u_FileSystem.h"
 
 // What Read reports about one tile file; times are local date-times.
 struct TBerkeleyDBFileInfoRec {
@@ -66,7 +66,8 @@ class IBerkeleyDBVerifyCache {
   virtual bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
                               bool& AIsChanged, TBerkeleyDBFileOutcomeRec& AOutcome) = 0;
   // Returns whether a record was changed.
-  virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;
+  virtual bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,
+                      int32_t AVerifyResult) = 0;
   // As Update, and also stores the file's current size and times.
   virtual bool UpdateFull(int64_t AID, const std::string& AFileName,
                           TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) = 0;

@@ -88,8 +88,8 @@ bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
   FFileName = LowerCase(AFileName);
   TTileTail tail;
   int32_t x = 0, y = 0, folder = 0;
-  if (!MatchTileTail(FFileName, tail) || !DigitsToInt32(tail.FileX, x) || !DigitsToInt32(tail.FileY, y) ||
-      !DigitsToInt32(tail.Zoom, folder)) {
+  if (!MatchTileTail(FFileName, tail) || !DigitsToInt32(tail.FileX, x) ||
+      !DigitsToInt32(tail.FileY, y) || !DigitsToInt32(tail.Zoom, folder)) {
     return false;
   }
   const std::string_view matched = std::string_view(FFileName).substr(tail.Start);
@@ -100,7 +100,8 @@ bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
   FZoom = static_cast<uint8_t>(folder - 1);
   FFileType = FileTypeByExt(tail.Ext);
   if (FFileType == ftUnk) {
-    Assert(false, "Unknown file extension: " + std::string(tail.Ext), "u_BerkeleyDBTools", kUnknownExtensionLine);
+    Assert(false, "Unknown file extension: " + std::string(tail.Ext), "u_BerkeleyDBTools",
+           kUnknownExtensionLine);
   }
   return true;
 }

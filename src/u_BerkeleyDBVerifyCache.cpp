@@ -30,12 +30,14 @@ std::string BoolToStr(bool AValue) { return AValue ? "True" : "False"; }
 // Returns AValue with ADecimals decimals and "." whatever the process locale says.
 std::string FixedText(double AValue, int ADecimals) {
   char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, ADecimals);
+  const auto [end, ec] =
+      std::to_chars(buf, buf + sizeof buf, AValue, std::chars_format::fixed, ADecimals);
   return ec == std::errc() ? std::string(buf, end) : std::string("?");
 }
 
 void CheckFileName(const std::string& AFileName, int ALine) {
-  if (AFileName.empty()) Assert(false, "FileName is empty!", kUnit, ALine);  // no message made per call
+  if (AFileName.empty())
+    Assert(false, "FileName is empty!", kUnit, ALine);  // no message made per call
 }
 
 void CheckID(int64_t AID, int ALine) {
@@ -47,7 +49,8 @@ void CheckID(int64_t AID, int ALine) {
 std::string VerifyStatusToStr(int AValue) {
   static constexpr const char* kNames[] = {"None", "OK", "Error", "Aborted", "Busy"};
   const bool known = AValue >= 0 && AValue < static_cast<int>(std::size(kNames));
-  Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit, kUnknownStatusLine);
+  Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit,
+         kUnknownStatusLine);
   return std::string(kNames[AValue]) + " (" + std::to_string(AValue) + ")";
 }
 
@@ -121,7 +124,8 @@ TResult TBerkeleyDBVerifyCache::Guarded(TResult AFailed, TBody ABody) {
   }
 }
 
-void TBerkeleyDBVerifyCache::Request(const std::string& AOperation, const std::string& AArgument) const {
+void TBerkeleyDBVerifyCache::Request(const std::string& AOperation,
+                                     const std::string& AArgument) const {
   if (FOnOutputString) Output(">> " + FLogPrefix + "." + AOperation + ": " + AArgument + kLineEnd);
 }
 
@@ -130,7 +134,8 @@ std::string TBerkeleyDBVerifyCache::Duration() const {
 }
 
 template <typename TCall>
-int64_t TBerkeleyDBVerifyCache::TracedAdd(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+int64_t TBerkeleyDBVerifyCache::TracedAdd(const std::string& AFileName,
+                                          TBerkeleyDBVerifyStatus AVerifyStatus,
                                           int32_t AVerifyResult, TCall ACall) {
   return Guarded<int64_t>(0, [&] {
     CheckFileName(AFileName, kAddFileNameLine);
@@ -144,13 +149,14 @@ int64_t TBerkeleyDBVerifyCache::TracedAdd(const std::string& AFileName, TBerkele
   });
 }
 
-int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
-                                    int32_t AVerifyResult) {
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName,
+                                    TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
   return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
                    [&] { return FImpl->Add(AFileName, AVerifyStatus, AVerifyResult); });
 }
 
-int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName,
+                                    const TBerkeleyDBFileState& AState,
                                     TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
   return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
                    [&] { return Store().Add(AFileName, AState, AVerifyStatus, AVerifyResult); });
@@ -174,9 +180,8 @@ bool TBerkeleyDBVerifyCache::TracedRead(const std::string& AFileName, const bool
     CheckFileName(AFileName, kReadFileNameLine);
     const bool found = Timed(AStoreRead);
     if (FOnOutputString) {
-      Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) +
-                         "; Verified: " + FormatDateTimeIso(AVerifiedAt(), ':') + " " +
-                         Duration() + kLineEnd
+      Output(found ? "<< Exists: True; Changed: " + BoolToStr(AIsChanged) + "; Verified: " +
+                         FormatDateTimeIso(AVerifiedAt(), ':') + " " + Duration() + kLineEnd
                    : "<< Exists: False " + Duration() + kLineEnd);
     }
     return found;
@@ -190,8 +195,9 @@ bool TBerkeleyDBVerifyCache::Read(const std::string& AFileName, bool& AIsChanged
       [&] { return AFileInfo.VerifyTime; });
 }
 
-bool TBerkeleyDBVerifyCache::ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
-                                            bool& AIsChanged, TBerkeleyDBFileOutcomeRec& AOutcome) {
+bool TBerkeleyDBVerifyCache::ReadWithStatus(const std::string& AFileName,
+                                            const TFileStatus* AStatus, bool& AIsChanged,
+                                            TBerkeleyDBFileOutcomeRec& AOutcome) {
   return TracedRead(
       AFileName, AIsChanged,
       [&] { return FImpl->ReadWithStatus(AFileName, AStatus, AIsChanged, AOutcome); },
@@ -218,23 +224,27 @@ bool TBerkeleyDBVerifyCache::TracedUpdateFull(TBerkeleyDBVerifyStatus AVerifySta
 }
 
 bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const std::string& AFileName,
-                                        TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+                                        TBerkeleyDBVerifyStatus AVerifyStatus,
+                                        int32_t AVerifyResult) {
   return Guarded(false, [&] {
     Request("UpdateFull", "ID = " + std::to_string(AID));
     CheckFileName(AFileName, kUpdateFullFileNameLine);
     CheckID(AID, kUpdateFullIdLine);
-    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
-                            [&] { return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult); });
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult, [&] {
+      return FImpl->UpdateFull(AID, AFileName, AVerifyStatus, AVerifyResult);
+    });
   });
 }
 
 bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
-                                        TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+                                        TBerkeleyDBVerifyStatus AVerifyStatus,
+                                        int32_t AVerifyResult) {
   return Guarded(false, [&] {
     Request("UpdateFull", "ID = " + std::to_string(AID));
     CheckID(AID, kUpdateFullIdLine);
-    return TracedUpdateFull(AVerifyStatus, AVerifyResult,
-                            [&] { return Store().UpdateFull(AID, AState, AVerifyStatus, AVerifyResult); });
+    return TracedUpdateFull(AVerifyStatus, AVerifyResult, [&] {
+      return Store().UpdateFull(AID, AState, AVerifyStatus, AVerifyResult);
+    });
   });
 }
 
@@ -252,7 +262,8 @@ bool TBerkeleyDBVerifyCache::TracedStep(const std::string& AOperation, TCall ACa
 }
 
 bool TBerkeleyDBVerifyCache::BeginTransaction() {
-  return TracedStep("BeginTransaction", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.BeginTransaction(); });
+  return TracedStep("BeginTransaction",
+                    [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.BeginTransaction(); });
 }
 
 bool TBerkeleyDBVerifyCache::Commit() {
@@ -260,7 +271,8 @@ bool TBerkeleyDBVerifyCache::Commit() {
 }
 
 bool TBerkeleyDBVerifyCache::Rollback() {
-  return TracedStep("Rollback", [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Rollback(); });
+  return TracedStep("Rollback",
+                    [](TBerkeleyDBVerifyCacheImplDirect& AStore) { AStore.Rollback(); });
 }
 
 std::string TBerkeleyDBVerifyCache::StoredCachePath(const std::string& AFileName) {
@@ -279,7 +291,8 @@ TBerkeleyDBVerifyCacheImplDirect& TBerkeleyDBVerifyCache::Store() const {
 
 bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }
 
-std::string TBerkeleyDBVerifyCache::UpdateAnswer(bool AUpdated, TBerkeleyDBVerifyStatus AVerifyStatus,
+std::string TBerkeleyDBVerifyCache::UpdateAnswer(bool AUpdated,
+                                                 TBerkeleyDBVerifyStatus AVerifyStatus,
                                                  int32_t AVerifyResult) const {
   return "<< Updated: " + BoolToStr(AUpdated) + "; Status: " + VerifyStatusToStr(AVerifyStatus) +
          "; Result: " + VerifyResultToStr(AVerifyResult) + " " + Duration() + kLineEnd;

@@ -50,8 +50,8 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   // name), traced and guarded as the others.
   int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
               TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
-  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
-                  int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
   // The store's write transaction; each returns whether it succeeded.
   bool BeginTransaction();
   bool Commit();

@@ -10,8 +10,8 @@
 #include "u_DateTime.h"
 #include "u_Exceptions.h"
 #include "u_FileSystem.h"
-#include "u_StringListStatic.h"
 #include "u_StrUtils.h"
+#include "u_StringListStatic.h"
 #include "u_TextEncoding.h"
 #include "u_Tools.h"
 
@@ -32,9 +32,11 @@ const std::vector<std::string> kBuiltInSession = {
 };
 
 const std::vector<std::string> kSchema = {
-    "CREATE TABLE IF NOT EXISTS CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT COLLATE "
+    "CREATE TABLE IF NOT EXISTS CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT "
+    "COLLATE "
     "SYSTEMNOCASE);",
-    "CREATE TABLE IF NOT EXISTS FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path        "
+    "CREATE TABLE IF NOT EXISTS FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path     "
+    "   "
     "  INTEGER,FileType      INTEGER,Zoom          INTEGER,X             INTEGER,Y             "
     "INTEGER,Size          INTEGER,CreationTime  INTEGER,LastWriteTime INTEGER,VerifyStatus  "
     "INTEGER,VerifyResult  INTEGER,VerifyTime    INTEGER);",
@@ -96,7 +98,8 @@ void TakeFileInfo(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStm
 // A row callback that adds a row of the group read to the rows in *ACallbackPtr.
 void AddGroupRow(TSQLite3DbHandler*, void* ACallbackPtr, TSQLite3StmtData* AStmtData) {
   static_cast<std::vector<TGroupedFileInfo>*>(ACallbackPtr)
-      ->push_back({AStmtData->ColumnInt64(0), AStmtData->ColumnInt64(1), StoredColumns(*AStmtData, 2)});
+      ->push_back(
+          {AStmtData->ColumnInt64(0), AStmtData->ColumnInt64(1), StoredColumns(*AStmtData, 2)});
 }
 
 TBerkeleyDBVerifyStatus StoredStatus(const TStoredFileInfo& AStored) {
@@ -110,7 +113,8 @@ int32_t StoredResult(const TStoredFileInfo& AStored) {
 // Whether the file (its status; nullptr: gone) differs from what was recorded: the same
 // file times, compared without conversion.
 bool IsChanged(const TFileStatus* AStatus, const TStoredFileInfo& AStored) {
-  return !AStatus || AStatus->Size != AStored.Size || AStatus->CreationTime != AStored.CreationTime ||
+  return !AStatus || AStatus->Size != AStored.Size ||
+         AStatus->CreationTime != AStored.CreationTime ||
          AStatus->LastWriteTime != AStored.LastWriteTime;
 }
 
@@ -139,7 +143,8 @@ TBerkeleyDBFileState FileFacts(const std::string& AFileName) {
 bool IsSinglePragma(std::string_view ALine) {
   const std::string_view text = TrimView(ALine);
   constexpr std::string_view kPragma = "PRAGMA";
-  if (text.size() <= kPragma.size() || !SameText(text.substr(0, kPragma.size()), kPragma)) return false;
+  if (text.size() <= kPragma.size() || !SameText(text.substr(0, kPragma.size()), kPragma))
+    return false;
   const char next = text[kPragma.size()];
   if (next != ' ' && next != '\t') return false;
   const size_t semicolon = text.find(';');
@@ -278,7 +283,8 @@ bool TBerkeleyDBVerifyCacheImplDirect::HasTables() {
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& AStatement) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
   for (;;) {
     try {
       FSQLite3DbHandler.ExecSQL(AStatement);
@@ -294,7 +300,8 @@ void TBerkeleyDBVerifyCacheImplDirect::ExecOpenStatement(const std::string& ASta
 }
 
 void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
-  std::vector<TSQLite3StmtData*> statements = {&FBeginRead, &FEndRead, &FGroupRead, &FDataVersionRead};
+  std::vector<TSQLite3StmtData*> statements = {&FBeginRead, &FEndRead, &FGroupRead,
+                                               &FDataVersionRead};
   for (auto& stmt : FStatements) statements.push_back(&stmt);
   for (TSQLite3StmtData* stmt : statements) {
     // False repeats a failed step, which the step's own call raised; the statement is
@@ -306,7 +313,8 @@ void TBerkeleyDBVerifyCacheImplDirect::CloseStatements() {
 TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Statement(TStatement AStatement) {
   TSQLite3StmtData* stmt = &FStatements[AStatement];
   if (!stmt->Stmt) {
-    FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(stmt, kStatementTexts[AStatement]));
+    FSQLite3DbHandler.CheckError(
+        !FSQLite3DbHandler.PrepareStatement(stmt, kStatementTexts[AStatement]));
   }
   return stmt;
 }
@@ -344,7 +352,8 @@ void TBerkeleyDBVerifyCacheImplDirect::EndFolderRead() {
   RunKept(FEndRead, "COMMIT");
 }
 
-TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Kept(TSQLite3StmtData& AStmt, const char* AText) {
+TSQLite3StmtData* TBerkeleyDBVerifyCacheImplDirect::Kept(TSQLite3StmtData& AStmt,
+                                                         const char* AText) {
   if (!AStmt.Stmt) FSQLite3DbHandler.CheckError(!FSQLite3DbHandler.PrepareStatement(&AStmt, AText));
   return &AStmt;
 }
@@ -385,12 +394,15 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::RootIdForAdd(const TBerkeleyDBFileName
   return pathId;
 }
 
-int64_t TBerkeleyDBVerifyCacheImplDirect::Insert(const TBerkeleyDBFileNameParser& AParser, int64_t APathId,
+int64_t TBerkeleyDBVerifyCacheImplDirect::Insert(const TBerkeleyDBFileNameParser& AParser,
+                                                 int64_t APathId,
                                                  const TBerkeleyDBFileState& AState,
-                                                 TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+                                                 TBerkeleyDBVerifyStatus AVerifyStatus,
+                                                 int32_t AVerifyResult) {
   TSQLite3StmtData* stmt =
-      Bind(stAdd, {APathId, AParser.FFileType, AParser.FZoom, AParser.FFileX, AParser.FFileY, AState.Size,
-                   AState.CreationTime, AState.LastWriteTime, AVerifyStatus, AVerifyResult, NowAsFileTime()});
+      Bind(stAdd, {APathId, AParser.FFileType, AParser.FZoom, AParser.FFileX, AParser.FFileY,
+                   AState.Size, AState.CreationTime, AState.LastWriteTime, AVerifyStatus,
+                   AVerifyResult, NowAsFileTime()});
   return Change(stmt) > 0 ? FSQLite3DbHandler.LastInsertedRowId() : 0;
 }
 
@@ -402,8 +414,10 @@ int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
   return Insert(parser, pathId, FileFacts(AFileName), AVerifyStatus, AVerifyResult);
 }
 
-int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
-                                              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
+int64_t TBerkeleyDBVerifyCacheImplDirect::Add(const std::string& AFileName,
+                                              const TBerkeleyDBFileState& AState,
+                                              TBerkeleyDBVerifyStatus AVerifyStatus,
+                                              int32_t AVerifyResult) {
   const TBerkeleyDBFileNameParser parser = ParseFileName(AFileName);
   return Insert(parser, RootIdForAdd(parser), AState, AVerifyStatus, AVerifyResult);
 }
@@ -442,7 +456,8 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
   return true;
 }
 
-bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName, TStoredFileInfo& AStored) {
+bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName,
+                                                  TStoredFileInfo& AStored) {
   TBerkeleyDBFileNameParser parser;
   if (!parser.DoParse(AFileName)) return false;
   const bool scan = FMode != omWrite && IsAvailable();
@@ -483,12 +498,15 @@ bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const std::string
 }
 
 bool TBerkeleyDBVerifyCacheImplDirect::UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
-                                                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
-  return Change(Bind(stUpdateFull, {AState.Size, AState.CreationTime, AState.LastWriteTime, AVerifyStatus,
-                                    AVerifyResult, NowAsFileTime(), AID})) > 0;
+                                                  TBerkeleyDBVerifyStatus AVerifyStatus,
+                                                  int32_t AVerifyResult) {
+  return Change(Bind(stUpdateFull, {AState.Size, AState.CreationTime, AState.LastWriteTime,
+                                    AVerifyStatus, AVerifyResult, NowAsFileTime(), AID})) > 0;
 }
 
-void TBerkeleyDBVerifyCacheImplDirect::BeginTransaction() { FSQLite3DbHandler.ExecSQL("BEGIN IMMEDIATE TRANSACTION"); }
+void TBerkeleyDBVerifyCacheImplDirect::BeginTransaction() {
+  FSQLite3DbHandler.ExecSQL("BEGIN IMMEDIATE TRANSACTION");
+}
 
 void TBerkeleyDBVerifyCacheImplDirect::Commit() { FSQLite3DbHandler.Commit(); }
 

@@ -23,9 +23,9 @@
 #include <string>
 
 #include "SQLite3Handler.h"
-#include "u_BerkeleyDBTools.h"
 #include "i_BerkeleyDBVerifyCache.h"
 #include "i_StringListStatic.h"
+#include "u_BerkeleyDBTools.h"
 #include "u_FileInfoGroups.h"
 
 class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
@@ -54,8 +54,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   // Add and UpdateFull with the state the caller saw: the file is not looked at.
   int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
               TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
-  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState, TBerkeleyDBVerifyStatus AVerifyStatus,
-                  int32_t AVerifyResult);
+  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
   // A write transaction: BeginTransaction takes the write lock at once (waiting as the
   // busy handler says); Rollback also forgets the remembered cache root, whose row may
   // have gone with it.
@@ -69,8 +69,17 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
 
  private:
   // The statements of the operations, kept prepared for the life of the connection.
-  enum TStatement { stRootLookup, stRootInsert, stAdd, stRead, stUpdate, stUpdateFull, stDelete,
-                    stRootText, stCount };
+  enum TStatement {
+    stRootLookup,
+    stRootInsert,
+    stAdd,
+    stRead,
+    stUpdate,
+    stUpdateFull,
+    stDelete,
+    stRootText,
+    stCount
+  };
 
   void OpenDatabase(const std::string& AFileName, TVerifyCacheOpenMode AMode);
   // A scan's lookups of one folder share one read transaction: it sees every outcome

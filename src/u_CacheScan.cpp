@@ -45,7 +45,8 @@ bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AS
   return IsListed(bucket, AHost.GetShowOk(), AHost.GetShowUnk());
 }
 
-TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFileVerdict& AVerdict) {
+TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus,
+                     const TFileVerdict& AVerdict) {
   TTreeNodeRec row;
   row.FileName = std::move(AName);
   row.FileSize = AStatus.Size;
@@ -59,8 +60,8 @@ TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus, const TFil
 
 // Asks the verify cache about a tile file; a failed lookup counts into AProblems and
 // leaves the file without a record. A file outside the cache layout has no record.
-void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName, const TFileStatus& AStatus,
-            TFileVerdict& AVerdict, TScanProblems& AProblems) {
+void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName,
+            const TFileStatus& AStatus, TFileVerdict& AVerdict, TScanProblems& AProblems) {
   AVerdict.Found = ACache.ReadWithStatus(AFullName, &AStatus, AVerdict.IsChanged, AVerdict.Info);
   if (AVerdict.Found) return;
   std::string error = ACache.LastError();
@@ -102,8 +103,8 @@ bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) 
   const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
   const bool available = cache && cache->IsAvailable();
   if (!available && !AHost.AskAbortIgnore(kUnavailableMessage)) return false;
-  const IFileNameIteratorPtr iterator =
-      CreateFileNameIterator(root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+  const IFileNameIteratorPtr iterator = CreateFileNameIterator(
+      root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
         AProblems.UnreadableFolders.push_back({AFolder, AErrno});
       });
   TFolderQuery folderQuery;

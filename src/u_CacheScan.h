@@ -24,7 +24,7 @@ class ICacheScanHost {
   virtual void ListBeginUpdate() = 0;
   virtual void ListEndUpdate() = 0;
   virtual void ListAddRow(TTreeNodeRec&& ARow) = 0;
-  virtual void ProgressStart() = 0;    // start the 250 ms refresh
+  virtual void ProgressStart() = 0;  // start the 250 ms refresh
   virtual void ProgressStop() = 0;
   virtual void ProgressRefresh() = 0;  // write the totals once
   // Serves pending events once; returns false when the scan is to stop early.

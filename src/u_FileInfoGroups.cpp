@@ -56,7 +56,8 @@ void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
   }
 }
 
-bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY, TStoredFileInfo& AStored) {
+bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY,
+                              TStoredFileInfo& AStored) {
   const size_t mask = AGroup.Slots.size() - 1;
   for (size_t slot = SlotOf(AX, AY, mask); AGroup.Slots[slot].Used; slot = (slot + 1) & mask) {
     const TSlot& found = AGroup.Slots[slot];

@@ -8,11 +8,16 @@ namespace {
 const char* StatusText(const TTreeNodeRec& ANode) {
   if (ANode.VerifyStatus == vsOK && ANode.IsChanged) return "Changed";
   switch (ANode.VerifyStatus) {
-    case vsNone: return "None";
-    case vsOK: return "OK";
-    case vsError: return "Error";
-    case vsAborted: return "Aborted";
-    case vsBusy: return "Busy";
+    case vsNone:
+      return "None";
+    case vsOK:
+      return "OK";
+    case vsError:
+      return "Error";
+    case vsAborted:
+      return "Aborted";
+    case vsBusy:
+      return "Busy";
   }
   return "Unknown";
 }
@@ -27,23 +32,33 @@ int Sign(T A, T B) {
 std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t ARowIndex,
                                 char ADecimalSeparator) {
   switch (AColumn) {
-    case flcNum: return std::to_string(ARowIndex + 1);
-    case flcFileName: return ANode.FileName;
-    case flcStatus: return StatusText(ANode);
-    case flcSize: return SizeToText(ANode.FileSize, ADecimalSeparator) + "  ";
+    case flcNum:
+      return std::to_string(ARowIndex + 1);
+    case flcFileName:
+      return ANode.FileName;
+    case flcStatus:
+      return StatusText(ANode);
+    case flcSize:
+      return SizeToText(ANode.FileSize, ADecimalSeparator) + "  ";
     case flcVerified:
       return ANode.VerifyStatus == vsNone ? std::string() : FormatDateTimeIso(ANode.VerifyTime);
-    default: return std::string();
+    default:
+      return std::string();
   }
 }
 
 int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColumn) {
   switch (AColumn) {
-    case flcFileName: return CompareNatural(A.FileName, B.FileName);
-    case flcStatus: return static_cast<int>(A.VerifyStatus) - static_cast<int>(B.VerifyStatus);
-    case flcSize: return Sign(A.FileSize, B.FileSize);
-    case flcVerified: return Sign(A.VerifyTime, B.VerifyTime);
-    default: return 0;
+    case flcFileName:
+      return CompareNatural(A.FileName, B.FileName);
+    case flcStatus:
+      return static_cast<int>(A.VerifyStatus) - static_cast<int>(B.VerifyStatus);
+    case flcSize:
+      return Sign(A.FileSize, B.FileSize);
+    case flcVerified:
+      return Sign(A.VerifyTime, B.VerifyTime);
+    default:
+      return 0;
   }
 }
 

@@ -8,7 +8,6 @@
 #include "t_CacheScan.h"
 #include "t_FileListColumns.h"
 
-
 // Returns the text of the cell of ANode in AColumn; ARowIndex is the row's position in the
 // current order (column "Num" shows it plus 1). Sizes use ADecimalSeparator. An unknown
 // column has no text.

@@ -45,11 +45,8 @@ TFormInfoConfig::TFormInfoConfig(IConfigDataWriteProviderPtr AConfigData, const 
                                  const TColorsRec& ATreeColors,
                                  const TTreeColumnsState& ATreeColumnsState,
                                  const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath)
-    : FConfigData(std::move(AConfigData)),
-      FBoundsRect(ABoundsRect),
-      FTreeColors(ATreeColors),
-      FTreeColumnsState(ATreeColumnsState),
-      FTreeShowOpt(ATreeShowOpt),
+    : FConfigData(std::move(AConfigData)), FBoundsRect(ABoundsRect), FTreeColors(ATreeColors),
+      FTreeColumnsState(ATreeColumnsState), FTreeShowOpt(ATreeShowOpt),
       FCachePath(std::move(ACachePath)) {
   if (FConfigData) Load();
 }

@@ -13,12 +13,14 @@ namespace {
 
 bool IsSameFile(const struct stat& AFile, const std::string& AOther) {
   struct stat other;
-  return stat(AOther.c_str(), &other) == 0 && other.st_dev == AFile.st_dev && other.st_ino == AFile.st_ino;
+  return stat(AOther.c_str(), &other) == 0 && other.st_dev == AFile.st_dev &&
+         other.st_ino == AFile.st_ino;
 }
 
 // Returns the name of the file APath leads to, links followed.
 std::string ResolvedName(const std::string& APath) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(APath.c_str(), nullptr), &std::free);
+  std::unique_ptr<char, decltype(&std::free)> resolved(realpath(APath.c_str(), nullptr),
+                                                       &std::free);
   return resolved ? std::string(resolved.get()) : APath;
 }
 
@@ -29,7 +31,8 @@ std::string RefusedOutputFile(const std::string& AFile, const std::string& ADbFi
   struct stat file;
   if (AFile.empty() || stat(AFile.c_str(), &file) != 0) return "";
   for (const char* companion : {"", "-journal", "-wal", "-shm"}) {
-    if (IsSameFile(file, ADbFileName + companion)) return "the " + AWhat + " is the verification database: " + AFile;
+    if (IsSameFile(file, ADbFileName + companion))
+      return "the " + AWhat + " is the verification database: " + AFile;
   }
   const std::string name = ResolvedName(AFile);
   if (IsBerkeleyDBFile(name) || LowerCaseAscii(ExtractFileExt(name)) == ".bad") {

@@ -13,7 +13,8 @@ constexpr unsigned kMaxJobs = 1024;
 bool ParseJobs(const std::string& AText, unsigned& AJobs) {
   unsigned jobs = 0;
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), jobs);
-  if (ec != std::errc() || end != AText.data() + AText.size() || jobs == 0 || jobs > kMaxJobs) return false;
+  if (ec != std::errc() || end != AText.data() + AText.size() || jobs == 0 || jobs > kMaxJobs)
+    return false;
   AJobs = jobs;
   return true;
 }
@@ -23,12 +24,15 @@ bool ParseJobs(const std::string& AText, unsigned& AJobs) {
 unsigned DefaultJobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 TOptionSpec DbFileOption(std::string& ADbFileName) {
-  return TextOption("--db", "FILE", std::string("the verification database (default: ") + kVerifyCacheFileName + ")",
-                    ADbFileName);
+  return TextOption(
+      "--db", "FILE",
+      std::string("the verification database (default: ") + kVerifyCacheFileName + ")",
+      ADbFileName);
 }
 
 TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs) {
   return ValueOption("--jobs", "N", std::move(AHelp), [&AJobs](const std::string& AValue) {
-    return ParseJobs(AValue, AJobs) ? std::string() : "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
+    return ParseJobs(AValue, AJobs) ? std::string()
+                                    : "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
   });
 }

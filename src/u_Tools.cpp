@@ -59,8 +59,8 @@ std::string SizeToText(int64_t ASize, char ADecimalSeparator) {
   char buf[64];
   // One decimal, halves rounded away from zero (1.25 kB shows as 1.3 kB); to_chars writes
   // what "%.1f" writes, without the cost of a format.
-  const auto [end, ec] =
-      std::to_chars(buf, buf + sizeof buf, std::round(value * 10) / 10, std::chars_format::fixed, 1);
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::round(value * 10) / 10,
+                                       std::chars_format::fixed, 1);
   std::string text(buf, ec == std::errc() ? end : buf);
   if (const size_t dot = text.find('.'); dot != std::string::npos) text[dot] = ADecimalSeparator;
   return text + unit;

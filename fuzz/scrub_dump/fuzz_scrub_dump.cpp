@@ -32,13 +32,15 @@ std::string ReadMemoryFile(int AFd) {
   std::string text;
   lseek(AFd, 0, SEEK_SET);
   char block[4096];
-  for (ssize_t got; (got = read(AFd, block, sizeof block)) > 0;) text.append(block, static_cast<size_t>(got));
+  for (ssize_t got; (got = read(AFd, block, sizeof block)) > 0;)
+    text.append(block, static_cast<size_t>(got));
   return text;
 }
 
 // Cleans the dump in AInputFd into a new memory file; returns its text. AFailed tells
 // whether the run ended by an error.
-std::string Clean(int AInputFd, size_t ABlockSize, size_t AMaxLineLength, int64_t& AErrors, bool& AFailed) {
+std::string Clean(int AInputFd, size_t ABlockSize, size_t AMaxLineLength, int64_t& AErrors,
+                  bool& AFailed) {
   static std::FILE* errors = std::fopen("/dev/null", "w");
   const int outputFd = MakeMemoryFile(nullptr, 0);
   TDumpCleaner cleaner(errors);
@@ -79,10 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   close(inputFd);
 
   // The output of a failed run is refused as input; any other is cleaned to itself.
-  const int againFd = MakeMemoryFile(reinterpret_cast<const uint8_t*>(cleaned.data()), cleaned.size());
+  const int againFd =
+      MakeMemoryFile(reinterpret_cast<const uint8_t*>(cleaned.data()), cleaned.size());
   int64_t againErrors = 0;
   bool againFailed = false;
-  const std::string again = Clean(againFd, kInOutBlockSize, kMaxLineLength, againErrors, againFailed);
+  const std::string again =
+      Clean(againFd, kInOutBlockSize, kMaxLineLength, againErrors, againFailed);
   close(againFd);
   if (againErrors != 0 || againFailed != failed || (!failed && again != cleaned)) std::abort();
   // Every kept digit is in lower case, the form db5.3_load reads.

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   std::copy(AData + 1, AData + 1 + keySize, key.get());
   std::copy(AData + 1 + keySize, AData + ASize, value.get());
   try {
-    CheckRecordData(key.get(), static_cast<int32_t>(keySize), value.get(), static_cast<int32_t>(valueSize));
+    CheckRecordData(key.get(), static_cast<int32_t>(keySize), value.get(),
+                    static_cast<int32_t>(valueSize));
   } catch (const Exception&) {
     // A rejected record.
   }

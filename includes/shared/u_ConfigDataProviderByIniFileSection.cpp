@@ -35,9 +35,9 @@ int32_t TConfigDataProviderByIniFileSection::ReadInteger(const std::string& AIde
 }
 
 template <typename T>
-T TConfigDataProviderByIniFileSection::ReadConverted(
-    const std::string& AIdent, T ADefault,
-    bool (*AConvert)(std::string_view, const TFormatSettings&, T&)) {
+T TConfigDataProviderByIniFileSection::ReadConverted(const std::string& AIdent, T ADefault,
+                                                     bool (*AConvert)(std::string_view,
+                                                                      const TFormatSettings&, T&)) {
   T value{};
   const std::string text = FIniFile->ReadString(FSection, AIdent, "");
   return !text.empty() && AConvert(text, FFormatSettings, value) ? value : ADefault;

@@ -29,14 +29,18 @@ struct TFormatSettings {
 std::string IntToStr(int32_t AValue);
 
 // Returns whether AText is a day-first date and sets AValue (no time of day).
-[[nodiscard]] bool TryStrToDate(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToDate(std::string_view AText, const TFormatSettings& AFormat,
+                                TDateTime& AValue);
 // Returns whether AText is a time of day and sets AValue (no date).
-[[nodiscard]] bool TryStrToTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToTime(std::string_view AText, const TFormatSettings& AFormat,
+                                TDateTime& AValue);
 // Returns whether AText is a date, a time, or a date, blanks and a time, and sets AValue.
-[[nodiscard]] bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat, TDateTime& AValue);
+[[nodiscard]] bool TryStrToDateTime(std::string_view AText, const TFormatSettings& AFormat,
+                                    TDateTime& AValue);
 // Returns whether AText is a decimal number with an optional exponent (no digit groups),
 // surrounded by optional blanks, and sets AValue.
-[[nodiscard]] bool TryStrToFloat(std::string_view AText, const TFormatSettings& AFormat, double& AValue);
+[[nodiscard]] bool TryStrToFloat(std::string_view AText, const TFormatSettings& AFormat,
+                                 double& AValue);
 
 // The texts below raise EConvertError for a date-time outside the years 1 to 9999.
 // Returns "dd.MM.yyyy".

@@ -13,7 +13,8 @@ namespace {
 // Writes AValue as ADigits decimal digits with leading zeros; returns the end.
 // REQUIRES: 0 <= AValue < 10^ADigits.
 char* PutDigits(char* AOut, int AValue, int ADigits) {
-  for (int i = ADigits - 1; i >= 0; --i, AValue /= 10) AOut[i] = static_cast<char>('0' + AValue % 10);
+  for (int i = ADigits - 1; i >= 0; --i, AValue /= 10)
+    AOut[i] = static_cast<char>('0' + AValue % 10);
   return AOut + ADigits;
 }
 
@@ -34,10 +35,16 @@ const int64_t kDaysTo18991230 = DaysFromCivil(1899, 12, 30);
 void CivilFromDays(int64_t ADays, TDateTimeFields& AFields) {
   // ADays counted from 0001-01-01.
   int64_t n = ADays;
-  const int64_t n400 = n / 146097; n %= 146097;
-  int64_t n100 = n / 36524; if (n100 == 4) n100 = 3; n -= n100 * 36524;
-  const int64_t n4 = n / 1461; n %= 1461;
-  int64_t n1 = n / 365; if (n1 == 4) n1 = 3; n -= n1 * 365;
+  const int64_t n400 = n / 146097;
+  n %= 146097;
+  int64_t n100 = n / 36524;
+  if (n100 == 4) n100 = 3;
+  n -= n100 * 36524;
+  const int64_t n4 = n / 1461;
+  n %= 1461;
+  int64_t n1 = n / 365;
+  if (n1 == 4) n1 = 3;
+  n -= n1 * 365;
   AFields.Year = static_cast<int>(n400 * 400 + n100 * 100 + n4 * 4 + n1 + 1);
   int month = 1;
   while (n >= DaysInMonth(AFields.Year, month)) n -= DaysInMonth(AFields.Year, month++);
@@ -47,7 +54,7 @@ void CivilFromDays(int64_t ADays, TDateTimeFields& AFields) {
 
 TDateTime FromLocalTm(const std::tm& ATm, int AMillisecond) {
   TDateTimeFields f{ATm.tm_year + 1900, ATm.tm_mon + 1, ATm.tm_mday, ATm.tm_hour,
-                    ATm.tm_min, ATm.tm_sec, AMillisecond};
+                    ATm.tm_min,         ATm.tm_sec,     AMillisecond};
   TDateTime value = 0;
   if (!TryEncodeDateTime(f, value)) throw EConvertError("Invalid date-time value");
   return value;
@@ -65,8 +72,7 @@ int DaysInMonth(int AYear, int AMonth) {
 bool TryEncodeDateTime(const TDateTimeFields& F, TDateTime& AValue) {
   if (F.Year < 1 || F.Year > 9999 || F.Month < 1 || F.Month > 12 || F.Day < 1 ||
       F.Day > DaysInMonth(F.Year, F.Month) || F.Hour < 0 || F.Hour > 23 || F.Minute < 0 ||
-      F.Minute > 59 || F.Second < 0 || F.Second > 59 || F.Millisecond < 0 ||
-      F.Millisecond > 999) {
+      F.Minute > 59 || F.Second < 0 || F.Second > 59 || F.Millisecond < 0 || F.Millisecond > 999) {
     return false;
   }
   const double days = static_cast<double>(DaysFromCivil(F.Year, F.Month, F.Day) - kDaysTo18991230);

@@ -24,18 +24,24 @@ TCaughtError DescribeCurrentException() {
 
 std::string InOutErrorMessage(int AErrno) {
   switch (AErrno) {
-    case ENOENT: return "File not found";
+    case ENOENT:
+      return "File not found";
     case EINVAL:
     case ENAMETOOLONG:
-    case ENOTDIR: return "Invalid filename";
+    case ENOTDIR:
+      return "Invalid filename";
     case EMFILE:
-    case ENFILE: return "Too many open files";
+    case ENFILE:
+      return "Too many open files";
     case EACCES:
     case EPERM:
-    case EROFS: return "File access denied";
+    case EROFS:
+      return "File access denied";
     case ENOSPC:
-    case EDQUOT: return "Disk full";
-    default: return "I/O error " + std::to_string(AErrno);
+    case EDQUOT:
+      return "Disk full";
+    default:
+      return "I/O error " + std::to_string(AErrno);
   }
 }
 

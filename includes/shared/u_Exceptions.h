@@ -18,11 +18,11 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class that derives from Base and reports Name as its kind.
-#define QUILL_DECLARE_EXCEPTION(Name, Base)                                  \
-  class Name : public Base {                                                 \
-   public:                                                                   \
-    using Base::Base;                                                        \
-    const char* KindName() const noexcept override { return #Name; }         \
+#define QUILL_DECLARE_EXCEPTION(Name, Base)                          \
+  class Name : public Base {                                         \
+   public:                                                           \
+    using Base::Base;                                                \
+    const char* KindName() const noexcept override { return #Name; } \
   }
 
 QUILL_DECLARE_EXCEPTION(EInOutError, Exception);

@@ -3,11 +3,8 @@
 TFileNameIteratorInFolderByMask::TFileNameIteratorInFolderByMask(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot,
     const std::string& AFileMask, bool AFilesOnly, TFolderErrorHandler AOnFolderError)
-    : FRootFolderName(ARootFolderName),
-      FFolderNameFromRoot(AFolderNameFromRoot),
-      FFileMask(AFileMask),
-      FFilesOnly(AFilesOnly),
-      FOnFolderError(std::move(AOnFolderError)) {
+    : FRootFolderName(ARootFolderName), FFolderNameFromRoot(AFolderNameFromRoot),
+      FFileMask(AFileMask), FFilesOnly(AFilesOnly), FOnFolderError(std::move(AOnFolderError)) {
   if (!FFolderNameFromRoot.empty()) FFolderNameFromRoot += '/';
   Reset();
 }

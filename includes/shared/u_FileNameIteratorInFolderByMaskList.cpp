@@ -8,10 +8,8 @@ TFileNameIteratorInFolderByMaskList::TFileNameIteratorInFolderByMaskList(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot,
     const std::vector<std::string>& AFileMasksList, bool AFilesOnly,
     TFolderErrorHandler AOnFolderError)
-    : FRootFolderName(ARootFolderName),
-      FFolderNameFromRoot(AFolderNameFromRoot),
-      FFileMasksList(AFileMasksList),
-      FFilesOnly(AFilesOnly),
+    : FRootFolderName(ARootFolderName), FFolderNameFromRoot(AFolderNameFromRoot),
+      FFileMasksList(AFileMasksList), FFilesOnly(AFilesOnly),
       FOnFolderError(std::move(AOnFolderError)) {}
 
 std::string TFileNameIteratorInFolderByMaskList::GetRootFolderName() { return FRootFolderName; }
@@ -40,16 +38,15 @@ void TFileNameIteratorInFolderByMaskList::Reset() {
 TFileNameIteratorInFolderByMaskListFactory::TFileNameIteratorInFolderByMaskListFactory(
     const std::vector<std::string>& AFileMasksList, bool AFilesOnly,
     TFolderErrorHandler AOnFolderError)
-    : FFileMasksList(AFileMasksList), FFilesOnly(AFilesOnly), FOnFolderError(std::move(AOnFolderError)) {}
+    : FFileMasksList(AFileMasksList), FFilesOnly(AFilesOnly),
+      FOnFolderError(std::move(AOnFolderError)) {}
 
 IFileNameIteratorPtr TFileNameIteratorInFolderByMaskListFactory::CreateIterator(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot) {
   if (FFileMasksList.size() == 1) {
-    return std::make_shared<TFileNameIteratorInFolderByMask>(ARootFolderName, AFolderNameFromRoot,
-                                                             FFileMasksList[0], FFilesOnly,
-                                                             FOnFolderError);
+    return std::make_shared<TFileNameIteratorInFolderByMask>(
+        ARootFolderName, AFolderNameFromRoot, FFileMasksList[0], FFilesOnly, FOnFolderError);
   }
-  return std::make_shared<TFileNameIteratorInFolderByMaskList>(ARootFolderName, AFolderNameFromRoot,
-                                                               FFileMasksList, FFilesOnly,
-                                                               FOnFolderError);
+  return std::make_shared<TFileNameIteratorInFolderByMaskList>(
+      ARootFolderName, AFolderNameFromRoot, FFileMasksList, FFilesOnly, FOnFolderError);
 }

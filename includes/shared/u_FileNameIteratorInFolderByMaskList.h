@@ -16,7 +16,8 @@ class TFileNameIteratorInFolderByMaskList : public IFileNameIterator {
   TFileNameIteratorInFolderByMaskList(const std::string& ARootFolderName,
                                       const std::string& AFolderNameFromRoot,
                                       const std::vector<std::string>& AFileMasksList,
-                                      bool AFilesOnly, TFolderErrorHandler AOnFolderError = nullptr);
+                                      bool AFilesOnly,
+                                      TFolderErrorHandler AOnFolderError = nullptr);
 
   std::string GetRootFolderName() override;
   bool Next(std::string& AFileName) override;

@@ -150,7 +150,8 @@ TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std
   } else if (static_cast<size_t>(done) > AMaxBytes && !AHeadOnly) {
     result = TRegularFileRead::TooLarge;
   }
-  ABytes.resize(result == TRegularFileRead::Read ? std::min(static_cast<size_t>(done), AMaxBytes) : 0);
+  ABytes.resize(result == TRegularFileRead::Read ? std::min(static_cast<size_t>(done), AMaxBytes)
+                                                 : 0);
   return result;
 }
 

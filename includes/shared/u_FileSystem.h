@@ -98,7 +98,7 @@ class TFolderSearch {
   int FError = 0;
   std::string FFolder;
   std::string FMask;
-  bool FKeep = false;                 // the listing goes on to the next search of the folder
+  bool FKeep = false;                  // the listing goes on to the next search of the folder
   std::vector<TFolderEntry> FEntries;  // what is kept, or the kept listing being read
   size_t FNext = 0;                    // the next kept entry to read
   bool FFromKept = false;

@@ -3,8 +3,7 @@
 TFoldersIteratorRecursiveByLevels::TFoldersIteratorRecursiveByLevels(
     const std::string& ARootFolderName, const std::string& AFolderNameFromRoot,
     int32_t AMaxFolderDepth)
-    : FRootFolderName(ARootFolderName),
-      FFolderNameFromRoot(AFolderNameFromRoot),
+    : FRootFolderName(ARootFolderName), FFolderNameFromRoot(AFolderNameFromRoot),
       FMaxFolderDepth(AMaxFolderDepth) {
   if (!FRootFolderName.empty() && FRootFolderName.back() != '/') FRootFolderName += '/';
   Reset();

@@ -110,9 +110,7 @@ void SyncFolderOf(const std::string& APath) {
   close(fd);
 }
 
-std::string TooLargeText() {
-  return "Larger than " + std::to_string(kMaxIniFileSize) + " bytes";
-}
+std::string TooLargeText() { return "Larger than " + std::to_string(kMaxIniFileSize) + " bytes"; }
 
 // Reads the open file whole into ABytes when it is a regular file of at most
 // kMaxIniFileSize bytes; returns "" on success, else why it was not read.
@@ -208,7 +206,8 @@ std::string TMemIniFile::ReadString(std::string_view ASection, std::string_view 
 void TMemIniFile::WriteString(std::string_view ASection, std::string_view AIdent,
                               std::string_view AValue) {
   if (!IsStorableIniText(ASection) || !IsStorableIniText(AIdent) || !IsStorableIniText(AValue)) {
-    throw EConvertError("Cannot store \"" + std::string(AIdent) + "\": the text holds a line break");
+    throw EConvertError("Cannot store \"" + std::string(AIdent) +
+                        "\": the text holds a line break");
   }
   TSection& section = FindOrAddSection(ASection);
   std::string line = std::string(AIdent) + "=" + std::string(AValue);

@@ -24,7 +24,8 @@ std::string OptionWord(const TOptionSpec& ASpec) {
 std::string TakeOption(const TOptionSpec& ASpec, const CLI::Option& AOption) {
   const std::vector<std::string>& values = AOption.results();
   if (ASpec.ValueName.empty()) {
-    const bool bare = std::all_of(values.begin(), values.end(), [](const std::string& v) { return v == "true"; });
+    const bool bare =
+        std::all_of(values.begin(), values.end(), [](const std::string& v) { return v == "true"; });
     return bare ? ASpec.Take(std::string()) : "option " + ASpec.Name + " takes no value";
   }
   // CLI11 gives a missing value ("--db" last, or before another option) as "".
@@ -64,7 +65,8 @@ class TCommandLine {
       }
     }
     try {
-      std::vector<std::string> reversed(std::make_reverse_iterator(end), AArgs.rend());  // CLI11 takes them last first
+      std::vector<std::string> reversed(std::make_reverse_iterator(end),
+                                        AArgs.rend());  // CLI11 takes them last first
       FApp.parse(reversed);
     } catch (const CLI::ParseError& e) {
       return e.what();
@@ -91,7 +93,8 @@ class TCommandLine {
 
   std::string TakePositional() const {
     if (FPositional == nullptr) return std::string();
-    if (Trim(FPositionalValue).empty()) return FPositional->Required ? "no " + FPositional->Help + " given" : "";
+    if (Trim(FPositionalValue).empty())
+      return FPositional->Required ? "no " + FPositional->Help + " given" : "";
     return FPositional->Take(FPositionalValue);
   }
 
@@ -116,18 +119,22 @@ TOptionSpec FlagOption(std::string AName, std::string AHelp, bool& ATarget, bool
           }};
 }
 
-TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp, TOptionTaker ATake) {
+TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp,
+                        TOptionTaker ATake) {
   return {std::move(AName), std::move(AValueName), std::move(AHelp), std::move(ATake)};
 }
 
-TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp, std::string& ATarget) {
-  return ValueOption(std::move(AName), std::move(AValueName), std::move(AHelp), [&ATarget](const std::string& AValue) {
-    ATarget = AValue;
-    return std::string();
-  });
+TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp,
+                       std::string& ATarget) {
+  return ValueOption(std::move(AName), std::move(AValueName), std::move(AHelp),
+                     [&ATarget](const std::string& AValue) {
+                       ATarget = AValue;
+                       return std::string();
+                     });
 }
 
-TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget, bool ARequired) {
+TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget,
+                       bool ARequired) {
   TOptionSpec spec{std::move(AName), "", std::move(ALabel), [&ATarget](const std::string& AValue) {
                      ATarget = AValue;
                      return std::string();
@@ -137,14 +144,17 @@ TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarg
   return spec;
 }
 
-TOptionReader::TOptionReader(std::string AProgram, std::string ADescription, std::vector<TOptionSpec> ATable)
-    : FProgram(std::move(AProgram)), FDescription(std::move(ADescription)), FTable(std::move(ATable)) {}
+TOptionReader::TOptionReader(std::string AProgram, std::string ADescription,
+                             std::vector<TOptionSpec> ATable)
+    : FProgram(std::move(AProgram)), FDescription(std::move(ADescription)),
+      FTable(std::move(ATable)) {}
 
 std::string TOptionReader::Synopsis() const {
   const std::string lead = "Usage: " + FProgram;
   std::string text = lead, line = lead;
   for (const TOptionSpec& spec : FTable) {
-    const std::string word = spec.IsPositional && spec.Required ? spec.Name : '[' + OptionWord(spec) + ']';
+    const std::string word =
+        spec.IsPositional && spec.Required ? spec.Name : '[' + OptionWord(spec) + ']';
     if (line.size() + 1 + word.size() > kUsageWidth && line.size() > lead.size()) {
       const std::string indent(lead.size(), ' ');
       text += '\n' + indent;
@@ -166,7 +176,8 @@ std::string TOptionReader::Usage() const {
   size_t width = 0;
   for (const TOptionSpec* spec : options) width = std::max(width, OptionWord(*spec).size());
   std::string text = Synopsis();
-  if (!FDescription.empty()) text += '\n' + FDescription + (FDescription.back() == '\n' ? "" : "\n");
+  if (!FDescription.empty())
+    text += '\n' + FDescription + (FDescription.back() == '\n' ? "" : "\n");
   text += '\n';
   for (const TOptionSpec* spec : options) {
     std::string word = OptionWord(*spec);
@@ -180,7 +191,8 @@ std::string TOptionReader::Usage() const {
   return text;
 }
 
-int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOut, std::ostream& AErr) const {
+int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOut,
+                        std::ostream& AErr) const {
   TCommandLine line(FTable);
   std::string error = line.Parse(AArgs);
   if (error.empty()) error = line.TakeOptions();

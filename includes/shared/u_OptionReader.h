@@ -31,9 +31,11 @@ struct TOptionSpec {
 // A flag: sets ATarget to AValue when given.
 TOptionSpec FlagOption(std::string AName, std::string AHelp, bool& ATarget, bool AValue = true);
 // An option whose value ATake checks and stores.
-TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp, TOptionTaker ATake);
+TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string AHelp,
+                        TOptionTaker ATake);
 // An option whose value is stored in ATarget as given.
-TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp, std::string& ATarget);
+TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp,
+                       std::string& ATarget);
 // The positional argument (a table has at most one), stored in ATarget; ALabel names it
 // in messages ("cache root").
 TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget, bool ARequired);

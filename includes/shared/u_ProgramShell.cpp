@@ -25,7 +25,7 @@ void WriteAnswer(std::FILE* AOut, const std::string& AText) {
 }
 
 int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
-               const std::function<int()>& ABody) {
+            const std::function<int()>& ABody) {
   try {
     const std::vector<std::string> args(AArgs + 1, AArgs + AArgCount);
     std::ostringstream answer;

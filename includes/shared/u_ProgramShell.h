@@ -35,4 +35,4 @@ void WriteAnswer(std::FILE* AOut, const std::string& AText);
 // for a run, returns what ABody returns. An exception that escapes ABody, or an answer
 // that could not be written, is reported on standard error and gives kExitFailed.
 int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
-               const std::function<int()>& ABody);
+            const std::function<int()>& ABody);

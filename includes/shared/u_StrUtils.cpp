@@ -1,10 +1,10 @@
 #include "u_StrUtils.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cwctype>
-#include <locale.h>
 
 namespace {
 

@@ -28,9 +28,15 @@ int64_t TCustomMemoryStream::Read(void* ABuffer, int64_t ACount) {
 
 int64_t TCustomMemoryStream::Seek(int64_t AOffset, TSeekOrigin AOrigin) {
   switch (AOrigin) {
-    case TSeekOrigin::soBeginning: FPosition = AOffset; break;
-    case TSeekOrigin::soCurrent: FPosition += AOffset; break;
-    case TSeekOrigin::soEnd: FPosition = FSize + AOffset; break;
+    case TSeekOrigin::soBeginning:
+      FPosition = AOffset;
+      break;
+    case TSeekOrigin::soCurrent:
+      FPosition += AOffset;
+      break;
+    case TSeekOrigin::soEnd:
+      FPosition = FSize + AOffset;
+      break;
   }
   FPosition = std::max<int64_t>(FPosition, 0);
   return FPosition;

@@ -16,7 +16,8 @@ std::vector<std::string> SplitLines(std::string_view AText) {
       break;
     }
     lines.emplace_back(AText.substr(start, brk - start));
-    start = brk + ((AText[brk] == '\r' && brk + 1 < AText.size() && AText[brk + 1] == '\n') ? 2 : 1);
+    start =
+        brk + ((AText[brk] == '\r' && brk + 1 < AText.size() && AText[brk + 1] == '\n') ? 2 : 1);
   }
   return lines;
 }
@@ -68,7 +69,10 @@ int32_t TStringListStatic::IndexOf(const std::string& S) const {
     size_t lo = 0, hi = items.size();
     while (lo < hi) {
       const size_t mid = lo + (hi - lo) / 2;
-      if (Compare(items[mid], S) < 0) lo = mid + 1; else hi = mid;
+      if (Compare(items[mid], S) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
     }
     return (lo < items.size() && Compare(items[lo], S) == 0) ? static_cast<int32_t>(lo) : -1;
   }

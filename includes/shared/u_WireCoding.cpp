@@ -25,7 +25,8 @@ int64_t TWireReader::Int() {
 
 std::string TWireReader::Text() {
   const int64_t size = Int();
-  if (size < 0 || static_cast<uint64_t>(size) > FBytes.size() - FAt) throw EStreamError("Bad worker message");
+  if (size < 0 || static_cast<uint64_t>(size) > FBytes.size() - FAt)
+    throw EStreamError("Bad worker message");
   std::string text(FBytes.substr(FAt, static_cast<size_t>(size)));
   FAt += static_cast<size_t>(size);
   return text;

@@ -14,7 +14,8 @@ bool TWorkerPool::HasIdle() const {
 }
 
 size_t TWorkerPool::Running() const {
-  return static_cast<size_t>(std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& ASlot) { return ASlot.Busy; }));
+  return static_cast<size_t>(
+      std::count_if(FSlots.begin(), FSlots.end(), [](const TSlot& ASlot) { return ASlot.Busy; }));
 }
 
 bool TWorkerPool::Send(TSlot& ASlot, const TWorkerJob& AJob) {
@@ -23,7 +24,8 @@ bool TWorkerPool::Send(TSlot& ASlot, const TWorkerJob& AJob) {
 }
 
 void TWorkerPool::Start(TWorkerJob AJob) {
-  const auto slot = std::find_if(FSlots.begin(), FSlots.end(), [](const TSlot& ASlot) { return !ASlot.Busy; });
+  const auto slot =
+      std::find_if(FSlots.begin(), FSlots.end(), [](const TSlot& ASlot) { return !ASlot.Busy; });
   // A worker that ended while idle has not cost a job: the job goes to a new one.
   if (!Send(*slot, AJob)) {
     slot->Worker.reset();

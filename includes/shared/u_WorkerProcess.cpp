@@ -141,7 +141,8 @@ TWorkerRead TWorkerProcess::Read(std::string& AReply) {
   // A reply that came whole before the end is still handed out.
   uint32_t size = 0;
   if (FBuffer.size() >= sizeof size) std::memcpy(&size, FBuffer.data(), sizeof size);
-  if (FBuffer.size() >= sizeof size && size <= kMaxWorkerFrame && FBuffer.size() >= sizeof size + size) {
+  if (FBuffer.size() >= sizeof size && size <= kMaxWorkerFrame &&
+      FBuffer.size() >= sizeof size + size) {
     AReply = FBuffer.substr(sizeof size, size);
     FBuffer.erase(0, sizeof size + size);
     return TWorkerRead::Reply;

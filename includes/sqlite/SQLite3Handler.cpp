@@ -21,7 +21,8 @@ std::string SQLiteModulePath() {
 // A failed prepare as SQLite would report it; a closed record never reaches SQLite.
 int PrepareText(sqlite3* ADb, std::string_view ASQLText, sqlite3_stmt** AStmt) {
   if (!ADb) return SQLITE_MISUSE;
-  return sqlite3_prepare_v2(ADb, ASQLText.data(), static_cast<int>(ASQLText.size()), AStmt, nullptr);
+  return sqlite3_prepare_v2(ADb, ASQLText.data(), static_cast<int>(ASQLText.size()), AStmt,
+                            nullptr);
 }
 
 int LogicalCollation(void*, int ALen1, const void* AText1, int ALen2, const void* AText2) {
@@ -115,8 +116,12 @@ void TSQLite3StmtData::Init() {
 
 bool TSQLite3StmtData::IsNull(int32_t iCol) const { return ColumnType(iCol) == SQLITE_NULL; }
 int32_t TSQLite3StmtData::ColumnInt(int32_t iCol) const { return sqlite3_column_int(Stmt, iCol); }
-int64_t TSQLite3StmtData::ColumnInt64(int32_t iCol) const { return sqlite3_column_int64(Stmt, iCol); }
-double TSQLite3StmtData::ColumnDouble(int32_t iCol) const { return sqlite3_column_double(Stmt, iCol); }
+int64_t TSQLite3StmtData::ColumnInt64(int32_t iCol) const {
+  return sqlite3_column_int64(Stmt, iCol);
+}
+double TSQLite3StmtData::ColumnDouble(int32_t iCol) const {
+  return sqlite3_column_double(Stmt, iCol);
+}
 
 int32_t TSQLite3StmtData::ColumnIntDef(int32_t iCol, int32_t AValueIfNull) const {
   return IsNull(iCol) ? AValueIfNull : ColumnInt(iCol);
@@ -128,7 +133,9 @@ std::string TSQLite3StmtData::ColumnAsString(int32_t iCol) const {
   return std::string(text, static_cast<size_t>(sqlite3_column_bytes(Stmt, iCol)));
 }
 
-std::string TSQLite3StmtData::ColumnAsAnsiString(int32_t iCol) const { return ColumnAsString(iCol); }
+std::string TSQLite3StmtData::ColumnAsAnsiString(int32_t iCol) const {
+  return ColumnAsString(iCol);
+}
 
 std::u16string TSQLite3StmtData::ColumnAsWideString(int32_t iCol) const {
   const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(Stmt, iCol));
@@ -136,10 +143,16 @@ std::u16string TSQLite3StmtData::ColumnAsWideString(int32_t iCol) const {
   return std::u16string(text, static_cast<size_t>(sqlite3_column_bytes16(Stmt, iCol)) / 2);
 }
 
-int32_t TSQLite3StmtData::ColumnBlobSize(int32_t iCol) const { return sqlite3_column_bytes(Stmt, iCol); }
-const void* TSQLite3StmtData::ColumnBlobData(int32_t iCol) const { return sqlite3_column_blob(Stmt, iCol); }
+int32_t TSQLite3StmtData::ColumnBlobSize(int32_t iCol) const {
+  return sqlite3_column_bytes(Stmt, iCol);
+}
+const void* TSQLite3StmtData::ColumnBlobData(int32_t iCol) const {
+  return sqlite3_column_blob(Stmt, iCol);
+}
 int32_t TSQLite3StmtData::ColumnCount() const { return sqlite3_column_count(Stmt); }
-const char* TSQLite3StmtData::ColumnName(int32_t iCol) const { return sqlite3_column_name(Stmt, iCol); }
+const char* TSQLite3StmtData::ColumnName(int32_t iCol) const {
+  return sqlite3_column_name(Stmt, iCol);
+}
 int32_t TSQLite3StmtData::ColumnType(int32_t iCol) const { return sqlite3_column_type(Stmt, iCol); }
 const char* TSQLite3StmtData::ColumnDeclType(int32_t iCol) const {
   return sqlite3_column_decltype(Stmt, iCol);
@@ -238,8 +251,8 @@ void TSQLite3DbHandler::ExecSQLWithTEXTW(std::string_view ASQLText, bool AWithTE
 }
 
 int32_t TSQLite3DbHandler::OpenSQL(std::string_view ASQLText,
-                                   const TSQLiteOpenStatementProc& ACallbackProc, void* ACallbackPtr,
-                                   bool ARaiseOnOpenError) {
+                                   const TSQLiteOpenStatementProc& ACallbackProc,
+                                   void* ACallbackPtr, bool ARaiseOnOpenError) {
   return OpenSQLWithTEXTW(ASQLText, ACallbackProc, ACallbackPtr, ARaiseOnOpenError, false, nullptr,
                           0, nullptr);
 }
@@ -326,9 +339,10 @@ void TSQLite3DbHandler::BindInt64(TSQLite3StmtData* AStmtData, int32_t AIndex, i
   CheckError(sqlite3_bind_int64(AStmtData->Stmt, AIndex, AValue) != SQLITE_OK);
 }
 
-void TSQLite3DbHandler::BindText(TSQLite3StmtData* AStmtData, int32_t AIndex, std::string_view AText) {
-  CheckError(sqlite3_bind_text(AStmtData->Stmt, AIndex, AText.data(), static_cast<int>(AText.size()),
-                               SQLITE_TRANSIENT) != SQLITE_OK);
+void TSQLite3DbHandler::BindText(TSQLite3StmtData* AStmtData, int32_t AIndex,
+                                 std::string_view AText) {
+  CheckError(sqlite3_bind_text(AStmtData->Stmt, AIndex, AText.data(),
+                               static_cast<int>(AText.size()), SQLITE_TRANSIENT) != SQLITE_OK);
 }
 
 int32_t TSQLite3DbHandler::ExecPrepared(TSQLite3StmtData* AStmtData,
@@ -362,7 +376,8 @@ void TSQLite3DbHandler::SetBusyTimeout(int32_t AMilliseconds) {
   if (Sqlite3Handle) sqlite3_busy_timeout(Sqlite3Handle, AMilliseconds);
 }
 
-void TSQLite3DbHandler::SetProgressHandler(int32_t nOps, TSQLite3ProgressCallback xProgress, void* pArg) {
+void TSQLite3DbHandler::SetProgressHandler(int32_t nOps, TSQLite3ProgressCallback xProgress,
+                                           void* pArg) {
   if (!Sqlite3Handle) return;
   sqlite3_progress_handler(Sqlite3Handle, nOps, xProgress, pArg);
 }

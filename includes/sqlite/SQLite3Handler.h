@@ -53,8 +53,8 @@ struct TSQLite3StmtData {
 };
 
 // Called once per result row; stops the row loop by setting AStmtData->Cancelled.
-using TSQLiteOpenStatementProc =
-    std::function<void(TSQLite3DbHandler* AHandler, void* ACallbackPtr, TSQLite3StmtData* AStmtData)>;
+using TSQLiteOpenStatementProc = std::function<void(TSQLite3DbHandler* AHandler, void* ACallbackPtr,
+                                                    TSQLite3StmtData* AStmtData)>;
 // Handed to SQLite's progress handler unchanged; non-zero interrupts the running statement.
 using TSQLite3ProgressCallback = int (*)(void* pProgressArg);
 
@@ -106,7 +106,8 @@ struct TSQLite3DbHandler {
   // Returns whether ASQLText prepared into AStmtData->Stmt.
   [[nodiscard]] bool PrepareStatement(TSQLite3StmtData* AStmtData, std::string_view ASQLText);
   // Steps once; on a row calls ACallbackProc (REQUIRES: given) and returns true.
-  [[nodiscard]] bool FetchPrepared(TSQLite3StmtData* AStmtData, const TSQLiteOpenStatementProc& ACallbackProc,
+  [[nodiscard]] bool FetchPrepared(TSQLite3StmtData* AStmtData,
+                                   const TSQLiteOpenStatementProc& ACallbackProc,
                                    void* ACallbackPtr);
   // Frees the statement; returns false when its last step failed (SQLite's finalize).
   [[nodiscard]] bool ClosePrepared(TSQLite3StmtData* AStmtData);

@@ -12,9 +12,9 @@
 struct TRepairOptions {
   std::string DbFileName = kVerifyCacheFileName;
   unsigned Jobs = DefaultJobs();  // repairs at once, each with its own salvage worker
-  bool DryRun = false;      // salvage and check only; change no file and no record
-  bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
-  std::string ReportFile;   // the CSV of dropped records; empty: none
+  bool DryRun = false;            // salvage and check only; change no file and no record
+  bool Aggressive = false;        // libdb's aggressive salvage, as db5.3_dump -R
+  std::string ReportFile;         // the CSV of dropped records; empty: none
   std::string CacheRoot;
 };
 

@@ -147,7 +147,8 @@ void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut
 int TRepairRun::Execute() {
   const std::string root = CheckedRoot(FOptions.CacheRoot);
   // Writing the report replaces the file's bytes, a dry run's too.
-  if (const std::string refused = RefusedOutputFile(FOptions.ReportFile, FOptions.DbFileName, "report file");
+  if (const std::string refused =
+          RefusedOutputFile(FOptions.ReportFile, FOptions.DbFileName, "report file");
       !refused.empty()) {
     throw Exception(refused);
   }

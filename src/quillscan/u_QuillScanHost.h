@@ -57,7 +57,7 @@ class TQuillScanHost final : public ICacheScanHost {
   std::ostream& FErr;
   const bool FShowProgress;
   IBerkeleyDBVerifyCachePtr FCache;  // the scan's, kept to tell why it is unavailable
-  std::vector<TTreeNodeRec> FRows;  // kept only to be sorted
+  std::vector<TTreeNodeRec> FRows;   // kept only to be sorted
   std::optional<TScanResultWriter> FWriter;
   int FExitCode = kExitOk;
   int64_t FFilesSeen = 0;

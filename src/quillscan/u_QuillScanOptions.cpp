@@ -58,12 +58,14 @@ TOptionReader QuillScanOptionReader(TQuillScanOptions& AOptions) {
       {DbFileOption(AOptions.DbFileName),
        FlagOption("--hide-ok", "do not list files verified OK", AOptions.ShowOk, false),
        FlagOption("--hide-unknown", "do not list files of unknown state", AOptions.ShowUnk, false),
-       FlagOption("--ignore-unavailable",
-                  "go on when the database cannot be opened; every tile file\nthen counts as unknown",
-                  AOptions.IgnoreUnavailable),
+       FlagOption(
+           "--ignore-unavailable",
+           "go on when the database cannot be opened; every tile file\nthen counts as unknown",
+           AOptions.IgnoreUnavailable),
        ValueOption("--sort", "COLUMN[:desc]", "order rows by FileName, Status, Size or Verified",
                    [&AOptions](const std::string& AValue) {
-                     return ParseSort(AValue, AOptions) ? std::string() : "bad sort column: " + AValue;
+                     return ParseSort(AValue, AOptions) ? std::string()
+                                                        : "bad sort column: " + AValue;
                    }),
        ValueOption("--format", "text|csv|json", "text (tab-separated, default), csv or json",
                    [&AOptions](const std::string& AValue) {

@@ -29,7 +29,7 @@ std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
 
 void WriteJsonTotals(TBufferedWriter& AOut, const TStatRec& AStat) {
   const std::pair<const char*, int64_t> counts[] = {
-      {"Size", AStat.FSize},     {"Total", AStat.FCountTotal}, {"Ok", AStat.FCountOk},
+      {"Size", AStat.FSize},    {"Total", AStat.FCountTotal}, {"Ok", AStat.FCountOk},
       {"Err", AStat.FCountErr}, {"Bad", AStat.FCountBad},     {"Unk", AStat.FCountUnk},
   };
   AOut << "\"totals\":{\"SizeText\":" << JsonString(GetStatSizeText(AStat))
@@ -50,7 +50,9 @@ void SortRows(std::vector<TTreeNodeRec>& ARows, int AColumn, bool ADescending) {
   });
 }
 
-TBufferedWriter::TBufferedWriter(std::ostream& AOut) : FOut(AOut) { FBuffer.reserve(kFlushSize * 2); }
+TBufferedWriter::TBufferedWriter(std::ostream& AOut) : FOut(AOut) {
+  FBuffer.reserve(kFlushSize * 2);
+}
 
 TBufferedWriter::~TBufferedWriter() { Flush(); }
 
@@ -105,7 +107,8 @@ void TScanResultWriter::End(const TStatRec& AStat) {
       FOut << GetStatSizeText(AStat) << "\n" << GetStatCountsText(AStat) << "\n";
       break;
     case TOutputFormat::Csv:
-      FOut << CsvField(GetStatSizeText(AStat)) << "\n" << CsvField(GetStatCountsText(AStat)) << "\n";
+      FOut << CsvField(GetStatSizeText(AStat)) << "\n"
+           << CsvField(GetStatCountsText(AStat)) << "\n";
       break;
     case TOutputFormat::Json:
       FOut << "\n],\n";
@@ -137,11 +140,21 @@ std::string JsonString(std::string_view AText) {
   std::string out = "\"";
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];

@@ -19,8 +19,8 @@ void WriteProblems(std::ostream& AErr, const TScanProblems& AProblems) {
   for (const TFolderError& folder : AProblems.UnreadableFolders)
     AErr << kErrorPrefix << FolderErrorText(folder.Folder, folder.Errno) << "\n";
   if (AProblems.FailedLookups > 0) {
-    AErr << kErrorPrefix << AProblems.FailedLookups << " lookups failed: " << AProblems.FirstLookupError
-         << "\n";
+    AErr << kErrorPrefix << AProblems.FailedLookups
+         << " lookups failed: " << AProblems.FirstLookupError << "\n";
   }
 }
 

@@ -11,8 +11,8 @@ namespace {
 constexpr int kNoReaderLine = 129;
 constexpr int kNoWriterLine = 130;
 
-constexpr const char* kHeaderLines[] = {"VERSION=3", "format=bytevalue", "type=btree", "db_pagesize=1024",
-                                        "HEADER=END"};
+constexpr const char* kHeaderLines[] = {"VERSION=3", "format=bytevalue", "type=btree",
+                                        "db_pagesize=1024", "HEADER=END"};
 
 constexpr const char* kUsage =
     "Usage: quillscrub [-fi INPUT] [-fo OUTPUT]\n"
@@ -36,13 +36,15 @@ constexpr const char* kUsage =
 bool IsKeyLength(size_t ALength) { return ALength == 16 || ALength == 20; }
 
 std::string LongLineMessage(std::string_view AStart) {
-  return "Line too long (over " + std::to_string(kMaxLineLength) + " characters): " + std::string(AStart) + "...";
+  return "Line too long (over " + std::to_string(kMaxLineLength) +
+         " characters): " + std::string(AStart) + "...";
 }
 
 // A dump that ends with the mark of a failed run is incomplete; it must not be cleaned
 // into one that looks complete.
 void RefuseFailedRunMark(std::string_view ALine) {
-  if (ALine == kFailedRunLine) throw Exception("The input is the incomplete output of a failed run");
+  if (ALine == kFailedRunLine)
+    throw Exception("The input is the incomplete output of a failed run");
 }
 
 // Skips every line up to and including the first "HEADER=END".
@@ -150,11 +152,13 @@ void TDumpCleaner::CheckRecordTexts(std::string_view AKeyText, std::string_view 
   if (!HexToBuffer(AValueText, FValueBuffer)) {
     throw Exception("Can't convert str to binary: " + QuoteText(AValueText));
   }
-  CheckRecordData(FKeyBuffer.Data.get(), FKeyBuffer.Size, FValueBuffer.Data.get(), FValueBuffer.Size,
-                  AKeyText, AValueText);
+  CheckRecordData(FKeyBuffer.Data.get(), FKeyBuffer.Size, FValueBuffer.Data.get(),
+                  FValueBuffer.Size, AKeyText, AValueText);
 }
 
-void TDumpCleaner::DropRecord(const std::string& AMessage) { CountDropped({"Exception", AMessage}); }
+void TDumpCleaner::DropRecord(const std::string& AMessage) {
+  CountDropped({"Exception", AMessage});
+}
 
 void TDumpCleaner::CountDropped(const TCaughtError& AError) {
   ++FErrorCount;
@@ -171,8 +175,8 @@ void TDumpCleaner::WriteSummary() {
   WriteErrorLine(FErrors, "Found " + std::to_string(FErrorCount) + " errors due cleaning");
 }
 
-std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TCommandLine& ACommandLine,
-                                    std::FILE* AOut) {
+std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
+                                    TCommandLine& ACommandLine, std::FILE* AOut) {
   ACommandLine = TCommandLine{};
   const size_t count = AArgs.size();
   for (size_t i = 0; i < count; ++i) {

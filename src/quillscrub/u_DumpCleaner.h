@@ -65,8 +65,8 @@ struct TCommandLine {
 // to AOut. Returns the exit status when the run ends here, nullopt to go on. Raises
 // Exception when "-fi" or "-fo" is the last argument, EInOutError when AOut cannot be
 // written.
-std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs, TCommandLine& ACommandLine,
-                                    std::FILE* AOut);
+std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
+                                    TCommandLine& ACommandLine, std::FILE* AOut);
 
 // Runs quillscrub on the arguments (without the program name); returns the exit status:
 // kExitOk when the run completed, records dropped or not; kExitFailed when it ended

@@ -72,7 +72,8 @@ __m128i DigitValues(__m128i AChars, __m128i& AInvalid) {
   const __m128i lower = _mm_or_si128(AChars, _mm_set1_epi8(0x20));
   const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
                                          _mm_cmpgt_epi8(_mm_set1_epi8('f' + 1), lower));
-  AInvalid = _mm_or_si128(AInvalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
+  AInvalid =
+      _mm_or_si128(AInvalid, _mm_andnot_si128(_mm_or_si128(isDigit, isLetter), _mm_set1_epi8(-1)));
   return _mm_or_si128(_mm_and_si128(isDigit, _mm_sub_epi8(AChars, _mm_set1_epi8('0'))),
                       _mm_and_si128(isLetter, _mm_sub_epi8(lower, _mm_set1_epi8('a' - 10))));
 }
@@ -90,9 +91,12 @@ size_t DecodeBlocks(const char* AText, size_t ACount, uint8_t* AOut, bool& AInva
   size_t done = 0;
   for (; done + 16 <= ACount; done += 16) {
     const char* text = AText + 2 * done;
-    const __m128i first = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), invalid);
-    const __m128i second = DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), invalid);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + done), _mm_packus_epi16(JoinPairs(first), JoinPairs(second)));
+    const __m128i first =
+        DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)), invalid);
+    const __m128i second =
+        DigitValues(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16)), invalid);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(AOut + done),
+                     _mm_packus_epi16(JoinPairs(first), JoinPairs(second)));
   }
   AInvalid = AInvalid || _mm_movemask_epi8(invalid) != 0;
   return done;
@@ -102,28 +106,36 @@ size_t DecodeBlocks(const char* AText, size_t ACount, uint8_t* AOut, bool& AInva
 #ifdef QUILL_HAVE_AVX2_PATH
 // DigitValues on 32 characters, by unsigned ranges: c - '0' is at most 9 for a digit,
 // (c | 0x20) - 'a' at most 5 for a letter.
-inline __attribute__((always_inline)) QUILL_TARGET_AVX2 __m256i DigitValuesAvx2(__m256i AChars, __m256i& AInvalid) {
+inline __attribute__((always_inline)) QUILL_TARGET_AVX2 __m256i DigitValuesAvx2(__m256i AChars,
+                                                                                __m256i& AInvalid) {
   const __m256i digit = _mm256_sub_epi8(AChars, _mm256_set1_epi8('0'));
-  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(AChars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+  const __m256i letter =
+      _mm256_sub_epi8(_mm256_or_si256(AChars, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
   const __m256i isDigit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
   const __m256i isLetter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(5)), letter);
-  AInvalid = _mm256_or_si256(AInvalid, _mm256_cmpeq_epi8(_mm256_or_si256(isDigit, isLetter), _mm256_setzero_si256()));
+  AInvalid = _mm256_or_si256(
+      AInvalid, _mm256_cmpeq_epi8(_mm256_or_si256(isDigit, isLetter), _mm256_setzero_si256()));
   return _mm256_blendv_epi8(_mm256_add_epi8(letter, _mm256_set1_epi8(10)), digit, isDigit);
 }
 
 // DecodeBlocks with 64 characters to 32 bytes per step.
-QUILL_TARGET_AVX2 size_t DecodeBlocksAvx2(const char* AText, size_t ACount, uint8_t* AOut, bool& AInvalid) {
+QUILL_TARGET_AVX2 size_t DecodeBlocksAvx2(const char* AText, size_t ACount, uint8_t* AOut,
+                                          bool& AInvalid) {
   // Each pair's digits weighed 16 and 1 and summed into its 16-bit lane.
   const __m256i weights = _mm256_set1_epi16(0x0110);
   __m256i invalid = _mm256_setzero_si256();
   size_t done = 0;
   for (; done + 32 <= ACount; done += 32) {
     const char* text = AText + 2 * done;
-    const __m256i first = DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), invalid);
-    const __m256i second = DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), invalid);
-    const __m256i packed = _mm256_packus_epi16(_mm256_maddubs_epi16(first, weights), _mm256_maddubs_epi16(second, weights));
+    const __m256i first =
+        DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text)), invalid);
+    const __m256i second =
+        DigitValuesAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + 32)), invalid);
+    const __m256i packed = _mm256_packus_epi16(_mm256_maddubs_epi16(first, weights),
+                                               _mm256_maddubs_epi16(second, weights));
     // The pack works within 128-bit halves; put the four quarters back in order.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(AOut + done), _mm256_permute4x64_epi64(packed, 0xD8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(AOut + done),
+                        _mm256_permute4x64_epi64(packed, 0xD8));
   }
   AInvalid = !_mm256_testz_si256(invalid, invalid);
   return done;

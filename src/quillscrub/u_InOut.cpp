@@ -54,7 +54,8 @@ QUILL_TARGET_AVX2 size_t FindLineEndAvx2(const char* AData, size_t ASize) {
     const __m256i a = ends(done), b = ends(done + 32);
     if (_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) continue;
     const uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(a)) |
-                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b))) << 32;
+                          static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(b)))
+                              << 32;
     return done + static_cast<size_t>(__builtin_ctzll(mask));
   }
   return done;
@@ -140,10 +141,8 @@ constexpr off_t kWriteBackStep = 16 << 20;
 void TInputReader::TFreeBuffer::operator()(char* ABuffer) const noexcept { std::free(ABuffer); }
 
 TInputReader::TInputReader(int AFd, size_t ABlockSize, size_t AMaxLineLength)
-    : FFd(AFd),
-      FBlockSize(std::max<size_t>(ABlockSize, 1)),
-      FMaxLineLength(std::max<size_t>(AMaxLineLength, 1)),
-      FCapacity(FBlockSize) {
+    : FFd(AFd), FBlockSize(std::max<size_t>(ABlockSize, 1)),
+      FMaxLineLength(std::max<size_t>(AMaxLineLength, 1)), FCapacity(FBlockSize) {
   FBuffer.reset(static_cast<char*>(std::malloc(FCapacity)));
   if (!FBuffer) throw std::bad_alloc();
 }
@@ -279,8 +278,7 @@ bool TInputReader::IsEof() {
 }
 
 TOutputWriter::TOutputWriter(int AFd, size_t ABlockSize)
-    : FFd(AFd),
-      FBlockSize(std::max<size_t>(ABlockSize, 1)),
+    : FFd(AFd), FBlockSize(std::max<size_t>(ABlockSize, 1)),
       FBuffer(std::make_unique_for_overwrite<char[]>(FBlockSize)) {}
 
 TOutputWriter::~TOutputWriter() {
@@ -427,6 +425,7 @@ void TOutputWriter::WriteAll(const char* AData, size_t ASize) {
 }
 
 void TOutputWriter::StartWriteBack() {
-  static_cast<void>(::sync_file_range(FFd, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE));
+  static_cast<void>(
+      ::sync_file_range(FFd, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE));
   FWrittenBack = FWritten;
 }

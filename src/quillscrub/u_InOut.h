@@ -4,7 +4,8 @@
 // memory stays bounded. A file output is written to a temporary file beside it and
 // renamed over it only by Close, so that a failed or killed run leaves the file as it
 // was (and a run ended by SIGINT, SIGTERM or SIGHUP no temporary file); any other output
-// that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError with the messages of InOutErrorMessage.
+// that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError
+// with the messages of InOutErrorMessage.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,7 +27,8 @@ inline constexpr size_t kMaxLineLength = size_t{1} << 26;
 inline constexpr size_t kLongLineKept = 64;
 // The last line of an output that was not closed, after an empty line. db5.3_load stops
 // with "unexpected format" or "unexpected end of input data or key/data pair" on it.
-inline constexpr std::string_view kFailedRunLine = "quillscrub: the run failed; this dump is incomplete";
+inline constexpr std::string_view kFailedRunLine =
+    "quillscrub: the run failed; this dump is incomplete";
 // The middle part of a temporary output file's name: FILE.quillscrub-incomplete-XXXXXX.
 inline constexpr std::string_view kTempFileInfix = ".quillscrub-incomplete-";
 
@@ -142,7 +144,7 @@ class TOutputWriter {
   size_t FUsed = 0;
   std::string FTempName;  // empty unless writing a temporary file
   std::unique_ptr<TTempFileSignalGuard> FTempGuard;
-  std::string FTarget;    // the file the temporary file replaces
+  std::string FTarget;  // the file the temporary file replaces
   struct stat FTargetStat {};
   bool FTargetExisted = false;
   off_t FWritten = 0;

@@ -48,7 +48,9 @@ void CheckValue(const IBerkeleyDBKeyPtr& AKey, const TRecordPart& AValue) {
   }
 }
 
-void CheckParts(const TRecordPart& AKey, const TRecordPart& AValue) { CheckValue(MakeKey(AKey), AValue); }
+void CheckParts(const TRecordPart& AKey, const TRecordPart& AValue) {
+  CheckValue(MakeKey(AKey), AValue);
+}
 
 }  // namespace
 
@@ -57,11 +59,12 @@ std::string QuoteText(std::string_view AText) {
   return std::string(AText.substr(0, kQuotedLength)) + "...";
 }
 
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue, int32_t AValueSize) {
+void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
+                     int32_t AValueSize) {
   CheckParts({AKey, AKeySize, nullptr}, {AValue, AValueSize, nullptr});
 }
 
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue, int32_t AValueSize,
-                     std::string_view AKeyText, std::string_view AValueText) {
+void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
+                     int32_t AValueSize, std::string_view AKeyText, std::string_view AValueText) {
   CheckParts({AKey, AKeySize, &AKeyText}, {AValue, AValueSize, &AValueText});
 }

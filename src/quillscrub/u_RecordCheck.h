@@ -23,8 +23,9 @@ std::string QuoteText(std::string_view AText);
 //   whose stream does not inflate.
 // The key and value are quoted in lowercase hexadecimal, as db5.3_dump writes them, and
 // cut as QuoteText cuts a text.
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue, int32_t AValueSize);
+void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
+                     int32_t AValueSize);
 
 // The same check, quoting AKeyText and AValueText (cut by QuoteText) in the messages.
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue, int32_t AValueSize,
-                     std::string_view AKeyText, std::string_view AValueText);
+void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
+                     int32_t AValueSize, std::string_view AKeyText, std::string_view AValueText);

@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
   TVerifyOptions options;
   return RunMain(VerifyOptionReader(options), argc, argv, [&options] {
     TInterruptFlag interrupt;
-    return TVerifyRun(options, SelfExecutable(), TestHooks(), std::cout, std::cerr, interrupt.Flag()).Execute();
+    return TVerifyRun(options, SelfExecutable(), TestHooks(), std::cout, std::cerr,
+                      interrupt.Flag())
+        .Execute();
   });
 }

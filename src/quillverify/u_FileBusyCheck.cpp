@@ -41,7 +41,8 @@ bool HasExclusiveFlock(int AFd) {
 TFileBusyReason TFileBusyCheck::ReasonOfOpenFile(int AFd, uint64_t ADevice, uint64_t AInode) const {
   if (HasWriteLock(AFd)) return TFileBusyReason::RecordLock;
   if (HasExclusiveFlock(AFd)) return TFileBusyReason::Flock;
-  if (FWriters && FWriters->IsOpenForWriting(ADevice, AInode)) return TFileBusyReason::OpenForWriting;
+  if (FWriters && FWriters->IsOpenForWriting(ADevice, AInode))
+    return TFileBusyReason::OpenForWriting;
   return TFileBusyReason::None;
 }
 

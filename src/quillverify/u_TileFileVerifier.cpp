@@ -81,8 +81,10 @@ bool HasCheckedRecords(const std::string& AFileName) {
   return ext == ".sdb" || ext == ".sdbv";
 }
 
-TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std::string& AReadFrom) const {
-  return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom, FDeep && HasCheckedRecords(AFileName));
+TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName,
+                                         const std::string& AReadFrom) const {
+  return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom,
+                            FDeep && HasCheckedRecords(AFileName));
 }
 
 TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
@@ -93,5 +95,6 @@ TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecor
   const int readRc = CountBadRecords(AFileName, bad);
   if (readRc != 0) return {vsError, readRc};
   if (bad == 0) return {vsOK, 0};
-  return {vsError, static_cast<int32_t>(std::min<int64_t>(bad, std::numeric_limits<int32_t>::max()))};
+  return {vsError,
+          static_cast<int32_t>(std::min<int64_t>(bad, std::numeric_limits<int32_t>::max()))};
 }

@@ -9,13 +9,19 @@
 namespace {
 
 bool EndsWith(const std::string& AText, const std::string& ATail) {
-  return AText.size() >= ATail.size() && AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
+  return AText.size() >= ATail.size() &&
+         AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
 }
 
 }  // namespace
 
 std::string EncodeVerifyRequest(const TVerifyRequest& ARequest) {
-  return TWireWriter().Text(ARequest.FileName).Int(ARequest.Deep).Int(ARequest.PauseMs).Text(ARequest.CrashOn).Bytes();
+  return TWireWriter()
+      .Text(ARequest.FileName)
+      .Int(ARequest.Deep)
+      .Int(ARequest.PauseMs)
+      .Text(ARequest.CrashOn)
+      .Bytes();
 }
 
 TVerifyRequest DecodeVerifyRequest(std::string_view APayload) {

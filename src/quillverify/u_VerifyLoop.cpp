@@ -23,15 +23,16 @@ TBerkeleyDBFileState StateOf(const std::string& AFileName) {
 bool IsOpenForWriting(TOpenForWritingIndex& AWriters, const std::string& AFileName) {
   struct stat st;
   return stat(AFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-         AWriters.IsOpenForWriting(static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino));
+         AWriters.IsOpenForWriting(static_cast<uint64_t>(st.st_dev),
+                                   static_cast<uint64_t>(st.st_ino));
 }
 
 }  // namespace
 
-TVerifyLoop::TVerifyLoop(bool ADeep, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan, TWorkerPool& APool,
-                         const std::atomic<bool>& AStop)
-    : FDeep(ADeep), FHooks(AHooks), FPlan(APlan), FPool(APool), FStop(AStop), FWriters(kWritersMaxAge),
-      FStateAtStart(APlan.Jobs.size()) {}
+TVerifyLoop::TVerifyLoop(bool ADeep, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
+                         TWorkerPool& APool, const std::atomic<bool>& AStop)
+    : FDeep(ADeep), FHooks(AHooks), FPlan(APlan), FPool(APool), FStop(AStop),
+      FWriters(kWritersMaxAge), FStateAtStart(APlan.Jobs.size()) {}
 
 void TVerifyLoop::Run(const TSink& ASink) {
   size_t next = 0;
@@ -72,13 +73,15 @@ TVerifyRecord TVerifyLoop::RecordOf(const TWorkerDone& ADone) const {
   if (ADone.Answered) {
     try {
       record.File = DecodeVerifiedFile(ADone.Reply);
-      if (record.File.NotRegular) record.Problem = "not a regular file, not verified: " + record.Job.FileName;
+      if (record.File.NotRegular)
+        record.Problem = "not a regular file, not verified: " + record.Job.FileName;
       return record;
     } catch (const Exception&) {
       // A broken reply counts as no answer.
     }
   }
-  record.File.Outcome = {vsError, ADone.End.Signal != 0 ? kWorkerSignalBase + ADone.End.Signal : kWorkerExitedResult};
+  record.File.Outcome = {
+      vsError, ADone.End.Signal != 0 ? kWorkerSignalBase + ADone.End.Signal : kWorkerExitedResult};
   record.Problem = "the worker verifying " + record.Job.FileName + " ended without an answer (" +
                    (ADone.End.Signal != 0 ? "signal " + std::to_string(ADone.End.Signal)
                                           : "exit status " + std::to_string(ADone.End.ExitCode)) +

@@ -22,8 +22,8 @@ class TVerifyLoop {
   using TSink = std::function<void(TVerifyRecord ARecord)>;
 
   // REQUIRES: AHooks, APlan, APool and AStop outlive the loop.
-  TVerifyLoop(bool ADeep, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan, TWorkerPool& APool,
-              const std::atomic<bool>& AStop);
+  TVerifyLoop(bool ADeep, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
+              TWorkerPool& APool, const std::atomic<bool>& AStop);
 
   // Verifies the planned files until all are done or AStop is set, which kills the
   // workers; hands each file's record to ASink.

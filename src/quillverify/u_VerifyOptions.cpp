@@ -14,9 +14,11 @@ TOptionReader VerifyOptionReader(TVerifyOptions& AOptions) {
   return TOptionReader(
       "quillverify", kDescription,
       {DbFileOption(AOptions.DbFileName),
-       FlagOption("--all", "verify every tile file, also those recorded OK or Error and unchanged", AOptions.All),
+       FlagOption("--all", "verify every tile file, also those recorded OK or Error and unchanged",
+                  AOptions.All),
        FlagOption("--deep", "also check every record of .sdb and .sdbv files", AOptions.Deep),
        JobsOption("verify in N worker processes (default: the number of cores)", AOptions.Jobs),
-       TextOption("--trace", "FILE", "write the verification database's trace to FILE", AOptions.TraceFile),
+       TextOption("--trace", "FILE", "write the verification database's trace to FILE",
+                  AOptions.TraceFile),
        Positional("CACHE_ROOT", "cache root", AOptions.CacheRoot, true)});
 }

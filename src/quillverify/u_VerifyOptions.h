@@ -13,7 +13,7 @@ struct TVerifyOptions {
   bool All = false;   // verify every tile file, settled or not
   bool Deep = false;  // also put the records of ".sdb" and ".sdbv" files through the checks
   unsigned Jobs = DefaultJobs();  // worker processes
-  std::string TraceFile;  // empty: no trace
+  std::string TraceFile;          // empty: no trace
   std::string CacheRoot;
 };
 

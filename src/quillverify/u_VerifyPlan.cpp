@@ -60,11 +60,14 @@ std::string SharedRootWarning(const std::string& AFileName, const std::string& A
   TBerkeleyDBFileNameParser parser;
   if (!HasCacheLayout(AFileName, parser)) return "";
   // The tail after the root is ASCII, so it is as long in the file's own letter case.
-  const std::string root = AFileName.substr(0, AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
-  const std::string other = !AStored.empty() && AStored != parser.FCachePath ? AStored : LetterCaseTwin(root);
+  const std::string root =
+      AFileName.substr(0, AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
+  const std::string other =
+      !AStored.empty() && AStored != parser.FCachePath ? AStored : LetterCaseTwin(root);
   if (other.empty()) return "";
   return "warning: cache root " + root + " shares its records with " + other +
-         " in the verification database (roots that differ only in letter case or leading zeros are one)";
+         " in the verification database (roots that differ only in letter case or leading zeros "
+         "are one)";
 }
 
 bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus AStatus) {
@@ -76,8 +79,8 @@ TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACa
                            const std::atomic<bool>& AStop, std::ostream& AErr) {
   TVerifyPlan plan;
   std::set<std::string> rootsSeen;
-  const IFileNameIteratorPtr files =
-      CreateFileNameIterator(ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
+  const IFileNameIteratorPtr files = CreateFileNameIterator(
+      ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
         AErr << "quillverify: " << FolderErrorText(AFolder, AErrno) << "\n";
         ++plan.Unreadable;
       });
@@ -86,7 +89,8 @@ TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACa
     const std::string fileName = ARoot + name;
     if (!IsBerkeleyDBFile(fileName)) {
       if (const int error = TileNameError(fileName)) {
-        AErr << "quillverify: cannot read file " << fileName << ": " << std::strerror(error) << "\n";
+        AErr << "quillverify: cannot read file " << fileName << ": " << std::strerror(error)
+             << "\n";
         ++plan.Unreadable;
       }
       continue;

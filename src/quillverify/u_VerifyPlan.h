@@ -20,7 +20,8 @@ struct TVerifyJob {
 struct TVerifyPlan {
   std::vector<TVerifyJob> Jobs;
   int64_t Skipped = 0;  // settled files passed over, and files that cannot be recorded
-  int64_t Unreadable = 0;  // folders that could not be listed, tile names that could not be looked up
+  int64_t Unreadable =
+      0;  // folders that could not be listed, tile names that could not be looked up
 };
 
 // Returns whether a file needs verifying without --all: it has no record, changed since

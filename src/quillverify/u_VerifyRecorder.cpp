@@ -4,7 +4,8 @@ bool TVerifyRecorder::Store(const TVerifyRecord& ARecord, std::string& AWhy) {
   const TVerifyOutcome& outcome = ARecord.File.Outcome;
   int64_t id = ARecord.Job.ID;
   if (id == 0) {
-    if (FCache.Add(ARecord.Job.FileName, ARecord.File.State, outcome.Status, outcome.Result) > 0) return true;
+    if (FCache.Add(ARecord.Job.FileName, ARecord.File.State, outcome.Status, outcome.Result) > 0)
+      return true;
     AWhy = FCache.LastError();
     bool isChanged = false;
     TBerkeleyDBFileInfoRec info;

@@ -22,16 +22,25 @@ void TVerifyReport::Problem(const std::string& ALine) {
 void TVerifyReport::Lines(const TVerifyRecord& ARecord) {
   if (!ARecord.Problem.empty()) Problem(ARecord.Problem);
   const TVerifyOutcome& outcome = ARecord.File.Outcome;
-  if (outcome.Status == vsError || outcome.Status == vsBusy) Out(FormatOutcomeLine(ARecord.Job.FileName, outcome));
+  if (outcome.Status == vsError || outcome.Status == vsBusy)
+    Out(FormatOutcomeLine(ARecord.Job.FileName, outcome));
 }
 
 void TVerifyReport::Stored(const TVerifyRecord& ARecord) {
   ++FCounts.Verified;
   switch (ARecord.File.Outcome.Status) {
-    case vsOK: ++FCounts.OK; break;
-    case vsError: ++FCounts.Error; break;
-    case vsBusy: ++FCounts.Busy; break;
-    default: ++FCounts.Aborted; break;  // vsAborted: the checks give no other status
+    case vsOK:
+      ++FCounts.OK;
+      break;
+    case vsError:
+      ++FCounts.Error;
+      break;
+    case vsBusy:
+      ++FCounts.Busy;
+      break;
+    default:
+      ++FCounts.Aborted;
+      break;  // vsAborted: the checks give no other status
   }
   Lines(ARecord);
 }
@@ -39,7 +48,8 @@ void TVerifyReport::Stored(const TVerifyRecord& ARecord) {
 void TVerifyReport::Unrecorded(const TVerifyRecord& ARecord, const std::string& AWhy) {
   ++FCounts.Unrecorded;
   Lines(ARecord);
-  Problem("cannot record the outcome of " + ARecord.Job.FileName + (AWhy.empty() ? "" : ": " + AWhy));
+  Problem("cannot record the outcome of " + ARecord.Job.FileName +
+          (AWhy.empty() ? "" : ": " + AWhy));
 }
 
 void TVerifyReport::ShowProgress() { FProgress.Show(FCounts.Verified + FCounts.Unrecorded); }
@@ -52,7 +62,8 @@ void TVerifyReport::Summary() {
 std::string FormatSummary(const TVerifyCounts& ACounts) {
   return "Verified: " + std::to_string(ACounts.Verified) + " OK: " + std::to_string(ACounts.OK) +
          " Error: " + std::to_string(ACounts.Error) + " Busy: " + std::to_string(ACounts.Busy) +
-         " Aborted: " + std::to_string(ACounts.Aborted) + " Skipped: " + std::to_string(ACounts.Skipped);
+         " Aborted: " + std::to_string(ACounts.Aborted) +
+         " Skipped: " + std::to_string(ACounts.Skipped);
 }
 
 std::string FormatOutcomeLine(const std::string& AFileName, const TVerifyOutcome& AOutcome) {

@@ -32,7 +32,9 @@ int TVerifyRun::Execute() {
     FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
     return kExitFailed;
   }
-  if (const std::string refused = RefusedOutputFile(FOptions.TraceFile, FOptions.DbFileName, "trace file"); !refused.empty()) {
+  if (const std::string refused =
+          RefusedOutputFile(FOptions.TraceFile, FOptions.DbFileName, "trace file");
+      !refused.empty()) {
     FErr << "quillverify: " << refused << "\n";
     return kExitFailed;
   }
@@ -41,11 +43,11 @@ int TVerifyRun::Execute() {
     FErr << "quillverify: cannot open the trace file: " << FOptions.TraceFile << "\n";
     return kExitFailed;
   }
-  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(
-      FOptions.DbFileName, [&trace](const std::string& ALine, void*) {
-        trace.Write(ALine);
-        return true;
-      });
+  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName,
+                                                        [&trace](const std::string& ALine, void*) {
+                                                          trace.Write(ALine);
+                                                          return true;
+                                                        });
   if (!cache->IsAvailable()) {
     FErr << "quillverify: verification database unavailable: " << FOptions.DbFileName;
     if (!cache->LastError().empty()) FErr << ": " << cache->LastError();
@@ -57,7 +59,8 @@ int TVerifyRun::Execute() {
   report.Counts().Skipped = plan.Skipped;
   if (!plan.Jobs.empty()) {
     try {
-      TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())), FWorker);
+      TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())),
+                       FWorker);
       TVerifyWriter writer(*cache, report, FHooks.WriterHold);
       writer.Start();
       TVerifyLoop(FOptions.Deep, FHooks, plan, pool, FStop).Run([&writer](TVerifyRecord ARecord) {
@@ -67,7 +70,8 @@ int TVerifyRun::Execute() {
       report.Problem(e.Message());
       return kExitFailed;
     } catch (const std::system_error& e) {
-      report.Problem(std::string("cannot start the writer thread: ") + std::strerror(e.code().value()));
+      report.Problem(std::string("cannot start the writer thread: ") +
+                     std::strerror(e.code().value()));
       return kExitFailed;
     }
   }
@@ -75,7 +79,8 @@ int TVerifyRun::Execute() {
   cache.reset();
   report.Summary();
   if (report.OutputError() != 0) {
-    report.Problem(std::string("cannot write to standard output: ") + std::strerror(report.OutputError()));
+    report.Problem(std::string("cannot write to standard output: ") +
+                   std::strerror(report.OutputError()));
     return kExitFailed;
   }
   if (FStop.load()) return kExitInterrupted;

@@ -49,7 +49,8 @@ void TVerifyWriter::Work() {
   }
 }
 
-void TVerifyWriter::ReportUnrecorded(const std::vector<TVerifyRecord>& ABatch, const std::string& AWhy) {
+void TVerifyWriter::ReportUnrecorded(const std::vector<TVerifyRecord>& ABatch,
+                                     const std::string& AWhy) {
   for (const TVerifyRecord& record : ABatch) FReport.Unrecorded(record, AWhy);
 }
 

@@ -25,7 +25,8 @@ class TVerifyWriter {
   // AHold: test hook, a wait before each transaction (zero in normal use).
   // REQUIRES: ACache and AReport outlive the writer and are left to it between Start and
   // Finish.
-  TVerifyWriter(TBerkeleyDBVerifyCache& ACache, TVerifyReport& AReport, std::chrono::milliseconds AHold)
+  TVerifyWriter(TBerkeleyDBVerifyCache& ACache, TVerifyReport& AReport,
+                std::chrono::milliseconds AHold)
       : FCache(ACache), FRecorder(ACache), FReport(AReport), FHold(AHold) {}
   // Finishes.
   ~TVerifyWriter();

@@ -22,7 +22,8 @@ bool HasDisplay() {
 // Shows the window until it closes; a failure is also shown in a message box.
 int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
   if (!HasDisplay()) {
-    std::cerr << "quillview: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
+    std::cerr
+        << "quillview: no display (set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM=offscreen)\n";
     return kExitFailed;
   }
   QApplication app(argc, argv);
@@ -41,9 +42,10 @@ int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
 
 int main(int argc, char* argv[]) {
   // The window's verifications and repairs run their jobs in workers of this program.
-  const int worker =
-      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  const int worker = RunWorkerIfAsked(
+      argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
   if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
-  return RunMain(ViewOptionReader(options), argc, argv, [&] { return RunInspector(options, argc, argv); });
+  return RunMain(ViewOptionReader(options), argc, argv,
+                 [&] { return RunInspector(options, argc, argv); });
 }

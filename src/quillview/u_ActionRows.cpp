@@ -46,7 +46,8 @@ void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::s
       if (CountNewBadFile(row, AShow, AStat)) added.push_back(std::move(row));
       continue;
     }
-    const TStatBucket bucket = StatBucketOf(update.Found, update.IsChanged, update.Info.VerifyStatus);
+    const TStatBucket bucket =
+        StatBucketOf(update.Found, update.IsChanged, update.Info.VerifyStatus);
     CountInto(AStat, bucket, 1);
     const int position = AModel.FindRow(row.FileName);
     if (position >= 0) {

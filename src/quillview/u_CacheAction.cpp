@@ -17,8 +17,8 @@ void TCacheAction::Run(const std::string& ADbFileName, const TBody& ABody) {
     if (cache.IsAvailable()) {
       ABody(*this, cache);
     } else {
-      AddProblem("the verification database " + ADbFileName + " is unavailable: " +
-                 cache.LastError());
+      AddProblem("the verification database " + ADbFileName +
+                 " is unavailable: " + cache.LastError());
     }
   } catch (...) {
     AddProblem(DescribeCurrentException().Message);

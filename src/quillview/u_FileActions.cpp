@@ -42,7 +42,10 @@ QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
 
 // Returns "1 " ANoun or "N " ANoun "s".
 QString CountOf(qint64 ACount, const char* ANoun) {
-  return QStringLiteral("%1 %2%3").arg(ACount).arg(QLatin1String(ANoun)).arg(ACount == 1 ? "" : "s");
+  return QStringLiteral("%1 %2%3")
+      .arg(ACount)
+      .arg(QLatin1String(ANoun))
+      .arg(ACount == 1 ? "" : "s");
 }
 
 // Returns whether the user agreed to repair AFiles, having been told what is kept.
@@ -73,11 +76,7 @@ void ShowWarningBox(QWidget* AParent, const QString& AText) {
 TFileActions::TFileActions(QWidget* AWindow, QTreeView* ATree, TFileListModel* AModel,
                            QStatusBar* AStatusBar, IFileActionsHost& AHost,
                            TFileActionSettings ASettings)
-    : QObject(AWindow),
-      FWindow(AWindow),
-      FTree(ATree),
-      FModel(AModel),
-      FHost(AHost),
+    : QObject(AWindow), FWindow(AWindow), FTree(ATree), FModel(AModel), FHost(AHost),
       FSettings(std::move(ASettings)) {
   actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected");
   actVerifyAll = NewAction(this, "actVerifyAll", "Verify all");
@@ -155,7 +154,9 @@ std::vector<std::string> TFileActions::SelectedErrorFiles() const {
   return files;
 }
 
-bool TFileActions::CanStart() { return !FHost.IsScanning() && !FAction && !FHost.ListRoot().empty(); }
+bool TFileActions::CanStart() {
+  return !FHost.IsScanning() && !FAction && !FHost.ListRoot().empty();
+}
 
 void TFileActions::actVerifySelectedClick() {
   std::vector<std::string> files = SelectedFiles();
@@ -239,12 +240,12 @@ void TFileActions::tmrActionPollTimer() {
 void TFileActions::EndAction() {
   tmrActionPoll->stop();
   btnStop->hide();
-  lblActionProgress->setText(QStringLiteral("%1 %2: %3 of %4 files")
-                                 .arg(FActionName)
-                                 .arg(FAction->Stopped() ? QStringLiteral("stopped")
-                                                         : QStringLiteral("done"))
-                                 .arg(FAction->Done())
-                                 .arg(FAction->Total()));
+  lblActionProgress->setText(
+      QStringLiteral("%1 %2: %3 of %4 files")
+          .arg(FActionName)
+          .arg(FAction->Stopped() ? QStringLiteral("stopped") : QStringLiteral("done"))
+          .arg(FAction->Done())
+          .arg(FAction->Total()));
   const int64_t problems = FAction->ProblemCount();
   const QString first = QString::fromStdString(FAction->FirstProblem());
   FAction.reset();

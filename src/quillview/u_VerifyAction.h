@@ -12,10 +12,10 @@
 
 struct TVerifyActionRequest {
   std::string DbFileName;
-  std::string Root;                // the cache root, with its trailing "/"
-  std::vector<std::string> Files;  // full paths; empty: every file under Root not settled
-  unsigned Threads = 1;            // worker processes
-  std::string WorkerExecutable;    // a program that serves verify jobs (RunWorkerIfAsked)
+  std::string Root;                    // the cache root, with its trailing "/"
+  std::vector<std::string> Files;      // full paths; empty: every file under Root not settled
+  unsigned Threads = 1;                // worker processes
+  std::string WorkerExecutable;        // a program that serves verify jobs (RunWorkerIfAsked)
   std::chrono::milliseconds Pause{0};  // a wait before each file, for tests
 };
 

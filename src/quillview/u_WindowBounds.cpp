@@ -21,8 +21,7 @@ int64_t Overlap(TSpan AStored, TSpan AArea) {
 // the area's, a start that keeps the whole span inside the area.
 TSpan Fit(TSpan AStored, TSpan AArea, int64_t AMinimum) {
   const int64_t extent = std::min(std::max(AStored.Extent, AMinimum), AArea.Extent);
-  const int64_t start =
-      std::clamp(AStored.Start, AArea.Start, AArea.Start + AArea.Extent - extent);
+  const int64_t start = std::clamp(AStored.Start, AArea.Start, AArea.Start + AArea.Extent - extent);
   return {start, extent};
 }
 

@@ -107,22 +107,50 @@ TEST_F(FormInfoConfigTest, OutOfRangeColumnStateFallsBackToTheDefaults) {
     int32_t SortColumn;
     int32_t SortDirection;
   } cases[] = {
-      {"in range", "ColSize_2=16\nColSize_3=10000\nColPosition_1=2\nColPosition_2=1\n"
+      {"in range",
+       "ColSize_2=16\nColSize_3=10000\nColPosition_1=2\nColPosition_2=1\n"
        "SortColumn=4\nSortDirection=1\n",
-       {50, 300, 16, 10000, 150}, {0, 2, 1, 3, 4}, 4, 1},
+       {50, 300, 16, 10000, 150},
+       {0, 2, 1, 3, 4},
+       4,
+       1},
       {"zero width", "ColSize_2=0\n", {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
-      {"negative and huge widths", "ColSize_1=-40\nColSize_4=10001\nColSize_3=2147483647\n",
-       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
-      {"position twice", "ColPosition_1=2\nColSize_1=120\n", {50, 120, 80, 80, 150},
-       {0, 1, 2, 3, 4}, -1, 0},
-      {"position out of range", "ColPosition_0=5\nColPosition_4=0\n", {50, 300, 80, 80, 150},
-       {0, 1, 2, 3, 4}, -1, 0},
-      {"sort by Num", "SortColumn=0\nSortDirection=1\n", {50, 300, 80, 80, 150},
-       {0, 1, 2, 3, 4}, -1, 1},
-      {"sort column and direction out of range", "SortColumn=5\nSortDirection=2\n",
-       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
-      {"negative sort column and direction", "SortColumn=-2\nSortDirection=-1\n",
-       {50, 300, 80, 80, 150}, {0, 1, 2, 3, 4}, -1, 0},
+      {"negative and huge widths",
+       "ColSize_1=-40\nColSize_4=10001\nColSize_3=2147483647\n",
+       {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       0},
+      {"position twice",
+       "ColPosition_1=2\nColSize_1=120\n",
+       {50, 120, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       0},
+      {"position out of range",
+       "ColPosition_0=5\nColPosition_4=0\n",
+       {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       0},
+      {"sort by Num",
+       "SortColumn=0\nSortDirection=1\n",
+       {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       1},
+      {"sort column and direction out of range",
+       "SortColumn=5\nSortDirection=2\n",
+       {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       0},
+      {"negative sort column and direction",
+       "SortColumn=-2\nSortDirection=-1\n",
+       {50, 300, 80, 80, 150},
+       {0, 1, 2, 3, 4},
+       -1,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -142,8 +170,8 @@ TEST_F(FormInfoConfigTest, OutOfRangeColumnStateFallsBackToTheDefaults) {
 TEST_F(FormInfoConfigTest, ACachePathWithALineBreakKeepsThePreviousPath) {
   WriteFile("[MainInfo]\nCachePath=/srv/cache/\nSortColumn=2\n");
   auto config = Open();
-  for (const std::string& path : {std::string("/a\nSortColumn=4"), std::string("/a\r/b"),
-                                  std::string("/a\0b", 4)}) {
+  for (const std::string& path :
+       {std::string("/a\nSortColumn=4"), std::string("/a\r/b"), std::string("/a\0b", 4)}) {
     config->SetCachePath(path);
     EXPECT_EQ(config->GetCachePath(), "/srv/cache/");
   }

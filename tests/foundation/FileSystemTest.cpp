@@ -14,9 +14,9 @@ TEST(FileSystem, MasksMatchLikeWindowsSearches) {
     const char* Mask;
     bool Expected;
   } cases[] = {
-      {"a.sdb", "*.*", true},     {"noext", "*.*", true},  {"A.SDB", "*.sdb", true},
-      {"a.sdbv", "*.sdb", false}, {"ab", "a?", true},       {"abc", "a?", false},
-      {"x.tne", "*.t*", true},    {"readme", "*.", false},  {"noext", "no*.*", true},
+      {"a.sdb", "*.*", true},           {"noext", "*.*", true},  {"A.SDB", "*.sdb", true},
+      {"a.sdbv", "*.sdb", false},       {"ab", "a?", true},      {"abc", "a?", false},
+      {"x.tne", "*.t*", true},          {"readme", "*.", false}, {"noext", "no*.*", true},
       {"Ärger.sdb", "?rger.SDB", true},
   };
   for (const auto& c : cases) {

@@ -18,17 +18,17 @@ struct TToolOptions {
 };
 
 TOptionReader ToolReader(TToolOptions& AOptions, bool ARootRequired = true) {
-  return TOptionReader(
-      "tool", "Does a small job.",
-      {FlagOption("--all", "take every file", AOptions.All),
-       TextOption("--db", "FILE", "the database", AOptions.Db),
-       ValueOption("--jobs", "N", "worker threads,\nat least one",
-                   [&AOptions](const std::string& AValue) {
-                     if (AValue != "1" && AValue != "2") return std::string("--jobs needs 1 or 2");
-                     AOptions.Jobs = std::stoi(AValue);
-                     return std::string();
-                   }),
-       Positional("ROOT", "cache root", AOptions.Root, ARootRequired)});
+  return TOptionReader("tool", "Does a small job.",
+                       {FlagOption("--all", "take every file", AOptions.All),
+                        TextOption("--db", "FILE", "the database", AOptions.Db),
+                        ValueOption("--jobs", "N", "worker threads,\nat least one",
+                                    [&AOptions](const std::string& AValue) {
+                                      if (AValue != "1" && AValue != "2")
+                                        return std::string("--jobs needs 1 or 2");
+                                      AOptions.Jobs = std::stoi(AValue);
+                                      return std::string();
+                                    }),
+                        Positional("ROOT", "cache root", AOptions.Root, ARootRequired)});
 }
 
 struct TRead {
@@ -84,7 +84,8 @@ TEST(OptionReader, HelpAndVersionGoToStandardOutputAndEndTheCall) {
        std::vector<std::vector<std::string>>{{"--help"}, {"-h"}, {"--db", "x", "--help"}}) {
     const TRead read = Read(args);
     EXPECT_EQ(read.Code, kExitOk) << args[0];
-    EXPECT_EQ(read.Out.rfind("Usage: tool [--all] [--db FILE] [--jobs N] ROOT\n", 0), 0u) << read.Out;
+    EXPECT_EQ(read.Out.rfind("Usage: tool [--all] [--db FILE] [--jobs N] ROOT\n", 0), 0u)
+        << read.Out;
     EXPECT_EQ(read.Err, "");
   }
   const TRead version = Read({"--version"});
@@ -105,13 +106,15 @@ TEST(OptionReader, UsageListsEveryOptionOfTheTableOnce) {
             "             at least one\n"
             "  --help     show this help\n"
             "  --version  show the version\n");
-  EXPECT_EQ(ToolReader(options, false).Usage().substr(0, 49), "Usage: tool [--all] [--db FILE] [--jobs N] [ROOT]");
+  EXPECT_EQ(ToolReader(options, false).Usage().substr(0, 49),
+            "Usage: tool [--all] [--db FILE] [--jobs N] [ROOT]");
 }
 
 TEST(OptionReader, WrapsALongSynopsisUnderTheProgramName) {
   bool flag = false;
   std::vector<TOptionSpec> table;
-  for (int i = 0; i < 12; ++i) table.push_back(FlagOption("--option" + std::to_string(i), "x", flag));
+  for (int i = 0; i < 12; ++i)
+    table.push_back(FlagOption("--option" + std::to_string(i), "x", flag));
   const std::string usage = TOptionReader("prog", "", table).Usage();
   const std::string first = usage.substr(0, usage.find('\n'));
   EXPECT_LE(first.size(), 92u);
@@ -155,12 +158,14 @@ TEST(OptionReader, AnOptionalRootMayBeLeftOut) {
 TEST(OptionReader, WithoutAPositionalEveryPlainArgumentIsABadCall) {
   bool flag = false;
   std::ostringstream out, err;
-  EXPECT_EQ(TOptionReader("prog", "", {FlagOption("--x", "x", flag)}).Read({"file"}, out, err), kExitUsage);
+  EXPECT_EQ(TOptionReader("prog", "", {FlagOption("--x", "x", flag)}).Read({"file"}, out, err),
+            kExitUsage);
   EXPECT_EQ(err.str().substr(0, err.str().find('\n')), "prog: unexpected argument: file");
 }
 
 TEST(ProgramShell, ErrorLineNamesProgramKindAndMessage) {
-  EXPECT_EQ(ErrorLine("quillscan", {"EInOutError", "File not found"}), "quillscan: [EInOutError] File not found");
+  EXPECT_EQ(ErrorLine("quillscan", {"EInOutError", "File not found"}),
+            "quillscan: [EInOutError] File not found");
   std::ostringstream err;
   try {
     throw EConvertError("bad number");
@@ -181,7 +186,9 @@ TEST(ProgramShell, RunMainRunsTheBodyOnlyForARunAndReportsWhatEscapesIt) {
   EXPECT_FALSE(ran);
   EXPECT_EQ(RunMain(ToolReader(options), 2, run, [] { return 7; }), 7);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunMain(ToolReader(options), 2, run, []() -> int { throw EInOutError("File not found"); }), kExitFailed);
+  EXPECT_EQ(
+      RunMain(ToolReader(options), 2, run, []() -> int { throw EInOutError("File not found"); }),
+      kExitFailed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "tool: [EInOutError] File not found\n");
 }
 

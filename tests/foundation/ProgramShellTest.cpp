@@ -19,7 +19,8 @@ TEST(ProgramShell, AnswerToAFullDiskFailsWithOneLine) {
       SCOPED_TRACE(program + " " + option);
       const std::string path = BuiltProgram(program);
       EXPECT_EQ(RunProcess({path, option}).ExitCode, 0);
-      const TProcessResult full = RunProcess({"sh", "-c", "exec \"$0\" \"$1\" > /dev/full", path, option});
+      const TProcessResult full =
+          RunProcess({"sh", "-c", "exec \"$0\" \"$1\" > /dev/full", path, option});
       EXPECT_EQ(full.ExitCode, 1);
       EXPECT_EQ(full.Err, program + ": [EInOutError] Disk full\n");
     }

@@ -185,12 +185,16 @@ TEST_F(RepairProgramTest, ReportFileThatIsTheDatabaseOrATileFileIsRefused) {
   std::filesystem::create_symlink(FDb, FDir / "db-link");
   std::filesystem::create_hard_link(FDb, FDir / "db-hard");
   std::filesystem::create_symlink(Path(kSound), FDir / "report.csv");
-  const std::string database = "quillrepair: [Exception] the report file is the verification database: ";
+  const std::string database =
+      "quillrepair: [Exception] the report file is the verification database: ";
   const std::string tile = "quillrepair: [Exception] the report file is a tile file: ";
-  const std::pair<std::string, std::string> cases[] = {
-      {FDb, database},          {FDir / "db-link", database},    {FDir / "db-hard", database},
-      {Path(kSound), tile},     {Path(kDamaged), tile},          {FDir / "report.csv", tile},
-      {Path("z12/old.bad"), tile}};
+  const std::pair<std::string, std::string> cases[] = {{FDb, database},
+                                                       {FDir / "db-link", database},
+                                                       {FDir / "db-hard", database},
+                                                       {Path(kSound), tile},
+                                                       {Path(kDamaged), tile},
+                                                       {FDir / "report.csv", tile},
+                                                       {Path("z12/old.bad"), tile}};
   const TFiles before = Files();
   const std::string databaseBytes = ReadFileText(FDb);
   for (const auto& [report, error] : cases) {

@@ -26,19 +26,16 @@ std::vector<std::string> Names(const std::vector<TTreeNodeRec>& ARows) {
 }
 
 TEST(QuillScanOutput, SortsStablyInBothDirections) {
-  const std::vector<TTreeNodeRec> scanned = {
-      Row("b10", 5, vsOK), Row("a", 5, vsError), Row("b9", 7, vsOK, true), Row("c", 1, vsNone)};
+  const std::vector<TTreeNodeRec> scanned = {Row("b10", 5, vsOK), Row("a", 5, vsError),
+                                             Row("b9", 7, vsOK, true), Row("c", 1, vsNone)};
   const struct {
     int Column;
     bool Descending;
     std::vector<std::string> Expected;
   } cases[] = {
-      {-1, false, {"b10", "a", "b9", "c"}},
-      {flcFileName, false, {"a", "b9", "b10", "c"}},
-      {flcFileName, true, {"c", "b10", "b9", "a"}},
-      {flcSize, false, {"c", "b10", "a", "b9"}},
-      {flcSize, true, {"b9", "b10", "a", "c"}},
-      {flcStatus, false, {"c", "b10", "b9", "a"}},
+      {-1, false, {"b10", "a", "b9", "c"}},         {flcFileName, false, {"a", "b9", "b10", "c"}},
+      {flcFileName, true, {"c", "b10", "b9", "a"}}, {flcSize, false, {"c", "b10", "a", "b9"}},
+      {flcSize, true, {"b9", "b10", "a", "c"}},     {flcStatus, false, {"c", "b10", "b9", "a"}},
       {flcStatus, true, {"a", "b10", "b9", "c"}},
   };
   for (const auto& c : cases) {

@@ -32,7 +32,8 @@ struct TRun {
 // Runs quillscan with AArgs in the folder ACwd. With AUnprivileged and as root, the
 // program (at AProgram) runs as the user nobody.
 TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs,
-                bool AUnprivileged = false, const std::string& AProgram = BuiltProgram("quillscan")) {
+                bool AUnprivileged = false,
+                const std::string& AProgram = BuiltProgram("quillscan")) {
   std::vector<std::string> command{AProgram};
   command.insert(command.end(), AArgs.begin(), AArgs.end());
   TProcessSetup setup;
@@ -111,11 +112,12 @@ class QuillScanProgram : public ::testing::Test {
       ASSERT_TRUE(QueryFile(Root + "/" + name, st));
       const bool odd = name.rfind(kOddFolder, 0) == 0;
       const TCliKey& key = kCliKeys.at(name);
-      sql += "INSERT INTO FileInfo(Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,"
-             "VerifyStatus,VerifyResult,VerifyTime) VALUES(" +
-             Join({odd ? 2 : 1, key.Type, key.Zoom, key.X, key.Y, st.Size, st.CreationTime,
-                   st.LastWriteTime, status, 0, verifyTime}) +
-             ");\n";
+      sql +=
+          "INSERT INTO FileInfo(Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,"
+          "VerifyStatus,VerifyResult,VerifyTime) VALUES(" +
+          Join({odd ? 2 : 1, key.Type, key.Zoom, key.X, key.Y, st.Size, st.CreationTime,
+                st.LastWriteTime, status, 0, verifyTime}) +
+          ");\n";
     }
     sql += "COMMIT;\n";
     Dir.Write("cache/" + kC, std::string(300, 'x'));
@@ -131,8 +133,9 @@ class QuillScanProgram : public ::testing::Test {
     namespace fs = std::filesystem;
     const std::string program = Dir / "quillscan";
     if (!fs::exists(program)) fs::copy_file(BuiltProgram("quillscan"), program);
-    fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                    fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Dir.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
     return program;
   }
 
@@ -153,17 +156,16 @@ class QuillScanProgram : public ::testing::Test {
   const std::string kA = "z3/1/2/10.20.sdb", kB = "z3/1/2/2.20.SDBV", kC = "z3/1/2/3.20.tne",
                     kD = "z3/1/2/4.20.tnev", kE = "z3/1/2/x.bad",
                     kF = kOddFolder + "/z1/0/0/5.6.sdb";
-  const std::map<std::string, size_t> kFiles = {{kA, 100}, {kB, 200}, {kD, 400},
-                                                {kE, 50},  {kF, 60}};
+  const std::map<std::string, size_t> kFiles = {
+      {kA, 100}, {kB, 200}, {kD, 400}, {kE, 50}, {kF, 60}};
   const std::map<std::string, TBerkeleyDBVerifyStatus> kRecords = {
       {kA, vsOK}, {kB, vsError}, {kC, vsOK}, {kF, vsOK}};
   const std::map<std::string, TCliKey> kCliKeys = {{kA, {ftSDB, 2, 10, 20}},
                                                    {kB, {ftSDBv, 2, 2, 20}},
                                                    {kC, {ftTNE, 2, 3, 20}},
                                                    {kF, {ftSDB, 0, 5, 6}}};
-  const std::map<std::string, std::string> kStatuses = {{kA, "OK"},   {kB, "Error"},
-                                                        {kC, "Changed"}, {kD, "None"},
-                                                        {kE, "None"}, {kF, "OK"}};
+  const std::map<std::string, std::string> kStatuses = {
+      {kA, "OK"}, {kB, "Error"}, {kC, "Changed"}, {kD, "None"}, {kE, "None"}, {kF, "OK"}};
   const std::string kCounts = "Total: 6 Ok: 2 Err: 1 Bad: 1 Unk: 3";
 
   TempDir Dir;
@@ -204,7 +206,8 @@ TEST_F(QuillScanProgram, DatabaseWithoutTheTablesHasNoRecordsAndIsLeftAsItWas) {
     EXPECT_EQ(result.CountsLine, "Total: 6 Ok: 0 Err: 0 Bad: 1 Unk: 6");
     for (const auto& status : result.Column(2)) EXPECT_EQ(status, "None");
     EXPECT_EQ(ReadFileText(db), before);
-    for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(db + companion));
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+      EXPECT_FALSE(std::filesystem::exists(db + companion));
   }
 }
 
@@ -218,7 +221,8 @@ TEST_F(QuillScanProgram, RollbackJournalDatabaseIsReadAndLeftAsItWas) {
   ASSERT_EQ(run.Exit, 0) << run.Err;
   EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
   EXPECT_EQ(ReadFileText(db), before);
-  for (const char* companion : {"-journal", "-wal", "-shm"}) EXPECT_FALSE(std::filesystem::exists(db + companion));
+  for (const char* companion : {"-journal", "-wal", "-shm"})
+    EXPECT_FALSE(std::filesystem::exists(db + companion));
 }
 
 TEST_F(QuillScanProgram, ReadsADatabaseWrittenByTheCommandLineTool) {
@@ -350,9 +354,11 @@ TEST_F(QuillScanProgram, SessionFileRunsPragmasOnly) {
       {"ATTACH DATABASE '" + elsewhere + "' AS p\nCREATE TABLE p.t(x)\n",
        "db_verify.sql, line 1: only PRAGMA statements are allowed: ATTACH DATABASE '" + elsewhere +
            "' AS p"},
-      {"DELETE FROM FileInfo", "db_verify.sql, line 1: only PRAGMA statements are allowed: DELETE FROM FileInfo"},
+      {"DELETE FROM FileInfo",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: DELETE FROM FileInfo"},
       {"PRAGMA cache_size=5; DROP TABLE FileInfo",
-       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=5; DROP TABLE FileInfo"},
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=5; DROP TABLE "
+       "FileInfo"},
   };
   for (const auto& c : cases) {
     Dir.Write("db_verify.sql", c.Content);
@@ -369,7 +375,9 @@ TEST_F(QuillScanProgram, SessionFileRunsPragmasOnly) {
   ASSERT_EQ(mkfifo((Dir / "db_verify.sql").c_str(), 0600), 0);  // would hang an open that waits
   const TRun fifo = RunProgram(Dir.Path().string(), {Root});
   EXPECT_EQ(fifo.Exit, 1);
-  EXPECT_EQ(fifo.Err, "quillscan: Verify cache is unavailable!\nquillscan: db_verify.sql is not a regular file\n");
+  EXPECT_EQ(
+      fifo.Err,
+      "quillscan: Verify cache is unavailable!\nquillscan: db_verify.sql is not a regular file\n");
   std::filesystem::remove(Dir / "db_verify.sql");
 
   EXPECT_FALSE(std::filesystem::exists(elsewhere));
@@ -402,8 +410,9 @@ TEST_F(QuillScanProgram, ReadOnlyDatabaseIsScannedAndLeftAlone) {
     EXPECT_EQ(TTextResult(run.Out).StatusByName(), AStatuses);
     EXPECT_EQ(listing(), before);
   };
-  const fs::perms readOnlyFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                   fs::perms::others_read | fs::perms::others_exec;
+  const fs::perms readOnlyFolder = fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec;
   fs::permissions(folder, readOnlyFolder);
   scanAsNobody(kStatuses);
   fs::permissions(folder, fs::perms::all);
@@ -425,7 +434,8 @@ TEST_F(QuillScanProgram, FailedLookupsAreCountedAndFailTheRun) {
   const std::string db = Dir / "db_verify.db3";
   const auto damageIndex = [&] {
     RecordWithStore(db);  // the store is closed: everything is in the database file
-    const std::string page = RunSql(db, "SELECT rootpage FROM sqlite_master WHERE name='IndexFileInfoPathFileTypeZoomXY';");
+    const std::string page = RunSql(
+        db, "SELECT rootpage FROM sqlite_master WHERE name='IndexFileInfoPathFileTypeZoomXY';");
     std::fstream file(db, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp((std::stol(page) - 1) * 4096);
     file << std::string(4096, '\x5a');
@@ -467,9 +477,11 @@ TEST_F(QuillScanProgram, UnreadableFolderIsNamedAndTheRestListed) {
 TEST_F(QuillScanProgram, ChainsOfLinksListEveryFileOnce) {
   RecordWithStore(Dir / "db_verify.db3");
   constexpr int kFolders = 19;
-  for (int i = 0; i < kFolders; ++i) Dir.Write("cache/c" + std::to_string(i) + "/z2/0/0/" + std::to_string(i) + ".1.sdb");
+  for (int i = 0; i < kFolders; ++i)
+    Dir.Write("cache/c" + std::to_string(i) + "/z2/0/0/" + std::to_string(i) + ".1.sdb");
   for (int i = 0; i + 1 < kFolders; ++i) {
-    const std::string from = Root + "/c" + std::to_string(i) + "/", to = Root + "/c" + std::to_string(i + 1);
+    const std::string from = Root + "/c" + std::to_string(i) + "/",
+                      to = Root + "/c" + std::to_string(i + 1);
     std::filesystem::create_directory_symlink(to, from + "l1");
     std::filesystem::create_directory_symlink(to, from + "l2");
   }
@@ -478,7 +490,8 @@ TEST_F(QuillScanProgram, ChainsOfLinksListEveryFileOnce) {
   const TTextResult result(run.Out);
   EXPECT_EQ(result.Rows.size(), 6u + kFolders);
   const std::vector<std::string> names = result.Column(1);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size()) << "no file twice";
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size())
+      << "no file twice";
 }
 
 TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {

@@ -15,8 +15,8 @@ struct TPointCase {
 
 // The examples of the key format.
 const TPointCase kPointCases[] = {
-    {{0, 0}, "0000000000000000"},  {{1, 0}, "0000000000000001"},  {{0, 1}, "0000000000000002"},
-    {{5, 3}, "000000000000001b"},  {{-1, -1}, "ffffffffffffffff"}, {{-2, 7}, "555555555555557e"},
+    {{0, 0}, "0000000000000000"}, {{1, 0}, "0000000000000001"},   {{0, 1}, "0000000000000002"},
+    {{5, 3}, "000000000000001b"}, {{-1, -1}, "ffffffffffffffff"}, {{-2, 7}, "555555555555557e"},
 };
 
 TEST(BerkeleyDBKey, EncodesAndDecodesTheExamplePoints) {
@@ -36,7 +36,8 @@ TEST(BerkeleyDBKey, EncodesAndDecodesTheExamplePoints) {
 TEST(BerkeleyDBKey, RoundTripsEdgeAndRandomPoints) {
   constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
-  std::vector<TPoint> points = {{kMin, kMin}, {kMax, kMax}, {kMin, kMax}, {kMax, kMin}, {0, -1}, {-1, 0}};
+  std::vector<TPoint> points = {{kMin, kMin}, {kMax, kMax}, {kMin, kMax},
+                                {kMax, kMin}, {0, -1},      {-1, 0}};
   std::mt19937 random(7);
   for (int i = 0; i < 100000; ++i) {
     points.push_back({static_cast<int32_t>(random()), static_cast<int32_t>(random())});
@@ -103,7 +104,8 @@ TEST(BerkeleyDBKey, TellsMetaKeys) {
       {std::make_shared<TBerkeleyDBVersionedKey>(TPoint{-1, -1}, 0), false},
       {std::make_shared<TBerkeleyDBVersionedKey>(TPoint{-1, -1}, 0xFFFE), false},
   };
-  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(IsMetaKey(cases[i].Key), cases[i].Meta) << i;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(IsMetaKey(cases[i].Key), cases[i].Meta) << i;
 }
 
 }  // namespace

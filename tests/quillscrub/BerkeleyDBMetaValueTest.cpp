@@ -11,7 +11,8 @@ const char* kMetaValueOfZero = "4d49440182e436f800000000";
 std::string CheckMeta(const TBytes& AValue) {
   return Outcome([&] {
     TBerkeleyDBMetaValue meta(0);
-    if (!meta.Assign(AValue.data(), static_cast<int32_t>(AValue.size()), false)) throw Exception("refused");
+    if (!meta.Assign(AValue.data(), static_cast<int32_t>(AValue.size()), false))
+      throw Exception("refused");
   });
 }
 
@@ -19,7 +20,9 @@ std::string CheckVersioned(const TBytes& AValue) {
   // An exact-size copy, so that the sanitizer build sees any read past the end.
   const auto bytes = std::make_unique<uint8_t[]>(AValue.size());
   std::copy(AValue.begin(), AValue.end(), bytes.get());
-  return Outcome([&] { TBerkeleyDBVersionedMetaValue value(bytes.get(), static_cast<int32_t>(AValue.size()), false); });
+  return Outcome([&] {
+    TBerkeleyDBVersionedMetaValue value(bytes.get(), static_cast<int32_t>(AValue.size()), false);
+  });
 }
 
 TBytes Inflated(const uint8_t* AData, int32_t ASize) {
@@ -32,7 +35,8 @@ const TVersionedMetaValueElement kFirst{1, 2, 1234, 45000.25, 7, u"first", u"a"}
 const TVersionedMetaValueElement kSecond{3, 4, 0, 45001.5, -8, u"second element", u""};
 const TVersionedMetaValueElement kThird{5, 6, 99, 0.0, 9, u"", u"third"};
 
-void ExpectElement(const IBerkeleyDBVersionedMetaValueElementPtr& AActual, const TVersionedMetaValueElement& AExpected) {
+void ExpectElement(const IBerkeleyDBVersionedMetaValueElementPtr& AActual,
+                   const TVersionedMetaValueElement& AExpected) {
   ASSERT_TRUE(AActual);
   EXPECT_EQ(AActual->GetElementWord1(), AExpected.ElementWord1);
   EXPECT_EQ(AActual->GetElementWord2(), AExpected.ElementWord2);
@@ -70,7 +74,8 @@ TEST(BerkeleyDBMetaValue, Failures) {
   };
   const TCase cases[] = {
       // The message shows the checksum computed over the changed record.
-      {"4d49440182e436f800000001", "[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x"},
+      {"4d49440182e436f800000001",
+       "[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x"},
       {"4e49440182e436f800000000", "[Exception] refused"},
       {"4e4944", "[EBerkeleyDBBadValue] Read meta-value error - bad size: 3"},
       {"4e49440182e436f8000000", "[Exception] refused"},
@@ -83,8 +88,8 @@ TEST(BerkeleyDBMetaValue, Failures) {
   TBytes changed = FromHex("4d4944010000000000000001");
   const uint32_t computed = CalcCRC32(changed.data(), changed.size());
   char expected[80];
-  std::snprintf(expected, sizeof expected, "[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x%08X",
-                computed);
+  std::snprintf(expected, sizeof expected,
+                "[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x%08X", computed);
   EXPECT_NE(computed, 0xF836E482u);
   EXPECT_EQ(CheckMeta(FromHex("4d49440182e436f800000001")), expected);
 }
@@ -100,7 +105,8 @@ TEST(BerkeleyDBVersionedMetaValue, EmptyListPlainAndEnveloped) {
   const TBytes plain = PlainVersioned(0);
   EXPECT_EQ(plain.size(), 10u);
   for (const TBytes& value : {plain, Envelope(plain)}) {
-    const TBerkeleyDBVersionedMetaValue read(value.data(), static_cast<int32_t>(value.size()), false);
+    const TBerkeleyDBVersionedMetaValue read(value.data(), static_cast<int32_t>(value.size()),
+                                             false);
     EXPECT_EQ(read.GetElementCount(), 0);
   }
 }
@@ -108,7 +114,8 @@ TEST(BerkeleyDBVersionedMetaValue, EmptyListPlainAndEnveloped) {
 TEST(BerkeleyDBVersionedMetaValue, ReadsElementsOfDifferentLengthsInPlace) {
   const TBytes plain = PlainVersioned(2, Concat(ElementBytes(kFirst), ElementBytes(kSecond)));
   for (const TBytes& value : {plain, Envelope(plain)}) {
-    const TBerkeleyDBVersionedMetaValue read(value.data(), static_cast<int32_t>(value.size()), false);
+    const TBerkeleyDBVersionedMetaValue read(value.data(), static_cast<int32_t>(value.size()),
+                                             false);
     ASSERT_EQ(read.GetElementCount(), 2);
     ExpectElement(read.GetElement(0), kFirst);
     ExpectElement(read.GetElement(1), kSecond);
@@ -135,7 +142,8 @@ TEST(BerkeleyDBVersionedMetaValue, Failures) {
   const TBytes emptyStream = Envelope({});
   const TBytes first = ElementBytes(kFirst);
   const TCase cases[] = {
-      {"bad magic", badMagic, "[EBerkeleyDBBadValue] Read versioned meta-value error - bad magic: 0x0249564D"},
+      {"bad magic", badMagic,
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - bad magic: 0x0249564D"},
       {"envelope of 8 bytes", FromHex("5a56414c0a000000"),
        "[EBerkeleyDBBadValue] Read versioned meta-value error - bad magic: 0x4C41565A"},
       {"stream of no bytes", emptyStream,
@@ -147,9 +155,11 @@ TEST(BerkeleyDBVersionedMetaValue, Failures) {
        "[EBerkeleyDBBadValue] Read meta-value element error - bad TileSize: -1"},
       {"NaN TileDate", PlainVersioned(1, ElementBytes(nan)),
        "[EBerkeleyDBBadValue] Read meta-value element error - bad TileDate: NaN"},
-      {"too short", FromHex("4d564901"), "[EBerkeleyDBBadValue] Read versioned meta-value error - too short: 4 bytes"},
+      {"too short", FromHex("4d564901"),
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - too short: 4 bytes"},
       {"count past the end", PlainVersioned(2, first),
-       "[EBerkeleyDBBadValue] Read versioned meta-value error - ElementCount 2 points past the end"},
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - ElementCount 2 points past the "
+       "end"},
       {"element cut short", PlainVersioned(1, TBytes(first.begin(), first.begin() + 12)),
        "[EBerkeleyDBBadValue] Read meta-value element error - too short: 12 bytes"},
       {"text without its zero", PlainVersioned(1, TBytes(first.begin(), first.end() - 2)),
@@ -165,7 +175,8 @@ TEST(BerkeleyDBVersionedMetaValue, Failures) {
 TEST(BerkeleyDBVersionedMetaValue, ChecksumMessageShowsTheStoredChecksum) {
   TBytes value = PlainVersioned(0);
   SetField<uint32_t>(value, 4, 0x01020304);
-  EXPECT_EQ(CheckVersioned(value), "[EBerkeleyDBBadValue] Read versioned meta-value error - bad checksumm: 0x01020304");
+  EXPECT_EQ(CheckVersioned(value),
+            "[EBerkeleyDBBadValue] Read versioned meta-value error - bad checksumm: 0x01020304");
 }
 
 TEST(BerkeleyDBVersionedMetaValue, DeleteMovesTheLastElementIntoPlace) {
@@ -182,7 +193,8 @@ TEST(BerkeleyDBVersionedMetaValue, DeleteMovesTheLastElementIntoPlace) {
   ExpectElement(value.GetElement(0), kThird);
   value.SetElement(0, std::make_shared<TBerkeleyDBVersionedMetaValueElement>(kFirst));
   ExpectElement(value.GetElement(0), kFirst);
-  EXPECT_EQ(Outcome([&] { value.GetElement(1); }).substr(0, 47), "[EAssertionFailed] Element index out of range (");
+  EXPECT_EQ(Outcome([&] { value.GetElement(1); }).substr(0, 47),
+            "[EAssertionFailed] Element index out of range (");
 }
 
 TEST(BerkeleyDBVersionedMetaValue, AddElementWritesACheckedEnvelope) {
@@ -193,7 +205,8 @@ TEST(BerkeleyDBVersionedMetaValue, AddElementWritesACheckedEnvelope) {
   EXPECT_EQ(Hex(TBytes(value.GetData(), value.GetData() + 4)), "5a56414c");
   const TBytes plain = Inflated(value.GetData(), value.GetSize());
   ASSERT_FALSE(plain.empty());
-  EXPECT_EQ(CalcCRC32ZeroedField(plain.data(), plain.size(), 4), *reinterpret_cast<const uint32_t*>(plain.data() + 4));
+  EXPECT_EQ(CalcCRC32ZeroedField(plain.data(), plain.size(), 4),
+            *reinterpret_cast<const uint32_t*>(plain.data() + 4));
   const TBytes envelope(value.GetData(), value.GetData() + value.GetSize());
   TBerkeleyDBVersionedMetaValue read(envelope.data(), static_cast<int32_t>(envelope.size()), false);
   ASSERT_EQ(read.GetElementCount(), 2);
@@ -215,7 +228,8 @@ TEST(ZlibEnvelope, LayoutAndRoundTrip) {
   const TBytes plain = PlainVersioned(1, ElementBytes(kSecond));
   const TBytes envelope = Envelope(plain);
   EXPECT_EQ(Hex(TBytes(envelope.begin(), envelope.begin() + 4)), "5a56414c");
-  EXPECT_EQ(*reinterpret_cast<const int32_t*>(envelope.data() + 4), static_cast<int32_t>(plain.size()));
+  EXPECT_EQ(*reinterpret_cast<const int32_t*>(envelope.data() + 4),
+            static_cast<int32_t>(plain.size()));
   EXPECT_EQ(Inflated(envelope.data(), static_cast<int32_t>(envelope.size())), plain);
 }
 
@@ -232,7 +246,8 @@ TEST(ZlibEnvelope, StreamCutShortYieldsWhatWasInflated) {
   TBytes plain(5000);
   for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * i % 251);
   const TBytes envelope = Envelope(plain);
-  const TBytes cut(envelope.begin(), envelope.begin() + static_cast<ptrdiff_t>(envelope.size() / 2));
+  const TBytes cut(envelope.begin(),
+                   envelope.begin() + static_cast<ptrdiff_t>(envelope.size() / 2));
   const TBytes got = Inflated(cut.data(), static_cast<int32_t>(cut.size()));
   ASSERT_FALSE(got.empty());
   ASSERT_LT(got.size(), plain.size());
@@ -245,9 +260,9 @@ TEST(ZlibEnvelope, StreamThatNeedsADictionaryFails) {
 
 TEST(ZlibEnvelope, MessagesByCode) {
   const std::pair<int, const char*> cases[] = {
-      {2, "Need dictionary"}, {1, "Stream end"},   {0, "OK"},           {-1, "File error"},
-      {-2, "Stream error"},   {-3, "Data error"},  {-4, "Insufficient memory"},
-      {-5, "Buffer error"},   {-6, "Incompatible version"},
+      {2, "Need dictionary"},      {1, "Stream end"},    {0, "OK"},
+      {-1, "File error"},          {-2, "Stream error"}, {-3, "Data error"},
+      {-4, "Insufficient memory"}, {-5, "Buffer error"}, {-6, "Incompatible version"},
   };
   for (const auto& [code, message] : cases) {
     EXPECT_STREQ(ZLibErrorMessage(code), message);

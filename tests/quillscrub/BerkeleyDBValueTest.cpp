@@ -38,7 +38,9 @@ class TileValueTest : public ::testing::Test {
  protected:
   // Returns "" when the reader accepts Value, else "[kind] message".
   std::string Check() const {
-    return Outcome([this] { TBerkeleyDBValue reader(Value.data(), static_cast<int32_t>(Value.size()), false); });
+    return Outcome([this] {
+      TBerkeleyDBValue reader(Value.data(), static_cast<int32_t>(Value.size()), false);
+    });
   }
 
   TBytes Value = FromHex(kSmallestValue);
@@ -77,8 +79,8 @@ TEST_F(TileValueTest, AnyChangedByteAfterTheMagicFailsTheChecksum) {
   const TBytes good = Value;
   const uint32_t stored = CalcCRC32ZeroedField(good.data(), good.size(), 4);
   char expected[80];
-  std::snprintf(expected, sizeof expected, "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x%08X",
-                stored);
+  std::snprintf(expected, sizeof expected,
+                "[EBerkeleyDBBadValue] Read value error - bad checksumm: 0x%08X", stored);
   for (size_t offset = 8; offset < good.size(); ++offset) {
     Value = good;
     FlipByte(Value, offset);
@@ -98,8 +100,10 @@ TEST_F(TileValueTest, ChecksumMatchesButAFieldIsBad) {
   const TCase cases[] = {
       {8, FromHex("ffffffff"), "[EBerkeleyDBBadValue] Read value error - bad TileSize: 4294967295"},
       {8, FromHex("00000080"), "[EBerkeleyDBBadValue] Read value error - bad TileSize: 2147483648"},
-      {12, FromHex("000000000000f87f"), "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
-      {12, FromHex("010000000000f0ff"), "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
+      {12, FromHex("000000000000f87f"),
+       "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
+      {12, FromHex("010000000000f0ff"),
+       "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
       {12, FromHex("000000000000f07f"), ""},  // positive infinity
       {12, FromHex("000000000000f0ff"), ""},  // negative infinity
       {8, FromHex("ffffff7f"), ""},           // TileSize far beyond the body
@@ -133,19 +137,23 @@ TEST_F(TileValueTest, NeverReadsPastTheValue) {
       {{}, "[EBerkeleyDBBadValue] Read value error - too short: 0 bytes"},
       {FromHex("544c44"), "[EBerkeleyDBBadValue] Read value error - too short: 3 bytes"},
       {FromHex("544c4403000000"), "[EBerkeleyDBBadValue] Read value error - too short: 7 bytes"},
-      {TBytes(fixed.begin(), fixed.begin() + 19), "[EBerkeleyDBBadValue] Read value error - too short: 19 bytes"},
+      {TBytes(fixed.begin(), fixed.begin() + 19),
+       "[EBerkeleyDBBadValue] Read value error - too short: 19 bytes"},
       {withTexts(""), "[EBerkeleyDBBadValue] Read value error - TileText1 not terminated"},
       {withTexts("41"), "[EBerkeleyDBBadValue] Read value error - TileText1 not terminated"},
       {withTexts("410042"), "[EBerkeleyDBBadValue] Read value error - TileText1 not terminated"},
       {withTexts("0000"), "[EBerkeleyDBBadValue] Read value error - TileText2 not terminated"},
-      {withTexts("000041004200"), "[EBerkeleyDBBadValue] Read value error - TileText2 not terminated"},
+      {withTexts("000041004200"),
+       "[EBerkeleyDBBadValue] Read value error - TileText2 not terminated"},
       {withTexts("0000000000"), ""},
   };
   for (const auto& c : cases) {
     // An exact-size copy, so that the sanitizer build sees any read past the end.
     const auto bytes = std::make_unique<uint8_t[]>(c.Bytes.size());
     std::copy(c.Bytes.begin(), c.Bytes.end(), bytes.get());
-    EXPECT_EQ(Outcome([&] { TBerkeleyDBValue reader(bytes.get(), static_cast<int32_t>(c.Bytes.size()), false); }),
+    EXPECT_EQ(Outcome([&] {
+                TBerkeleyDBValue reader(bytes.get(), static_cast<int32_t>(c.Bytes.size()), false);
+              }),
               c.Outcome)
         << Hex(c.Bytes);
   }

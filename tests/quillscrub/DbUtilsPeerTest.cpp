@@ -77,7 +77,7 @@ TEST_F(DbUtilsPeerTest, CleanedDumpLoadsWithExactlyTheUndamagedRecords) {
 
   // The same records from the generator, eight of them damaged (record i is tile i + 1).
   const std::pair<size_t, const char*> damage[] = {
-      {5, "checksum"}, {17, "magic"},   {42, "size"},   {77, "date"},
+      {5, "checksum"},     {17, "magic"},    {42, "size"},       {77, "date"},
       {123, "odd-length"}, {200, "non-hex"}, {250, "truncated"}, {399, "checksum"},
   };
   const std::string expectedErrors[] = {
@@ -144,7 +144,9 @@ std::string ChangeDigits(const std::string& ADump, F&& AChange) {
   return WriteDump(dump);
 }
 
-char Upper(char AChar) { return static_cast<char>(std::toupper(static_cast<unsigned char>(AChar))); }
+char Upper(char AChar) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(AChar)));
+}
 
 // db5.3_load misreads the digits A-F, so the clean dump is written in lower case: an
 // upper-case or mixed-case dump loads to the same database as the lower-case one.
@@ -152,7 +154,9 @@ TEST_F(DbUtilsPeerTest, EveryLetterCaseLoadsToTheSameDatabase) {
   MakeDatabase("--records 2000 --min-body 10 --max-body 300 --seed 4 --meta");
   const std::string dump = Run("db5.3_dump tiles.sdb");
   FDir.Write("upper.txt", ChangeDigits(dump, [](size_t, char AChar) { return Upper(AChar); }));
-  FDir.Write("mixed.txt", ChangeDigits(dump, [](size_t APos, char AChar) { return APos % 3 ? AChar : Upper(AChar); }));
+  FDir.Write("mixed.txt", ChangeDigits(dump, [](size_t APos, char AChar) {
+               return APos % 3 ? AChar : Upper(AChar);
+             }));
   for (const char* name : {"upper.txt", "mixed.txt"}) {
     SCOPED_TRACE(name);
     const auto run = RunScrub(FDir, std::string("-fi ") + name + " -fo clean.txt");
@@ -193,8 +197,9 @@ TEST_F(DbUtilsPeerTest, RecordOfAnOverlongLineIsDroppedAndTheRestLoads) {
   FDir.Write("long.txt", WriteDump(dump));
   const auto run = RunScrub(FDir, "-fi long.txt -fo clean.txt");
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Err, "quillscrub: [Exception] Line too long (over " + std::to_string(kMaxLineLength) +
-                         " characters): " + std::string(64, 'a') + "...\nquillscrub: Found 1 errors due cleaning\n");
+  EXPECT_EQ(run.Err, "quillscrub: [Exception] Line too long (over " +
+                         std::to_string(kMaxLineLength) + " characters): " + std::string(64, 'a') +
+                         "...\nquillscrub: Found 1 errors due cleaning\n");
   Run("db5.3_load -f clean.txt clean.sdb");
   TParsedDump expected = original;
   expected.Records.erase(expected.Records.begin() + 7);
@@ -226,7 +231,8 @@ TEST_F(DbUtilsPeerTest, AFailedRunNeverLoadsAsComplete) {
   const std::string dump = Run("db5.3_dump tiles.sdb");
   ASSERT_GT(dump.size() / 2, kInOutBlockSize);
   FDir.Write("x.txt", dump);
-  FDir.Write("stop.txt", dump.substr(0, dump.size() - 9) + "\n" + std::string(kFailedRunLine) + "\n");
+  FDir.Write("stop.txt",
+             dump.substr(0, dump.size() - 9) + "\n" + std::string(kFailedRunLine) + "\n");
   FDir.Write("part.txt", dump.substr(0, dump.size() / 2));
   FDir.Write("out.txt", dump);
   const std::string scrub = ScrubPath();
@@ -235,9 +241,11 @@ TEST_F(DbUtilsPeerTest, AFailedRunNeverLoadsAsComplete) {
       scrub + " -fi missing.txt | db5.3_load b.sdb",
       scrub + " -fi stop.txt | db5.3_load c.sdb",
       scrub + " -fi x.txt -fo x.txt; db5.3_load -f x.txt d.sdb && exit 1",
-      "mkfifo in; " + scrub + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
-      "until [ -s \"$(ls out.txt.quillscrub-incomplete-* 2>/dev/null)\" ]; do sleep 0.02; done; kill -9 $pid; wait $pid; "
-      "db5.3_load -f out.txt e.sdb && exit 1",
+      "mkfifo in; " + scrub +
+          " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+          "until [ -s \"$(ls out.txt.quillscrub-incomplete-* 2>/dev/null)\" ]; do sleep 0.02; "
+          "done; kill -9 $pid; wait $pid; "
+          "db5.3_load -f out.txt e.sdb && exit 1",
   };
   for (const auto& command : cases) {
     SCOPED_TRACE(command);
@@ -271,7 +279,8 @@ TEST_F(DbUtilsPeerTest, SalvageDumpOfDamagedPagesIsCleaned) {
 
   const auto run = RunScrub(FDir, "-fi salvage.txt -fo clean.txt");
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_NE(run.Err.find("errors due cleaning"), std::string::npos) << "the damage dropped no record";
+  EXPECT_NE(run.Err.find("errors due cleaning"), std::string::npos)
+      << "the damage dropped no record";
 
   const TParsedDump clean = ParseDump(ReadFileText(FDir / "clean.txt"));
   EXPECT_GT(clean.Records.size(), 300u);

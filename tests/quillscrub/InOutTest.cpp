@@ -56,7 +56,8 @@ TEST(InputReader, SplitsAndTrimsLinesWhateverTheBlockSize) {
   TempDir dir;
   for (const size_t block : kBlockSizes) {
     for (const auto& c : cases) {
-      EXPECT_EQ(ReadAll(dir, c.Text, block), c.Lines) << "block " << block << ", text of " << c.Text.size();
+      EXPECT_EQ(ReadAll(dir, c.Text, block), c.Lines)
+          << "block " << block << ", text of " << c.Text.size();
     }
   }
 }
@@ -83,7 +84,8 @@ TEST(InputReader, SkipsALineOverTheLimitAndKeepsItsStart) {
   TempDir dir;
   for (const size_t block : kBlockSizes) {
     for (const auto& c : cases) {
-      EXPECT_EQ(ReadAll(dir, c.Text, block, 200), c.Lines) << "block " << block << ", text of " << c.Text.size();
+      EXPECT_EQ(ReadAll(dir, c.Text, block, 200), c.Lines)
+          << "block " << block << ", text of " << c.Text.size();
     }
   }
 }
@@ -92,8 +94,10 @@ TEST(InputReader, OpenFailsWithTheMessageOfTheError) {
   TempDir dir;
   TInputReader reader;
   EXPECT_EQ(Outcome([&] { reader.Open(dir / "missing.txt"); }), "[EInOutError] File not found");
-  EXPECT_EQ(Outcome([&] { reader.Open(dir / std::string(300, 'n')); }), "[EInOutError] Invalid filename");
-  EXPECT_EQ(Outcome([&] { reader.Open(dir.Write("file") + "/below"); }), "[EInOutError] Invalid filename");
+  EXPECT_EQ(Outcome([&] { reader.Open(dir / std::string(300, 'n')); }),
+            "[EInOutError] Invalid filename");
+  EXPECT_EQ(Outcome([&] { reader.Open(dir.Write("file") + "/below"); }),
+            "[EInOutError] Invalid filename");
 }
 
 TEST(InputReader, ReadErrorIsAnInOutError) {
@@ -118,7 +122,8 @@ TEST(OutputWriter, WritesLinesOfAnyLength) {
     writer.WriteHexLine(std::string(40, 'F'));
     writer.Close();
   }
-  EXPECT_EQ(ReadFileText(path), " short\n" + longLine + "\n\n 00abcdef\n " + std::string(40, 'f') + "\n");
+  EXPECT_EQ(ReadFileText(path),
+            " short\n" + longLine + "\n\n 00abcdef\n " + std::string(40, 'f') + "\n");
 }
 
 std::vector<std::string> FolderNames(const TempDir& ADir) {
@@ -238,15 +243,24 @@ TEST(OutputWriter, OpenFailsWithTheMessageOfTheError) {
   TempDir dir;
   TOutputWriter writer;
   EXPECT_EQ(Outcome([&] { writer.Open(dir / "missing/out.txt"); }), "[EInOutError] File not found");
-  EXPECT_EQ(Outcome([&] { writer.Open(dir.Write("file") + "/below"); }), "[EInOutError] Invalid filename");
+  EXPECT_EQ(Outcome([&] { writer.Open(dir.Write("file") + "/below"); }),
+            "[EInOutError] Invalid filename");
 }
 
 TEST(InOutErrorMessage, MapsSystemErrors) {
   const std::pair<int, const char*> cases[] = {
-      {ENOENT, "File not found"},          {EINVAL, "Invalid filename"},   {ENAMETOOLONG, "Invalid filename"},
-      {ENOTDIR, "Invalid filename"},       {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
-      {EACCES, "File access denied"},      {EPERM, "File access denied"},   {EROFS, "File access denied"},
-      {ENOSPC, "Disk full"},               {EDQUOT, "Disk full"},           {EIO, "I/O error 5"},
+      {ENOENT, "File not found"},
+      {EINVAL, "Invalid filename"},
+      {ENAMETOOLONG, "Invalid filename"},
+      {ENOTDIR, "Invalid filename"},
+      {EMFILE, "Too many open files"},
+      {ENFILE, "Too many open files"},
+      {EACCES, "File access denied"},
+      {EPERM, "File access denied"},
+      {EROFS, "File access denied"},
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {EIO, "I/O error 5"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(InOutErrorMessage(code), message) << code;
 }

@@ -20,8 +20,12 @@ const std::string kOtherKey = Hex(PlainKey({2, 5}));
 const std::string kOtherValue = Hex(TileValue(9, u"jpg", u"x"));
 const std::string kEmptyOutput = Dump({});
 
-std::string ErrorLine(const std::string& AKindAndMessage) { return "quillscrub: " + AKindAndMessage + "\n"; }
-std::string Summary(int ACount) { return "quillscrub: Found " + std::to_string(ACount) + " errors due cleaning\n"; }
+std::string ErrorLine(const std::string& AKindAndMessage) {
+  return "quillscrub: " + AKindAndMessage + "\n";
+}
+std::string Summary(int ACount) {
+  return "quillscrub: Found " + std::to_string(ACount) + " errors due cleaning\n";
+}
 
 struct TRecordCase {
   const char* Name;
@@ -67,18 +71,23 @@ std::vector<TRecordCase> RecordCases() {
   return {
       {"odd value", kGoodKey, "abc", "[Exception] Invalid hex string: abc"},
       {"non-hex value", kGoodKey, "00g1", "[Exception] Can't convert str to binary: 00g1"},
-      {"non-hex key", "format=bytevalue", kGoodValue, "[Exception] Can't convert str to binary: format=bytevalue"},
-      {"non-hex key, odd value", "format=bytevalue", "database=", "[Exception] Invalid hex string: database="},
+      {"non-hex key", "format=bytevalue", kGoodValue,
+       "[Exception] Can't convert str to binary: format=bytevalue"},
+      {"non-hex key, odd value", "format=bytevalue",
+       "database=", "[Exception] Invalid hex string: database="},
       {"meta value, wrong magic", meta, "4E49440182E436F800000000",
        "[Exception] Meta-Value assign filed: 4E49440182E436F800000000"},
       {"long meta value, wrong magic", meta, std::string(200, 'E'),
        "[Exception] Meta-Value assign filed: " + std::string(64, 'E') + "..."},
-      {"long value, odd length", kGoodKey, std::string(101, 'a'), "[Exception] Invalid hex string: " + std::string(64, 'a') + "..."},
-      {"long value, not hexadecimal", kGoodKey, std::string(64, 'a') + "xa", "[Exception] Can't convert str to binary: " + std::string(64, 'a') + "..."},
+      {"long value, odd length", kGoodKey, std::string(101, 'a'),
+       "[Exception] Invalid hex string: " + std::string(64, 'a') + "..."},
+      {"long value, not hexadecimal", kGoodKey, std::string(64, 'a') + "xa",
+       "[Exception] Can't convert str to binary: " + std::string(64, 'a') + "..."},
       {"value of 64 characters, quoted whole", kGoodKey, std::string(63, 'a') + "x",
        "[Exception] Can't convert str to binary: " + std::string(63, 'a') + "x"},
       {"meta value, bad checksum", meta, Hex(changedMeta),
-       std::string("[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x") + computedMeta},
+       std::string("[EBerkeleyDBBadValue] Read meta-value error - bad checksumm: 0x") +
+           computedMeta},
       {"meta value, bad size", meta, "4d49440182e436f8000000000000",
        "[EBerkeleyDBBadValue] Read meta-value error - bad size: 14"},
       {"tile, bad magic", kGoodKey, "4d4c44035618ae7b00000000000000000000000000000000",
@@ -89,8 +98,10 @@ std::vector<TRecordCase> RecordCases() {
        "[EBerkeleyDBBadValue] Read value error - bad TileSize: 4294967295"},
       {"tile, bad TileDate", kGoodKey, Hex(TileWith(12, FromHex("000000000000f87f"), true)),
        "[EBerkeleyDBBadValue] Read value error - bad TileDate: NaN"},
-      {"tile, too short", kGoodKey, "544c4403", "[EBerkeleyDBBadValue] Read value error - too short: 4 bytes"},
-      {"tile, text without its zero", versionedTile, Hex(WithChecksum(FromHex("544c4403000000000000000000000000000000004100"))),
+      {"tile, too short", kGoodKey, "544c4403",
+       "[EBerkeleyDBBadValue] Read value error - too short: 4 bytes"},
+      {"tile, text without its zero", versionedTile,
+       Hex(WithChecksum(FromHex("544c4403000000000000000000000000000000004100"))),
        "[EBerkeleyDBBadValue] Read value error - TileText1 not terminated"},
       {"tile, second text without its zero", kGoodKey,
        Hex(WithChecksum(FromHex("544c44030000000000000000000000000000000000004100"))),
@@ -103,18 +114,23 @@ std::vector<TRecordCase> RecordCases() {
        "[EBerkeleyDBBadValue] Read versioned meta-value error - bad checksumm: 0xDEADBEEF"},
       {"versioned meta, too short", versionedMeta, "4d5649010000",
        "[EBerkeleyDBBadValue] Read versioned meta-value error - too short: 6 bytes"},
-      {"versioned meta, count past the end", versionedMeta, Hex(Envelope(PlainVersioned(3, element))),
-       "[EBerkeleyDBBadValue] Read versioned meta-value error - ElementCount 3 points past the end"},
-      {"element, bad TileSize", versionedMeta, Hex(Envelope(PlainVersioned(1, ElementBytes(negative)))),
+      {"versioned meta, count past the end", versionedMeta,
+       Hex(Envelope(PlainVersioned(3, element))),
+       "[EBerkeleyDBBadValue] Read versioned meta-value error - ElementCount 3 points past the "
+       "end"},
+      {"element, bad TileSize", versionedMeta,
+       Hex(Envelope(PlainVersioned(1, ElementBytes(negative)))),
        "[EBerkeleyDBBadValue] Read meta-value element error - bad TileSize: -1"},
       {"element, bad TileDate", versionedMeta, Hex(PlainVersioned(1, ElementBytes(nan))),
        "[EBerkeleyDBBadValue] Read meta-value element error - bad TileDate: NaN"},
-      {"element, too short", versionedMeta, Hex(PlainVersioned(1, TBytes(element.begin(), element.begin() + 19))),
+      {"element, too short", versionedMeta,
+       Hex(PlainVersioned(1, TBytes(element.begin(), element.begin() + 19))),
        "[EBerkeleyDBBadValue] Read meta-value element error - too short: 19 bytes"},
       {"element, text without its zero", versionedMeta,
        Hex(PlainVersioned(1, TBytes(element.begin(), element.end() - 1))),
        "[EBerkeleyDBBadValue] Read meta-value element error - TileText2 not terminated"},
-      {"envelope, corrupt stream", versionedMeta, Hex(corruptEnvelope), "[EZDecompressionError] Data error"},
+      {"envelope, corrupt stream", versionedMeta, Hex(corruptEnvelope),
+       "[EZDecompressionError] Data error"},
       {"envelope, preset dictionary", versionedMeta, Hex(DictionaryEnvelope()),
        "[EZDecompressionError] Need dictionary"},
   };
@@ -125,7 +141,8 @@ TEST(QuillScrubProgram, DropsEachBadRecordWithItsErrorLine) {
   TempDir dir;
   for (const auto& c : RecordCases()) {
     SCOPED_TRACE(c.Name);
-    const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, kGoodValue, c.Key, c.Value, kOtherKey, kOtherValue}));
+    const auto run = RunScrub(
+        dir, "", RecordsDump({kGoodKey, kGoodValue, c.Key, c.Value, kOtherKey, kOtherValue}));
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, ErrorLine(c.Error) + Summary(1));
     EXPECT_EQ(run.Out, RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}));
@@ -168,16 +185,20 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
       {"empty input", "", kEmptyOutput, ""},
       {"no header end", "VERSION=3\n " + kGoodKey + "\n " + kGoodValue + "\n", kEmptyOutput, ""},
       {"CR LF and blanks trimmed",
-       "VERSION=3\r\nHEADER=END\r\n\t  " + kGoodKey + "   \r\n" + kGoodValue + " \x1a\r\nDATA=END\r\n",
+       "VERSION=3\r\nHEADER=END\r\n\t  " + kGoodKey + "   \r\n" + kGoodValue +
+           " \x1a\r\nDATA=END\r\n",
        RecordsDump({kGoodKey, kGoodValue}), ""},
-      {"input header not interpreted", "format=print\ndatabase=x\nHEADER=END\n" + kGoodKey + "\n" + kGoodValue + "\n",
+      {"input header not interpreted",
+       "format=print\ndatabase=x\nHEADER=END\n" + kGoodKey + "\n" + kGoodValue + "\n",
        RecordsDump({kGoodKey, kGoodValue}), ""},
       {"uppercase digits written in lower case", Dump({" 00000000000000AB", " " + upperValue}),
        RecordsDump({"00000000000000ab", kGoodValue}), ""},
-      {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}), RecordsDump({kGoodKey, kGoodValue}),
+      {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}),
+       RecordsDump({kGoodKey, kGoodValue}),
        ErrorLine("[Exception] Key without a value: " + kOtherKey) + Summary(1)},
-      {"a lone CR ends a line", "HEADER=END\r " + kGoodKey + "\r " + kGoodValue + "\r" + kOtherKey + "\r\n" +
-                                    kOtherValue + "\n",
+      {"a lone CR ends a line",
+       "HEADER=END\r " + kGoodKey + "\r " + kGoodValue + "\r" + kOtherKey + "\r\n" + kOtherValue +
+           "\n",
        RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}), ""},
       {"stray lines skipped", Dump({"stray", " " + kGoodKey, " " + kGoodValue, "x"}),
        RecordsDump({kGoodKey, kGoodValue}), ""},
@@ -188,8 +209,10 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
       {"no line feed at the end", std::string(kDumpHeader) + kGoodKey + "\n" + kGoodValue,
        RecordsDump({kGoodKey, kGoodValue}), ""},
       {"two databases",
-       RecordsDump({kGoodKey, kGoodValue}) + "VERSION=3\nformat=bytevalue\ndatabase=second\ntype=btree\n"
-           "db_pagesize=1024\nHEADER=END\n " + kOtherKey + "\n " + kOtherValue + "\nDATA=END\n",
+       RecordsDump({kGoodKey, kGoodValue}) +
+           "VERSION=3\nformat=bytevalue\ndatabase=second\ntype=btree\n"
+           "db_pagesize=1024\nHEADER=END\n " +
+           kOtherKey + "\n " + kOtherValue + "\nDATA=END\n",
        RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}),
        ErrorLine("[Exception] Invalid hex string: database=second") +
            ErrorLine("[Exception] Can't convert str to binary: db_pagesize=1024") + Summary(2)},
@@ -217,13 +240,18 @@ TEST(QuillScrubProgram, ValueOfAKeysLengthIsKeptOrCounted) {
     std::string Err;
   };
   const TCase cases[] = {
-      {"empty versioned meta value", {versionedMeta, emptyVersioned, kGoodKey, kGoodValue},
-       {versionedMeta, emptyVersioned, kGoodKey, kGoodValue}, ""},
-      {"a value that fails, then a record", {versionedMeta, "0000000000000000", kGoodKey, kGoodValue},
+      {"empty versioned meta value",
+       {versionedMeta, emptyVersioned, kGoodKey, kGoodValue},
+       {versionedMeta, emptyVersioned, kGoodKey, kGoodValue},
+       ""},
+      {"a value that fails, then a record",
+       {versionedMeta, "0000000000000000", kGoodKey, kGoodValue},
        {kGoodKey, kGoodValue},
        ErrorLine("[Exception] Key without a value: " + versionedMeta) +
            ErrorLine("[Exception] Key without a value: 0000000000000000") + Summary(2)},
-      {"three keys in a row", {kOtherKey, kOtherKey, kGoodKey, kGoodValue}, {kGoodKey, kGoodValue},
+      {"three keys in a row",
+       {kOtherKey, kOtherKey, kGoodKey, kGoodValue},
+       {kGoodKey, kGoodValue},
        ErrorLine("[Exception] Key without a value: " + kOtherKey) +
            ErrorLine("[Exception] Key without a value: " + kOtherKey) + Summary(2)},
   };
@@ -239,11 +267,14 @@ TEST(QuillScrubProgram, ValueOfAKeysLengthIsKeptOrCounted) {
 
 TEST(QuillScrubProgram, CountsEveryDroppedRecord) {
   TempDir dir;
-  const auto run = RunScrub(dir, "", RecordsDump({kGoodKey, "zz", kGoodKey, "abc", kOtherKey, kOtherValue, kGoodKey, "00"}));
+  const auto run = RunScrub(
+      dir, "",
+      RecordsDump({kGoodKey, "zz", kGoodKey, "abc", kOtherKey, kOtherValue, kGoodKey, "00"}));
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, ErrorLine("[Exception] Can't convert str to binary: zz") +
                          ErrorLine("[Exception] Invalid hex string: abc") +
-                         ErrorLine("[EBerkeleyDBBadValue] Read value error - too short: 1 bytes") + Summary(3));
+                         ErrorLine("[EBerkeleyDBBadValue] Read value error - too short: 1 bytes") +
+                         Summary(3));
   EXPECT_EQ(run.Out, RecordsDump({kOtherKey, kOtherValue}));
 }
 
@@ -272,7 +303,8 @@ TEST(QuillScrubProgram, FileOptions) {
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(c.OutFile ? ReadFileText(dir / c.OutFile) : run.Out, c.Expected);
   }
-  dir.Write("out1.txt", "old and longer than the new content ... ... ... ... ... ... ... ... ... ... ... ...");
+  dir.Write("out1.txt",
+            "old and longer than the new content ... ... ... ... ... ... ... ... ... ... ... ...");
   EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out1.txt").ExitCode, 0);
   EXPECT_EQ(ReadFileText(dir / "out1.txt"), dump);
 }
@@ -283,13 +315,15 @@ TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
   TempDir dir;
   const std::string dump = RecordsDump({kGoodKey, kGoodValue});
   dir.Write("in.txt", dump);
-  dir.Write("stop.txt", RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
+  dir.Write("stop.txt",
+            RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
   dir.Write("out.txt", "old");
   EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo out.txt").ExitCode, 1);
   EXPECT_EQ(RunScrub(dir, "-fi stop.txt -fo new.txt").ExitCode, 1);
   EXPECT_EQ(RunScrub(dir, "-fi missing.txt -fo new.txt").ExitCode, 1);
   EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3) << "a file was left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3)
+      << "a file was left";
   std::filesystem::permissions(dir / "out.txt", std::filesystem::perms(0604));
   EXPECT_EQ(RunScrub(dir, "-fi in.txt -fo out.txt").ExitCode, 0);
   EXPECT_EQ(ReadFileText(dir / "out.txt"), dump);
@@ -309,7 +343,8 @@ TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
   TProcessSetup setup;
   setup.WorkDir = dir.Path().string();
   setup.Unprivileged = true;
-  const TProcessResult run = RunProcess({BuiltProgram("quillscrub"), "-fi", "in.txt", "-fo", "out.txt"}, setup);
+  const TProcessResult run =
+      RunProcess({BuiltProgram("quillscrub"), "-fi", "in.txt", "-fo", "out.txt"}, setup);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, ErrorLine("[EInOutError] File access denied"));
   EXPECT_EQ(ReadFileText(out), "old");
@@ -319,15 +354,19 @@ TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
 // catch removes the temporary file too; after kill -9 the file is left, with a name
 // that says what it is.
 TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
-  const std::pair<const char*, const char*> cases[] = {{"KILL", "137"}, {"TERM", "143"}, {"HUP", "129"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"KILL", "137"}, {"TERM", "143"}, {"HUP", "129"}};
   for (const auto& [signal, status] : cases) {
     SCOPED_TRACE(signal);
     TempDir dir;
     dir.Write("part.txt", RecordsDump({kGoodKey, kGoodValue}).substr(0, 100));
     dir.Write("out.txt", "old");
-    const auto run = RunShell(dir, "mkfifo in; " + ScrubPath() + " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
-                                   "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
-                                   "kill -" + std::string(signal) + " $pid; wait $pid; echo $?");
+    const auto run = RunShell(
+        dir, "mkfifo in; " + ScrubPath() +
+                 " -fi in -fo out.txt & pid=$!; exec 3> in; cat part.txt >&3; "
+                 "while ! ls out.txt.quillscrub-incomplete-* >/dev/null 2>&1; do sleep 0.05; done; "
+                 "kill -" +
+                 std::string(signal) + " $pid; wait $pid; echo $?");
     EXPECT_EQ(run.Out, std::string(status) + "\n");
     EXPECT_EQ(ReadFileText(dir / "out.txt"), "old");
     std::vector<std::string> names;
@@ -336,7 +375,8 @@ TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
     }
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& AName) {
-                              return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 && AName.size() == 36;
+                              return AName.rfind("out.txt.quillscrub-incomplete-", 0) == 0 &&
+                                     AName.size() == 36;
                             }),
               std::string(signal) == "KILL" ? 1 : 0);
   }
@@ -347,10 +387,12 @@ TEST(QuillScrubProgram, KilledRunLeavesTheOutputAsItWas) {
 TEST(QuillScrubProgram, FailedRunMarksStandardOutput) {
   TempDir dir;
   dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
-  dir.Write("stop.txt", RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
+  dir.Write("stop.txt",
+            RecordsDump({kGoodKey, kGoodValue}) + "\n" + std::string(kFailedRunLine) + "\n");
   const std::string mark = "\n" + std::string(kFailedRunLine) + "\n";
   const std::string records = std::string(kDumpHeader) + " " + kGoodKey + "\n " + kGoodValue + "\n";
-  const std::string stopped = ErrorLine("[Exception] The input is the incomplete output of a failed run");
+  const std::string stopped =
+      ErrorLine("[Exception] The input is the incomplete output of a failed run");
   struct TCase {
     std::string Command;
     std::string Out;
@@ -362,7 +404,8 @@ TEST(QuillScrubProgram, FailedRunMarksStandardOutput) {
       {ScrubPath() + " -fi missing.txt", mark, ErrorLine("[EInOutError] File not found")},
       {ScrubPath() + " -fi stop.txt", records + mark, stopped},
       // A pipe named by -fo is written directly and marked the same way.
-      {"mkfifo pipe; cat pipe > piped.txt & " + ScrubPath() + " -fi stop.txt -fo pipe; s=$?; wait; cat piped.txt; exit $s",
+      {"mkfifo pipe; cat pipe > piped.txt & " + ScrubPath() +
+           " -fi stop.txt -fo pipe; s=$?; wait; cat piped.txt; exit $s",
        records + mark, stopped},
   };
   for (const auto& c : cases) {
@@ -382,9 +425,10 @@ TEST(QuillScrubProgram, RefusesToWriteOverItsInput) {
   dir.Write("x.txt", dump);
   std::filesystem::create_symlink("x.txt", dir / "link.txt");
   std::filesystem::create_hard_link(dir / "x.txt", dir / "hard.txt");
-  for (const std::string command : {"-fi x.txt -fo x.txt", "-fi x.txt -fo ./x.txt", "-fi link.txt -fo x.txt",
-                                    "-fi x.txt -fo link.txt", "-fi x.txt -fo hard.txt", "-fo x.txt < x.txt",
-                                    "-fi x.txt >> x.txt"}) {
+  for (const std::string command :
+       {"-fi x.txt -fo x.txt", "-fi x.txt -fo ./x.txt", "-fi link.txt -fo x.txt",
+        "-fi x.txt -fo link.txt", "-fi x.txt -fo hard.txt", "-fo x.txt < x.txt",
+        "-fi x.txt >> x.txt"}) {
     SCOPED_TRACE(command);
     const auto run = RunScrub(dir, command);
     EXPECT_EQ(run.ExitCode, 1);
@@ -401,9 +445,11 @@ TEST(QuillScrubProgram, RefusesToWriteOverItsInput) {
 // record, a header line ends the run; memory stays far below the line's length.
 TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
   TempDir dir;
-  const std::string over = "head -c " + std::to_string(kMaxLineLength + 1) + " /dev/zero | tr '\\0' a";
-  const std::string longError = ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) +
-                                          " characters): " + std::string(64, 'a') + "...");
+  const std::string over =
+      "head -c " + std::to_string(kMaxLineLength + 1) + " /dev/zero | tr '\\0' a";
+  const std::string longError =
+      ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) +
+                " characters): " + std::string(64, 'a') + "...");
   dir.Write("head.txt", std::string(kDumpHeader) + " " + kGoodKey + "\n ");
   dir.Write("tail.txt", "\n " + kOtherKey + "\n " + kOtherValue + "\n");
   struct TCase {
@@ -416,12 +462,15 @@ TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
   const TCase cases[] = {
       {"value line", "{ cat head.txt; " + over + "; cat tail.txt; } | " + ScrubPath(), 0,
        RecordsDump({kOtherKey, kOtherValue}), longError + Summary(1)},
-      {"line in the key's place", "{ printf 'HEADER=END\\n'; " + over + "; cat tail.txt; } | " + ScrubPath(), 0,
+      {"line in the key's place",
+       "{ printf 'HEADER=END\\n'; " + over + "; cat tail.txt; } | " + ScrubPath(), 0,
        RecordsDump({kOtherKey, kOtherValue}), longError + Summary(1)},
       {"header line", "{ " + over + "; cat tail.txt; } | " + ScrubPath(), 1,
        kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"), longError},
-      {"endless input", ScrubPath() + " -fi /dev/zero", 1, kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"),
-       ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) + " characters): ...")},
+      {"endless input", ScrubPath() + " -fi /dev/zero", 1,
+       kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n"),
+       ErrorLine("[Exception] Line too long (over " + std::to_string(kMaxLineLength) +
+                 " characters): ...")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -432,8 +481,9 @@ TEST(QuillScrubProgram, LinesOverTheLimitAreSkippedInBoundedMemory) {
   }
   // 1 GB of zero bytes without a line end, after a key; the reader's buffer stops
   // growing at the limit.
-  const auto run = RunShell(dir, "{ cat head.txt; head -c 1000000000 /dev/zero; } | /usr/bin/time -f %M -o rss.txt " +
-                                     ScrubPath() + " > /dev/null; cat rss.txt");
+  const auto run = RunShell(
+      dir, "{ cat head.txt; head -c 1000000000 /dev/zero; } | /usr/bin/time -f %M -o rss.txt " +
+               ScrubPath() + " > /dev/null; cat rss.txt");
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_LT(std::stol(run.Out), 400 * 1024) << "peak memory in KiB";
 }
@@ -527,7 +577,8 @@ TEST(QuillScrubProgram, OutputThroughALinkWritesWhereItLeads) {
       EXPECT_EQ(ReadFileText(dir / c.Target), dump);
     }
   }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 3) << "a file was left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"), {}), 3)
+      << "a file was left";
 }
 
 // Run-level errors: their line, no summary, exit status 1.
@@ -552,11 +603,14 @@ TEST(QuillScrubProgram, RunLevelErrors) {
       {ScrubPath() + " -fi in.txt -fo /dev/full", dropped + ErrorLine("[EInOutError] Disk full")},
       {ScrubPath() + " -fi .", ErrorLine("[EInOutError] I/O error 21")},
       // Past the file size limit (here 8 blocks) the write fails, not the process.
-      {"ulimit -f 8; exec " + ScrubPath() + " -fi large.txt -fo created.txt", ErrorLine("[EInOutError] I/O error 27")},
+      {"ulimit -f 8; exec " + ScrubPath() + " -fi large.txt -fo created.txt",
+       ErrorLine("[EInOutError] I/O error 27")},
       // Four descriptors: the three standard ones and the input; the output cannot open.
       // Descriptors inherited from the test runner are closed first.
-      {"bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; done; "
-       "ulimit -n 4; exec \"$0\" -fi in.txt -fo out.txt' " + ScrubPath(),
+      {"bash -c 'for fd in /proc/$$/fd/*; do n=${fd##*/}; [ \"$n\" -gt 2 ] && eval \"exec $n>&-\"; "
+       "done; "
+       "ulimit -n 4; exec \"$0\" -fi in.txt -fo out.txt' " +
+           ScrubPath(),
        ErrorLine("[EInOutError] Too many open files")},
   };
   for (const auto& c : cases) {
@@ -571,7 +625,8 @@ TEST(QuillScrubProgram, RunLevelErrors) {
     EXPECT_EQ(run.Err, c.Err);
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "created.txt"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2) << "a file was left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
+      << "a file was left";
 }
 
 TEST(QuillScrubProgram, UnreadableInputIsAccessDenied) {

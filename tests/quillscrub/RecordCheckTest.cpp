@@ -10,7 +10,8 @@ namespace {
 
 std::string CheckRaw(const TBytes& AKey, const TBytes& AValue) {
   return Outcome([&] {
-    CheckRecordData(AKey.data(), static_cast<int32_t>(AKey.size()), AValue.data(), static_cast<int32_t>(AValue.size()));
+    CheckRecordData(AKey.data(), static_cast<int32_t>(AKey.size()), AValue.data(),
+                    static_cast<int32_t>(AValue.size()));
   });
 }
 
@@ -28,17 +29,21 @@ TEST(CheckRecordData, ChoosesTheValueReaderByTheKey) {
       {"tile under a plain key", PlainKey({4, 4}), tile, true},
       {"tile under a versioned key", VersionedKey({4, 4}, 3), tile, true},
       {"meta value under the meta key", MetaKey(), meta, true},
-      {"versioned meta value under a versioned meta key", VersionedKey({0, 0}, MetaKeyVersion), versioned, true},
+      {"versioned meta value under a versioned meta key", VersionedKey({0, 0}, MetaKeyVersion),
+       versioned, true},
       {"tile under the meta key", MetaKey(), tile, false},
       {"meta value under a tile key", PlainKey({4, 4}), meta, false},
-      {"meta value under a versioned meta key", VersionedKey({-1, -1}, MetaKeyVersion), meta, false},
-      {"versioned meta value under the versioned key of point -1,-1", VersionedKey({-1, -1}, 0), versioned, false},
+      {"meta value under a versioned meta key", VersionedKey({-1, -1}, MetaKeyVersion), meta,
+       false},
+      {"versioned meta value under the versioned key of point -1,-1", VersionedKey({-1, -1}, 0),
+       versioned, false},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckRaw(c.Key, c.Value).empty(), c.Passes) << c.Name;
 }
 
 TEST(CheckRecordData, QuotesRawBytesInLowercaseHex) {
-  EXPECT_EQ(CheckRaw(FromHex("0102AB"), TileValue()), "[Exception] Versioned meta-key assign filed: 0102ab");
+  EXPECT_EQ(CheckRaw(FromHex("0102AB"), TileValue()),
+            "[Exception] Versioned meta-key assign filed: 0102ab");
   EXPECT_EQ(CheckRaw({}, TileValue()), "[Exception] Versioned meta-key assign filed: ");
   EXPECT_EQ(CheckRaw(MetaKey(), FromHex("4E49440182E436F800000000")),
             "[Exception] Meta-Value assign filed: 4e49440182e436f800000000");
@@ -47,7 +52,10 @@ TEST(CheckRecordData, QuotesRawBytesInLowercaseHex) {
 TEST(CheckRecordData, QuotesTheGivenTexts) {
   const TBytes key = FromHex("0102ab");
   const TBytes value = TileValue();
-  EXPECT_EQ(Outcome([&] { CheckRecordData(key.data(), 3, value.data(), static_cast<int32_t>(value.size()), "0102AB", "v"); }),
+  EXPECT_EQ(Outcome([&] {
+              CheckRecordData(key.data(), 3, value.data(), static_cast<int32_t>(value.size()),
+                              "0102AB", "v");
+            }),
             "[Exception] Versioned meta-key assign filed: 0102AB");
 }
 
@@ -99,8 +107,12 @@ TEST(ParseCommandLine, OptionsAndExitCodes) {
   EXPECT_EQ(line.OutputFileName, "b");
   EXPECT_EQ(ParseCommandLine({"--HELP"}, line, out), kExitOk);
   EXPECT_EQ(ParseCommandLine({"--version"}, line, out), kExitOk);
-  EXPECT_EQ(Outcome([&] { ParseCommandLine({"a", "-fi"}, line, out); }), "[Exception] Input file name not specified!");
-  EXPECT_EQ(Outcome([&] { ParseCommandLine({"-fo"}, line, out); }), "[Exception] Output file name not specified!");
+  EXPECT_EQ(Outcome([&] {
+              ParseCommandLine({"a", "-fi"}, line, out);
+            }),
+            "[Exception] Input file name not specified!");
+  EXPECT_EQ(Outcome([&] { ParseCommandLine({"-fo"}, line, out); }),
+            "[Exception] Output file name not specified!");
   std::fclose(out);
 }
 

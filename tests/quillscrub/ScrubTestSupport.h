@@ -55,7 +55,8 @@ inline TBytes TileValue(size_t ABodySize = 16, std::u16string_view AText1 = u"pn
                         std::u16string_view AText2 = u"") {
   TBytes body(ABodySize);
   for (size_t i = 0; i < ABodySize; ++i) body[i] = static_cast<uint8_t>(i * 7 + 1);
-  return MakeTileValue(static_cast<int32_t>(ABodySize), 45000.5, AText1, AText2, body.data(), body.size());
+  return MakeTileValue(static_cast<int32_t>(ABodySize), 45000.5, AText1, AText2, body.data(),
+                       body.size());
 }
 
 inline TBytes PlainKey(TPoint APoint) {
@@ -122,7 +123,8 @@ std::string Outcome(F&& AAction) {
   }
 }
 
-inline const char* kDumpHeader = "VERSION=3\nformat=bytevalue\ntype=btree\ndb_pagesize=1024\nHEADER=END\n";
+inline const char* kDumpHeader =
+    "VERSION=3\nformat=bytevalue\ntype=btree\ndb_pagesize=1024\nHEADER=END\n";
 
 // The header quillscrub writes, then the lines, then "DATA=END".
 inline std::string Dump(std::initializer_list<std::string_view> ALines) {
@@ -139,7 +141,8 @@ inline std::string RecordsDump(const std::vector<std::string>& ADataLines) {
 }
 
 // Runs the shell command in ADir with AInput on standard input.
-inline TProcessResult RunShell(const TempDir& ADir, const std::string& ACommand, const std::string& AInput = "") {
+inline TProcessResult RunShell(const TempDir& ADir, const std::string& ACommand,
+                               const std::string& AInput = "") {
   TProcessSetup setup;
   setup.WorkDir = ADir.Path().string();
   setup.Input = AInput;
@@ -150,6 +153,7 @@ inline std::string ScrubPath() { return ShellQuote(BuiltProgram("quillscrub")); 
 inline std::string MakeTileDumpPath() { return ShellQuote(BuiltProgram("make_tile_dump")); }
 
 // Runs quillscrub with the arguments (already quoted as needed) in ADir.
-inline TProcessResult RunScrub(const TempDir& ADir, const std::string& AArgs, const std::string& AInput = "") {
+inline TProcessResult RunScrub(const TempDir& ADir, const std::string& AArgs,
+                               const std::string& AInput = "") {
   return RunShell(ADir, ScrubPath() + " " + AArgs, AInput);
 }

@@ -30,27 +30,30 @@ TEST_P(FileBusyCheckTest, SeesWhatAnotherProcessHolds) {
   const TBusyCase& c = GetParam();
   TFileHolder holder(FFile, c.Hold);
   ASSERT_TRUE(holder.Holding());
-  const TFileBusyCheck check(std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+  const TFileBusyCheck check(
+      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(FFile), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Holds, FileBusyCheckTest,
-    ::testing::Values(TBusyCase{"Nothing", THold::Nothing, TFileBusyReason::None},
-                      TBusyCase{"WriteLock", THold::WriteLock, TFileBusyReason::RecordLock},
-                      TBusyCase{"WriteLockOnRange", THold::WriteLockOnRange, TFileBusyReason::RecordLock},
-                      TBusyCase{"ReadLock", THold::ReadLock, TFileBusyReason::None},
-                      TBusyCase{"OfdWriteLock", THold::OfdWriteLock, TFileBusyReason::RecordLock},
-                      TBusyCase{"FlockEx", THold::FlockEx, TFileBusyReason::Flock},
-                      TBusyCase{"FlockSh", THold::FlockSh, TFileBusyReason::None},
-                      TBusyCase{"OpenWrite", THold::OpenWrite, TFileBusyReason::OpenForWriting},
-                      TBusyCase{"OpenReadWrite", THold::OpenReadWrite, TFileBusyReason::OpenForWriting},
-                      TBusyCase{"OpenRead", THold::OpenRead, TFileBusyReason::None}),
+    ::testing::Values(
+        TBusyCase{"Nothing", THold::Nothing, TFileBusyReason::None},
+        TBusyCase{"WriteLock", THold::WriteLock, TFileBusyReason::RecordLock},
+        TBusyCase{"WriteLockOnRange", THold::WriteLockOnRange, TFileBusyReason::RecordLock},
+        TBusyCase{"ReadLock", THold::ReadLock, TFileBusyReason::None},
+        TBusyCase{"OfdWriteLock", THold::OfdWriteLock, TFileBusyReason::RecordLock},
+        TBusyCase{"FlockEx", THold::FlockEx, TFileBusyReason::Flock},
+        TBusyCase{"FlockSh", THold::FlockSh, TFileBusyReason::None},
+        TBusyCase{"OpenWrite", THold::OpenWrite, TFileBusyReason::OpenForWriting},
+        TBusyCase{"OpenReadWrite", THold::OpenReadWrite, TFileBusyReason::OpenForWriting},
+        TBusyCase{"OpenRead", THold::OpenRead, TFileBusyReason::None}),
     [](const ::testing::TestParamInfo<TBusyCase>& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST(FileBusyCheck, MissingFileIsNotBusy) {
   TempDir dir;
-  const TFileBusyCheck check(std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+  const TFileBusyCheck check(
+      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(dir / "gone.sdb"), TFileBusyReason::None);
 }
 
@@ -59,7 +62,8 @@ TEST(FileBusyCheck, ThisProcessWritingIsNotBusy) {
   const std::string file = dir.Write("a.sdb");
   const int fd = open(file.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
-  const TFileBusyCheck check(std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+  const TFileBusyCheck check(
+      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(file), TFileBusyReason::None);
   close(fd);
 }

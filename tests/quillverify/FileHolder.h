@@ -10,7 +10,18 @@
 #include <cstdlib>
 #include <string>
 
-enum class THold { Nothing, WriteLock, WriteLockOnRange, ReadLock, OfdWriteLock, FlockEx, FlockSh, OpenWrite, OpenReadWrite, OpenRead };
+enum class THold {
+  Nothing,
+  WriteLock,
+  WriteLockOnRange,
+  ReadLock,
+  OfdWriteLock,
+  FlockEx,
+  FlockSh,
+  OpenWrite,
+  OpenReadWrite,
+  OpenRead
+};
 
 // Takes the hold on AFileName; returns the descriptor that keeps it, -1 on failure.
 inline int TakeHold(const std::string& AFileName, THold AHold) {
@@ -29,11 +40,16 @@ inline int TakeHold(const std::string& AFileName, THold AHold) {
   switch (AHold) {
     case THold::WriteLock:
     case THold::WriteLockOnRange:
-    case THold::ReadLock: return fcntl(fd, F_SETLK, &lock) == 0 ? fd : -1;
-    case THold::OfdWriteLock: return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? fd : -1;
-    case THold::FlockEx: return flock(fd, LOCK_EX | LOCK_NB) == 0 ? fd : -1;
-    case THold::FlockSh: return flock(fd, LOCK_SH | LOCK_NB) == 0 ? fd : -1;
-    default: return fd;
+    case THold::ReadLock:
+      return fcntl(fd, F_SETLK, &lock) == 0 ? fd : -1;
+    case THold::OfdWriteLock:
+      return fcntl(fd, F_OFD_SETLK, &lock) == 0 ? fd : -1;
+    case THold::FlockEx:
+      return flock(fd, LOCK_EX | LOCK_NB) == 0 ? fd : -1;
+    case THold::FlockSh:
+      return flock(fd, LOCK_SH | LOCK_NB) == 0 ? fd : -1;
+    default:
+      return fd;
   }
 }
 

@@ -52,7 +52,8 @@ class TFileOpenWatch {
   bool WaitFor(TDone ADone) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!ADone()) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       pollfd events = {FFd, POLLIN, 0};
       if (left.count() <= 0 || poll(&events, 1, static_cast<int>(left.count())) <= 0) return false;
       ReadEvents();
@@ -86,7 +87,9 @@ class TFileOpenWatch {
       const std::string fds = "/proc/" + process + "/fd/";
       for (const std::string& fd : Names(fds)) {
         struct stat st = {};
-        if (stat((fds + fd).c_str(), &st) == 0 && st.st_dev == AFile.first && st.st_ino == AFile.second) return true;
+        if (stat((fds + fd).c_str(), &st) == 0 && st.st_dev == AFile.first &&
+            st.st_ino == AFile.second)
+          return true;
       }
     }
     return false;

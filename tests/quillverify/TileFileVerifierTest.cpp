@@ -35,13 +35,26 @@ class TileFileVerifierTest : public ::testing::TestWithParam<TVerifierCase> {
   std::string Make(const TVerifierCase& c) {
     const std::string file = FDir / c.File;
     switch (c.Make) {
-      case TMake::Sound: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs)); break;
-      case TMake::DamagedPage: EXPECT_TRUE(MakeTileFile(file, c.DumpArgs) && DamageMiddlePage(file)); break;
-      case TMake::OneBadChecksum: EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1"))); break;
-      case TMake::TwoBadChecksums: EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1,2"))); break;
-      case TMake::Text: FDir.Write(c.File, std::string(5000, 'x')); break;
-      case TMake::Empty: FDir.Write(c.File, ""); break;
-      case TMake::Missing: break;
+      case TMake::Sound:
+        EXPECT_TRUE(MakeTileFile(file, c.DumpArgs));
+        break;
+      case TMake::DamagedPage:
+        EXPECT_TRUE(MakeTileFile(file, c.DumpArgs) && DamageMiddlePage(file));
+        break;
+      case TMake::OneBadChecksum:
+        EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1")));
+        break;
+      case TMake::TwoBadChecksums:
+        EXPECT_TRUE(MakeTileFile(file, With(c.DumpArgs, "1,2")));
+        break;
+      case TMake::Text:
+        FDir.Write(c.File, std::string(5000, 'x'));
+        break;
+      case TMake::Empty:
+        FDir.Write(c.File, "");
+        break;
+      case TMake::Missing:
+        break;
     }
     return file;
   }
@@ -71,17 +84,25 @@ INSTANTIATE_TEST_SUITE_P(
         TVerifierCase{"SoundSdbDeep", "a.sdb", kPlain, TMake::Sound, true, vsOK, 0},
         TVerifierCase{"SoundSdbvDeep", "a.sdbv", kVersioned, TMake::Sound, true, vsOK, 0},
         TVerifierCase{"SoundTnevDeep", "a.tnev", kVersioned, TMake::Sound, true, vsOK, 0},
-        TVerifierCase{"DamagedPage", "a.sdb", kPlain, TMake::DamagedPage, false, vsError, DB_VERIFY_BAD},
-        TVerifierCase{"DamagedPageDeep", "a.sdbv", kVersioned, TMake::DamagedPage, true, vsError, DB_VERIFY_BAD},
-        TVerifierCase{"BadChecksumIsSoundStructure", "a.sdb", kPlain, TMake::OneBadChecksum, false, vsOK, 0},
+        TVerifierCase{"DamagedPage", "a.sdb", kPlain, TMake::DamagedPage, false, vsError,
+                      DB_VERIFY_BAD},
+        TVerifierCase{"DamagedPageDeep", "a.sdbv", kVersioned, TMake::DamagedPage, true, vsError,
+                      DB_VERIFY_BAD},
+        TVerifierCase{"BadChecksumIsSoundStructure", "a.sdb", kPlain, TMake::OneBadChecksum, false,
+                      vsOK, 0},
         TVerifierCase{"BadChecksumDeep", "a.sdb", kPlain, TMake::OneBadChecksum, true, vsError, 1},
-        TVerifierCase{"TwoBadChecksumsDeep", "a.sdbv", kVersioned, TMake::TwoBadChecksums, true, vsError, 2},
-        TVerifierCase{"UpperCaseExtensionDeep", "a.SDB", kPlain, TMake::OneBadChecksum, true, vsError, 1},
-        TVerifierCase{"TneRecordsAreNotChecked", "a.tne", kPlain, TMake::OneBadChecksum, true, vsOK, 0},
+        TVerifierCase{"TwoBadChecksumsDeep", "a.sdbv", kVersioned, TMake::TwoBadChecksums, true,
+                      vsError, 2},
+        TVerifierCase{"UpperCaseExtensionDeep", "a.SDB", kPlain, TMake::OneBadChecksum, true,
+                      vsError, 1},
+        TVerifierCase{"TneRecordsAreNotChecked", "a.tne", kPlain, TMake::OneBadChecksum, true, vsOK,
+                      0},
         TVerifierCase{"NotADatabase", "a.sdb", {}, TMake::Text, false, vsError, -1},
         TVerifierCase{"EmptyFile", "a.sdb", {}, TMake::Empty, true, vsError, -1},
         TVerifierCase{"MissingFile", "a.sdb", {}, TMake::Missing, false, vsError, ENOENT}),
-    [](const ::testing::TestParamInfo<TVerifierCase>& AInfo) { return std::string(AInfo.param.Name); });
+    [](const ::testing::TestParamInfo<TVerifierCase>& AInfo) {
+      return std::string(AInfo.param.Name);
+    });
 
 TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
   TempDir dir;
@@ -111,8 +132,9 @@ TEST(TileFileVerifier, DeepChecksOnlySdbAndSdbv) {
   const struct {
     const char* Name;
     bool Checked;
-  } cases[] = {{"/c/z1/0/0/1.2.sdb", true}, {"/c/z1/0/0/1.2.SDBV", true}, {"/c/z1/0/0/1.2.tne", false},
-               {"/c/z1/0/0/1.2.tnev", false}, {"/c/x.sdb/1.2", false}, {"/c/1.2.sdb.bad", false}};
+  } cases[] = {{"/c/z1/0/0/1.2.sdb", true},  {"/c/z1/0/0/1.2.SDBV", true},
+               {"/c/z1/0/0/1.2.tne", false}, {"/c/z1/0/0/1.2.tnev", false},
+               {"/c/x.sdb/1.2", false},      {"/c/1.2.sdb.bad", false}};
   for (const auto& c : cases) EXPECT_EQ(HasCheckedRecords(c.Name), c.Checked) << c.Name;
 }
 

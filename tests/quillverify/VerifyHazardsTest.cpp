@@ -21,7 +21,8 @@ namespace {
 // case takes an id no other process uses, so that a process limit counts only its own.
 std::vector<std::string> AsUser(const std::string& AUser, std::vector<std::string> AArgs) {
   if (geteuid() != 0) return AArgs;
-  AArgs.insert(AArgs.begin(), {"/usr/bin/setpriv", "--reuid=" + AUser, "--regid=" + AUser, "--clear-groups", "--"});
+  AArgs.insert(AArgs.begin(), {"/usr/bin/setpriv", "--reuid=" + AUser, "--regid=" + AUser,
+                               "--clear-groups", "--"});
   return AArgs;
 }
 
@@ -40,7 +41,8 @@ class VerifyHazardsTest : public VerifyProgramTest {
     const std::string first = ARoot + "z9/0/0/0.0.sdb";
     ASSERT_TRUE(MakeTileFile(first, {"--records", "30", "--meta"}));
     for (int i = 1; i < ACount; ++i) {
-      const std::string file = ARoot + "z9/" + std::to_string(i % 7) + "/0/" + std::to_string(i) + ".0.sdb";
+      const std::string file =
+          ARoot + "z9/" + std::to_string(i % 7) + "/0/" + std::to_string(i) + ".0.sdb";
       std::filesystem::create_directories(std::filesystem::path(file).parent_path());
       std::filesystem::copy_file(first, file);
     }
@@ -52,7 +54,8 @@ struct TDamageCase {
   bool RecordedBefore;  // the file has a record, so the run updates it (--all)
 };
 
-class VerifyDamageTest : public VerifyHazardsTest, public ::testing::WithParamInterface<TDamageCase> {};
+class VerifyDamageTest : public VerifyHazardsTest,
+                         public ::testing::WithParamInterface<TDamageCase> {};
 
 TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVerifiedAgain) {
   ASSERT_TRUE(MakeTileFile(Path(kSdb), {"--records", "200", "--meta"}));
@@ -60,7 +63,8 @@ TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVer
     ASSERT_EQ(Verify({}).ExitCode, 0);
   }
   TFileOpenWatch watch({Path(kSdb)});
-  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--all", "--jobs", "1", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"}));
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--all", "--jobs", "1", FRoot},
+                        InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_WRITER_HOLD_MS=4000"}));
   ASSERT_TRUE(watch.WaitUntilLetGo(1));       // the worker has verified it and closed it
   ASSERT_TRUE(DamageMiddlePage(Path(kSdb)));  // verified sound, its outcome not stored yet
   const TProcessResult run = program.Wait();
@@ -70,17 +74,20 @@ TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVer
   ASSERT_TRUE(record);
   EXPECT_EQ(record->Status, vsOK);
   EXPECT_TRUE(record->IsChanged);
-  const TProcessResult scan = RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
+  const TProcessResult scan =
+      RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
   EXPECT_EQ(ScanStatuses(scan)[kSdb], "Changed") << scan.Out;
 
   const TProcessResult again = Verify({});
-  EXPECT_EQ(again.Out, Path(kSdb) + ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
-                       "Verified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(again.Out, Path(kSdb) +
+                           ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
+                           "Verified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_FALSE(Record(kSdb)->IsChanged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, VerifyDamageTest,
-                         ::testing::Values(TDamageCase{"FirstRun", false}, TDamageCase{"AllRun", true}),
+                         ::testing::Values(TDamageCase{"FirstRun", false},
+                                           TDamageCase{"AllRun", true}),
                          [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
@@ -100,23 +107,30 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
   close(listener);
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   for (const std::string& rel : {fifo, socketFile}) {
-    EXPECT_NE(run.Err.find("quillverify: not a regular file, not verified: " + Path(rel) + "\n"), std::string::npos);
-    EXPECT_NE(run.Out.find(Path(rel) + ": Status: Error (2); Result: 0x00000016 (22)\n"), std::string::npos);
+    EXPECT_NE(run.Err.find("quillverify: not a regular file, not verified: " + Path(rel) + "\n"),
+              std::string::npos);
+    EXPECT_NE(run.Out.find(Path(rel) + ": Status: Error (2); Result: 0x00000016 (22)\n"),
+              std::string::npos);
     const auto record = Record(rel);
     ASSERT_TRUE(record) << rel;
     EXPECT_EQ(record->Status, vsError);
     EXPECT_EQ(record->Result, 22);
   }
-  EXPECT_NE(run.Out.find("Verified: 7 OK: 4 Error: 3 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("Verified: 7 OK: 4 Error: 3 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
 }
 
 TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   MakeCache();
-  const TProcessResult run = Verify({"--jobs", "2"}, {std::string("QUILLVERIFY_TEST_CRASH_ON=") + kTne});
+  const TProcessResult run =
+      Verify({"--jobs", "2"}, {std::string("QUILLVERIFY_TEST_CRASH_ON=") + kTne});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) + " ended without an answer (signal 6)\n");
-  EXPECT_NE(run.Out.find(Path(kTne) + ": Status: Error (2); Result: 0x00000086 (134)\n"), std::string::npos);
-  EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 2 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) +
+                         " ended without an answer (signal 6)\n");
+  EXPECT_NE(run.Out.find(Path(kTne) + ": Status: Error (2); Result: 0x00000086 (134)\n"),
+            std::string::npos);
+  EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 2 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
   const auto crashed = Record(kTne);
   ASSERT_TRUE(crashed);
   EXPECT_EQ(crashed->Status, vsError);
@@ -137,12 +151,14 @@ TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
   for (const std::string& root : {FRoot, second, FRoot}) {
     outputs.push_back(std::make_unique<TempDir>());
     runs.push_back(std::make_unique<TChildProcess>(
-        std::vector<std::string>{BuiltProgram("quillverify"), "--db", FDb, "--jobs", "3", root}, InFolder(outputs.back()->Path().string())));
+        std::vector<std::string>{BuiltProgram("quillverify"), "--db", FDb, "--jobs", "3", root},
+        InFolder(outputs.back()->Path().string())));
   }
   // quillscan opens only a database that is there.
   while (!std::filesystem::exists(FDb)) std::this_thread::sleep_for(1ms);
   outputs.push_back(std::make_unique<TempDir>());
-  TChildProcess scan({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(outputs.back()->Path().string()));
+  TChildProcess scan({BuiltProgram("quillscan"), "--db", FDb, FRoot},
+                     InFolder(outputs.back()->Path().string()));
   for (auto& program : runs) {
     const TProcessResult run = program->Wait();
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
@@ -151,7 +167,8 @@ TEST_F(VerifyHazardsTest, RunsSideBySideOnOneDatabaseStoreEveryOutcome) {
   const TProcessResult scanned = scan.Wait();
   EXPECT_EQ(scanned.ExitCode, 0) << scanned.Err;
   EXPECT_EQ(RowCount(), 2 * kFiles);
-  EXPECT_EQ(Query("SELECT COUNT(*) FROM FileInfo WHERE VerifyStatus = 1"), std::to_string(2 * kFiles));
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM FileInfo WHERE VerifyStatus = 1"),
+            std::to_string(2 * kFiles));
   EXPECT_EQ(Query("SELECT COUNT(*) FROM CachePath"), "2");
 }
 
@@ -160,7 +177,8 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   MakeCopies(FRoot, kFiles);
   {
     // 60 files at 200 ms on 2 workers: 6 s, far longer than it takes to see the first row.
-    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=200"}));
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot},
+                          InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=200"}));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (RowCount() < 1 && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(20ms);
@@ -175,7 +193,8 @@ TEST_F(VerifyHazardsTest, KillInTheMiddleLeavesASoundDatabaseAndTheNextRunComple
   EXPECT_LT(stored, kFiles);
   const TProcessResult next = Verify({});
   EXPECT_EQ(next.ExitCode, 0) << next.Err;
-  EXPECT_EQ(next.Out, "Verified: " + std::to_string(kFiles - stored) + " OK: " + std::to_string(kFiles - stored) +
+  EXPECT_EQ(next.Out, "Verified: " + std::to_string(kFiles - stored) +
+                          " OK: " + std::to_string(kFiles - stored) +
                           " Error: 0 Busy: 0 Aborted: 0 Skipped: " + std::to_string(stored) + "\n");
   EXPECT_EQ(RowCount(), kFiles);
   EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
@@ -192,11 +211,13 @@ TEST_F(VerifyHazardsTest, StandardOutputThatCannotBeWrittenFailsTheRunButTheOutc
     const std::string root = dir / "cache/";
     ASSERT_TRUE(MakeTileFile(root + kSdb));
     const std::string trace = dir / "trace.txt";
-    const TProcessResult run = RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirection,
-                                           BuiltProgram("quillverify"), "--db", dir / "v.db3", "--trace", trace, root},
-                                          InFolder(dir.Path().string()));
+    const TProcessResult run =
+        RunProcess({"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" ") + redirection,
+                    BuiltProgram("quillverify"), "--db", dir / "v.db3", "--trace", trace, root},
+                   InFolder(dir.Path().string()));
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Err, std::string("quillverify: cannot write to standard output: ") + reason + "\n");
+    EXPECT_EQ(run.Err,
+              std::string("quillverify: cannot write to standard output: ") + reason + "\n");
     EXPECT_EQ(ReadFileText(trace).find("Verified:"), std::string::npos);
     TBerkeleyDBVerifyCache cache(dir / "v.db3");
     bool isChanged = false;
@@ -210,10 +231,12 @@ TEST_F(VerifyHazardsTest, StandardOutputThatCannotBeWrittenFailsTheRunButTheOutc
 // a full disk, and is not ended by the signal.
 TEST_F(VerifyHazardsTest, FileSizeLimitFailsTheRunWithOneLine) {
   MakeCache();
-  const TProcessResult run = RunProcess(
-      {"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"", BuiltProgram("quillverify"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
+  const TProcessResult run = RunProcess({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" \"$@\"",
+                                         BuiltProgram("quillverify"), "--db", FDb, FRoot},
+                                        InFolder(FDir.Path().string()));
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err.rfind("quillverify: verification database unavailable: " + FDb + ": ", 0), 0u) << run.Err;
+  EXPECT_EQ(run.Err.rfind("quillverify: verification database unavailable: " + FDb + ": ", 0), 0u)
+      << run.Err;
   EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
 }
 
@@ -227,11 +250,13 @@ TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
   sqlite3_close(locker);
   EXPECT_EQ(run.ExitCode, 1);
   for (const std::string& rel : kAllFiles) {
-    EXPECT_NE(run.Err.find("quillverify: cannot record the outcome of " + Path(rel) + ": database is locked"),
+    EXPECT_NE(run.Err.find("quillverify: cannot record the outcome of " + Path(rel) +
+                           ": database is locked"),
               std::string::npos)
         << run.Err;
   }
-  EXPECT_NE(run.Out.find("Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
 }
 
 struct TLimitCase {
@@ -242,7 +267,8 @@ struct TLimitCase {
   const char* Error;
 };
 
-class VerifyLimitTest : public VerifyHazardsTest, public ::testing::WithParamInterface<TLimitCase> {};
+class VerifyLimitTest : public VerifyHazardsTest,
+                        public ::testing::WithParamInterface<TLimitCase> {};
 
 TEST_P(VerifyLimitTest, ProcessOrThreadTheSystemRefusesIsAClearError) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as a user of its own";
@@ -250,29 +276,35 @@ TEST_P(VerifyLimitTest, ProcessOrThreadTheSystemRefusesIsAClearError) {
   MakeCache();
   OpenToAll(FDir);
   const TProcessResult run = RunProcess(
-      AsUser(c.User, {"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--", BuiltProgram("quillverify"), "--db",
-                    FDb, "--jobs", c.Jobs, FRoot}), InFolder(FDir.Path().string(), {"ASAN_OPTIONS=detect_leaks=0"}));  // the leak check needs a thread of its own
+      AsUser(c.User, {"/usr/bin/prlimit", std::string("--nproc=") + c.ProcessLimit, "--",
+                      BuiltProgram("quillverify"), "--db", FDb, "--jobs", c.Jobs, FRoot}),
+      InFolder(FDir.Path().string(),
+               {"ASAN_OPTIONS=detect_leaks=0"}));  // the leak check needs a thread of its own
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, std::string("quillverify: ") + c.Error + ": Resource temporarily unavailable\n");
+  EXPECT_EQ(run.Err,
+            std::string("quillverify: ") + c.Error + ": Resource temporarily unavailable\n");
   EXPECT_EQ(RowCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, VerifyLimitTest,
-    ::testing::Values(TLimitCase{"Worker", "60998", "1", "2", "cannot start a worker process"},
-                      TLimitCase{"WriterThread", "60999", "2", "1", "cannot start the writer thread"}),
-    [](const auto& AInfo) { return std::string(AInfo.param.Name); });
-
+INSTANTIATE_TEST_SUITE_P(Limits, VerifyLimitTest,
+                         ::testing::Values(TLimitCase{"Worker", "60998", "1", "2",
+                                                      "cannot start a worker process"},
+                                           TLimitCase{"WriterThread", "60999", "2", "1",
+                                                      "cannot start the writer thread"}),
+                         [](const auto& AInfo) { return std::string(AInfo.param.Name); });
 
 TEST_F(VerifyHazardsTest, UnreadableFolderIsNamedTheRestVerifiedAndTheRunFails) {
   MakeCache();
   OpenToAll(FDir);
   chmod((FRoot + "z12").c_str(), 0);
-  const TProcessResult run = RunProcess(AsUser("65534", {BuiltProgram("quillverify"), "--db", FDb, FRoot}), InFolder(FDir.Path().string()));
+  const TProcessResult run =
+      RunProcess(AsUser("65534", {BuiltProgram("quillverify"), "--db", FDb, FRoot}),
+                 InFolder(FDir.Path().string()));
   chmod((FRoot + "z12").c_str(), 0755);
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "quillverify: cannot read folder " + FRoot + "z12: Permission denied\n");
-  EXPECT_NE(run.Out.find("Verified: 3 OK: 2 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(run.Out.find("Verified: 3 OK: 2 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
   EXPECT_EQ(RowCount(), 3);
 }
 
@@ -306,12 +338,15 @@ TEST_F(VerifyHazardsTest, PathsPastTheSystemLimitAreNamedAndTheRunFails) {
   close(fd);
   const TProcessResult run = Verify({});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("quillverify: cannot read file " + deep + tile + ": File name too long\n"), std::string::npos)
-      << run.Err;
-  EXPECT_NE(run.Err.find("quillverify: cannot read folder " + deep + std::string(100, 'g') + ": File name too long\n"),
+  EXPECT_NE(run.Err.find("quillverify: cannot read file " + deep + tile + ": File name too long\n"),
             std::string::npos)
       << run.Err;
-  EXPECT_NE(run.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(run.Err.find("quillverify: cannot read folder " + deep + std::string(100, 'g') +
+                         ": File name too long\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
 }
 
 }  // namespace

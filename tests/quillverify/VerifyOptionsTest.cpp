@@ -28,7 +28,8 @@ TParsed Parse(std::vector<std::string> AArgs) {
 }
 
 TEST(VerifyOptions, ReadsEveryOptionInBothForms) {
-  const TParsed p = Parse({"--db", "x.db3", "--all", "--deep", "--jobs", "3", "--trace=t.txt", "root"});
+  const TParsed p =
+      Parse({"--db", "x.db3", "--all", "--deep", "--jobs", "3", "--trace=t.txt", "root"});
   ASSERT_EQ(p.Code, kContinue) << p.Err;
   EXPECT_EQ(p.Options.DbFileName, "x.db3");
   EXPECT_TRUE(p.Options.All);

@@ -14,13 +14,14 @@ struct TSkipCase {
 
 TEST(VerifyPlan, NeedsVerificationUnlessSettled) {
   const TSkipCase cases[] = {
-      {false, false, vsNone, true},  {true, false, vsOK, false},     {true, false, vsError, false},
-      {true, true, vsOK, true},      {true, true, vsError, true},    {true, false, vsNone, true},
-      {true, false, vsAborted, true}, {true, false, vsBusy, true},   {true, false, 9, true},
+      {false, false, vsNone, true},   {true, false, vsOK, false},  {true, false, vsError, false},
+      {true, true, vsOK, true},       {true, true, vsError, true}, {true, false, vsNone, true},
+      {true, false, vsAborted, true}, {true, false, vsBusy, true}, {true, false, 9, true},
   };
   for (const TSkipCase& c : cases) {
-    EXPECT_EQ(NeedsVerification(c.HasRecord, c.IsChanged, static_cast<TBerkeleyDBVerifyStatus>(c.Status)),
-              c.Needed)
+    EXPECT_EQ(
+        NeedsVerification(c.HasRecord, c.IsChanged, static_cast<TBerkeleyDBVerifyStatus>(c.Status)),
+        c.Needed)
         << "record " << c.HasRecord << " changed " << c.IsChanged << " status " << c.Status;
   }
 }

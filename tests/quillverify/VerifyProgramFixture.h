@@ -44,7 +44,8 @@ class VerifyProgramTest : public ::testing::Test {
     ASSERT_TRUE(MakeTileFile(Path(kSdbv), {"--records", "80", "--versioned"}));
     ASSERT_TRUE(MakeTileFile(Path(kTne), {"--records", "40", "--meta"}));
     ASSERT_TRUE(MakeTileFile(Path(kTnev), {"--records", "40", "--versioned"}));
-    ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "200", "--meta"}) && DamageMiddlePage(Path(kDamaged)));
+    ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "200", "--meta"}) &&
+                DamageMiddlePage(Path(kDamaged)));
     FDir.Write("cache/notes.txt", "not a tile file");
     FDir.Write("cache/z12/old.bad", "bad");
   }
@@ -73,7 +74,8 @@ class VerifyProgramTest : public ::testing::Test {
     std::string value;
     if (sqlite3_open_v2(FDb.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
       sqlite3_stmt* stmt = nullptr;
-      if (sqlite3_prepare_v2(db, ASql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+      if (sqlite3_prepare_v2(db, ASql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+          sqlite3_step(stmt) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
         if (text != nullptr) value = reinterpret_cast<const char*>(text);
       }

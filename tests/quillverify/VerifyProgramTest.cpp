@@ -11,8 +11,9 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   MakeCache();
   const TProcessResult run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out, Path(kDamaged) + ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
-                     "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(run.Out, Path(kDamaged) +
+                         ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
+                         "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_EQ(run.Err, "");
   for (const char* rel : {kSdb, kSdbv, kTne, kTnev}) {
     const auto record = Record(rel);
@@ -29,10 +30,12 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   const std::string trace = ReadFileText(FDir / "trace.txt");
   EXPECT_NE(trace.find(">> VerifyCache.Add: " + Path(kTnev) + "\r\n\r\n"), std::string::npos);
 
-  const TProcessResult scan = RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
+  const TProcessResult scan =
+      RunProcess({BuiltProgram("quillscan"), "--db", FDb, FRoot}, InFolder(FDir.Path().string()));
   ASSERT_EQ(scan.ExitCode, 0) << scan.Err;
   const std::map<std::string, std::string> expected = {
-      {kSdb, "OK"}, {kSdbv, "OK"}, {kTne, "OK"}, {kTnev, "OK"}, {kDamaged, "Error"}, {"z12/old.bad", "None"}};
+      {kSdb, "OK"},  {kSdbv, "OK"},       {kTne, "OK"},
+      {kTnev, "OK"}, {kDamaged, "Error"}, {"z12/old.bad", "None"}};
   EXPECT_EQ(ScanStatuses(scan), expected) << scan.Out;
 }
 
@@ -45,7 +48,8 @@ TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
   EXPECT_EQ(second.Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");
   const TProcessResult all = Verify({"--all", "--jobs", "1"});
   EXPECT_EQ(all.ExitCode, 0) << all.Err;
-  EXPECT_NE(all.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(all.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
   EXPECT_EQ(IDs(), ids);
   EXPECT_EQ(RowCount(), 5);
 }
@@ -74,7 +78,8 @@ TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   EXPECT_EQ(RowCount(), 5);
 }
 
-class VerifyBusyProgramTest : public VerifyProgramTest, public ::testing::WithParamInterface<THold> {};
+class VerifyBusyProgramTest : public VerifyProgramTest,
+                              public ::testing::WithParamInterface<THold> {};
 
 // A lock is seen by the worker, a file open for writing by the main process.
 TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
@@ -84,8 +89,10 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
     ASSERT_TRUE(holder.Holding());
     const TProcessResult run = Verify({});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_NE(run.Out.find(Path(kSdbv) + ": Status: Busy (4); Result: 0x00000000 (0)\n"), std::string::npos);
-    EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"), std::string::npos);
+    EXPECT_NE(run.Out.find(Path(kSdbv) + ": Status: Busy (4); Result: 0x00000000 (0)\n"),
+              std::string::npos);
+    EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"),
+              std::string::npos);
   }
   const auto busy = Record(kSdbv);
   ASSERT_TRUE(busy);
@@ -100,8 +107,11 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
   EXPECT_EQ(free->ID, busy->ID);
 }
 
-INSTANTIATE_TEST_SUITE_P(Holds, VerifyBusyProgramTest, ::testing::Values(THold::WriteLock, THold::OpenWrite),
-                         [](const auto& AInfo) { return AInfo.param == THold::WriteLock ? "WriteLock" : "OpenWrite"; });
+INSTANTIATE_TEST_SUITE_P(Holds, VerifyBusyProgramTest,
+                         ::testing::Values(THold::WriteLock, THold::OpenWrite),
+                         [](const auto& AInfo) {
+                           return AInfo.param == THold::WriteLock ? "WriteLock" : "OpenWrite";
+                         });
 
 TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose) {
   MakeCache();
@@ -109,7 +119,8 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
     std::vector<std::string> files;
     for (const std::string& rel : kAllFiles) files.push_back(Path(rel));
     TFileOpenWatch watch(files);
-    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
+    TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "2", FRoot},
+                          InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=60000"}));
     ASSERT_TRUE(watch.WaitUntilOpened(2));  // both workers have a file open and wait in the hook
     const auto interrupted = std::chrono::steady_clock::now();
     program.Signal(SIGINT);
@@ -130,7 +141,8 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
 
   const TProcessResult next = Verify({});
   EXPECT_EQ(next.ExitCode, 0) << next.Err;
-  EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"), std::string::npos);
+  EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos);
   for (const auto& [rel, id] : aborted) EXPECT_EQ(Record(rel)->ID, id) << rel;
   EXPECT_EQ(RowCount(), 5);
 }
@@ -140,13 +152,15 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   ASSERT_TRUE(MakeTileFile(Path(rel)));
   const auto size = static_cast<int64_t>(std::filesystem::file_size(Path(rel)));
   TFileOpenWatch watch({Path(rel)});
-  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "1", FRoot}, InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=5000"}));
+  TChildProcess program({BuiltProgram("quillverify"), "--db", FDb, "--jobs", "1", FRoot},
+                        InFolder(FDir.Path().string(), {"QUILLVERIFY_TEST_PAUSE_MS=5000"}));
   ASSERT_TRUE(watch.WaitUntilOpened(1));  // the worker has opened it and waits in the hook
   std::filesystem::remove(Path(rel));     // gone while it is verified
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out, Path(rel) + ": Status: Busy (4); Result: 0x00000000 (0)\n"
-                     "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(run.Out, Path(rel) +
+                         ": Status: Busy (4); Result: 0x00000000 (0)\n"
+                         "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
   const auto record = Record(rel);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->Status, vsBusy);
@@ -163,8 +177,9 @@ TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
   EXPECT_EQ(plain.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
   const TProcessResult deep = Verify({"--deep", "--all"});
   EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
-  EXPECT_EQ(deep.Out, Path(sdb) + ": Status: Error (2); Result: 0x00000002 (2)\n"
-                      "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(deep.Out, Path(sdb) +
+                          ": Status: Error (2); Result: 0x00000002 (2)\n"
+                          "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_EQ(Record(sdb)->Result, 2);
   EXPECT_EQ(Record(tne)->Status, vsOK);
 }
@@ -174,7 +189,8 @@ TEST_F(VerifyProgramTest, FileOutsideTheLayoutIsNamedAndSkipped) {
   ASSERT_TRUE(MakeTileFile(Path("z2/0/0/1.1.sdb")));
   const TProcessResult run = Verify({});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "quillverify: not in the cache layout, not recorded: " + Path("loose.sdb") + "\n");
+  EXPECT_EQ(run.Err,
+            "quillverify: not in the cache layout, not recorded: " + Path("loose.sdb") + "\n");
   EXPECT_EQ(run.Out, "Verified: 1 OK: 1 Error: 0 Busy: 0 Aborted: 0 Skipped: 1\n");
 }
 
@@ -192,7 +208,8 @@ TEST_P(VerifyProgramCallTest, EndsWithOneClearLine) {
   TempDir dir;
   dir.Write("cache/z1/0/0/1.1.sdb", "x");
   std::vector<std::string> args = {BuiltProgram("quillverify")};
-  for (const std::string& arg : c.Args) args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
+  for (const std::string& arg : c.Args)
+    args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
   const TProcessResult run = RunProcess(args, InFolder(dir.Path().string()));
   EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
   if (*c.ErrStart == '\0') {
@@ -208,16 +225,26 @@ TEST_P(VerifyProgramCallTest, EndsWithOneClearLine) {
 INSTANTIATE_TEST_SUITE_P(
     Calls, VerifyProgramCallTest,
     ::testing::Values(
-        TCallCase{"Help", {"--help"}, 0, ""},
-        TCallCase{"Version", {"--version"}, 0, ""},
+        TCallCase{"Help", {"--help"}, 0, ""}, TCallCase{"Version", {"--version"}, 0, ""},
         TCallCase{"NoRoot", {}, 2, "quillverify: no cache root given\n"},
-        TCallCase{"UnknownOption", {"--fast", "@cache"}, 2, "quillverify: unknown option: --fast\n"},
+        TCallCase{
+            "UnknownOption", {"--fast", "@cache"}, 2, "quillverify: unknown option: --fast\n"},
         TCallCase{"BadJobs", {"--jobs", "0", "@cache"}, 2, "quillverify: --jobs needs a number"},
-        TCallCase{"MissingRoot", {"--db", "@db_verify.db3", "@nowhere"}, 1, "quillverify: cache root not found: "},
-        TCallCase{"RootIsAFile", {"--db", "@db_verify.db3", "@cache/z1/0/0/1.1.sdb"}, 1, "quillverify: cache root not found: "},
-        TCallCase{"DatabaseUnavailable", {"--db", "@no/such/folder/v.db3", "@cache"}, 1,
+        TCallCase{"MissingRoot",
+                  {"--db", "@db_verify.db3", "@nowhere"},
+                  1,
+                  "quillverify: cache root not found: "},
+        TCallCase{"RootIsAFile",
+                  {"--db", "@db_verify.db3", "@cache/z1/0/0/1.1.sdb"},
+                  1,
+                  "quillverify: cache root not found: "},
+        TCallCase{"DatabaseUnavailable",
+                  {"--db", "@no/such/folder/v.db3", "@cache"},
+                  1,
                   "quillverify: verification database unavailable: "},
-        TCallCase{"TraceNotWritable", {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"}, 1,
+        TCallCase{"TraceNotWritable",
+                  {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"},
+                  1,
                   "quillverify: cannot open the trace file: "}),
     [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
 
@@ -233,10 +260,11 @@ TEST_F(VerifyProgramTest, TraceFileThatIsTheDatabaseOrATileFileIsRefused) {
   const std::string database = "quillverify: the trace file is the verification database: ";
   const std::string tile = "quillverify: the trace file is a tile file: ";
   const std::pair<std::string, std::string> cases[] = {
-      {FDb, database}, {FDir / "db-link", database}, {FDir / "db-hard", database},
-      {Path(kTnev), tile}, {FDir / "trace.txt", tile}, {Path("z12/old.bad"), tile}};
+      {FDb, database},     {FDir / "db-link", database}, {FDir / "db-hard", database},
+      {Path(kTnev), tile}, {FDir / "trace.txt", tile},   {Path("z12/old.bad"), tile}};
   std::map<std::string, std::string> before;
-  for (const std::string& file : {FDb, Path(kSdb), Path(kTnev), Path("z12/old.bad")}) before[file] = ReadFileText(file);
+  for (const std::string& file : {FDb, Path(kSdb), Path(kTnev), Path("z12/old.bad")})
+    before[file] = ReadFileText(file);
   for (const auto& [trace, error] : cases) {
     SCOPED_TRACE(trace);
     const TProcessResult run = Verify({"--all", "--trace", trace});
@@ -254,24 +282,33 @@ struct TSharedRootCase {
   const char* Second;  // then warned about
 };
 
-class VerifySharedRootTest : public VerifyProgramTest, public ::testing::WithParamInterface<TSharedRootCase> {};
+class VerifySharedRootTest : public VerifyProgramTest,
+                             public ::testing::WithParamInterface<TSharedRootCase> {};
 
 TEST_P(VerifySharedRootTest, RootsTheDatabaseTakesForOneAreWarnedAbout) {
   const TSharedRootCase& c = GetParam();
-  for (const char* root : {c.First, c.Second}) ASSERT_TRUE(MakeTileFile(FDir / (std::string(root) + "z2/0/0/1.1.sdb")));
-  const TProcessResult first = RunProcess({BuiltProgram("quillverify"), "--db", FDb, FDir / c.First}, InFolder(FDir.Path().string()));
+  for (const char* root : {c.First, c.Second})
+    ASSERT_TRUE(MakeTileFile(FDir / (std::string(root) + "z2/0/0/1.1.sdb")));
+  const TProcessResult first = RunProcess(
+      {BuiltProgram("quillverify"), "--db", FDb, FDir / c.First}, InFolder(FDir.Path().string()));
   EXPECT_EQ(first.ExitCode, 0);
-  const std::string stored = std::string(c.Name) == "LeadingZeros" ? LowerCase(FDir / c.First) : FDir / c.First;
+  const std::string stored =
+      std::string(c.Name) == "LeadingZeros" ? LowerCase(FDir / c.First) : FDir / c.First;
   EXPECT_EQ(first.Err, c.Name == std::string("LetterCase")
-                           ? "quillverify: warning: cache root " + (FDir / c.First) + " shares its records with " +
-                                 (FDir / c.Second) + " in the verification database (roots that differ only in " +
+                           ? "quillverify: warning: cache root " + (FDir / c.First) +
+                                 " shares its records with " + (FDir / c.Second) +
+                                 " in the verification database (roots that differ only in " +
                                  "letter case or leading zeros are one)\n"
                            : "");
-  const TProcessResult second = RunProcess({BuiltProgram("quillverify"), "--db", FDb, FDir / c.Second}, InFolder(FDir.Path().string()));
+  const TProcessResult second = RunProcess(
+      {BuiltProgram("quillverify"), "--db", FDb, FDir / c.Second}, InFolder(FDir.Path().string()));
   EXPECT_EQ(second.ExitCode, 0);
-  EXPECT_EQ(second.Err, "quillverify: warning: cache root " + (FDir / c.Second) + " shares its records with " + stored +
-                            " in the verification database (roots that differ only in letter case or leading zeros "
-                            "are one)\n");
+  EXPECT_EQ(
+      second.Err,
+      "quillverify: warning: cache root " + (FDir / c.Second) + " shares its records with " +
+          stored +
+          " in the verification database (roots that differ only in letter case or leading zeros "
+          "are one)\n");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM CachePath"), "1");
 }
 

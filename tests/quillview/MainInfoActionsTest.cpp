@@ -200,8 +200,10 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   {
     TMessageBoxAnswer answer(QMessageBox::Cancel);
     Action("actRepairSelected")->trigger();
-    EXPECT_TRUE(answer.Text().contains("Repair 1 file recorded as Error?")) << answer.Text().toStdString();
-    EXPECT_TRUE(answer.Text().contains("kept beside it with \".bad\" added to its name (1.3.sdb.bad)"))
+    EXPECT_TRUE(answer.Text().contains("Repair 1 file recorded as Error?"))
+        << answer.Text().toStdString();
+    EXPECT_TRUE(
+        answer.Text().contains("kept beside it with \".bad\" added to its name (1.3.sdb.bad)"))
         << answer.Text().toStdString();
   }
   EXPECT_FALSE(std::filesystem::exists(damaged + ".bad"));

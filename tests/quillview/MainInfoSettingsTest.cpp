@@ -38,12 +38,29 @@ class MainInfoSettingsTest : public MainInfoTest {
 };
 
 // Every key of the section, sorted.
-const std::vector<std::string> kSavedKeys = {
-    "CachePath",     "ColPosition_0",     "ColPosition_1", "ColPosition_2",  "ColPosition_3",
-    "ColPosition_4", "ColSize_0",         "ColSize_1",     "ColSize_2",      "ColSize_3",
-    "ColSize_4",     "ColorForChanged",   "ColorForErr",   "ColorForOK",     "ColorForUnk",
-    "Height",        "Left",              "ShowWithOkStatus", "ShowWithUnkStatus", "SortColumn",
-    "SortDirection", "Top",               "Width"};
+const std::vector<std::string> kSavedKeys = {"CachePath",
+                                             "ColPosition_0",
+                                             "ColPosition_1",
+                                             "ColPosition_2",
+                                             "ColPosition_3",
+                                             "ColPosition_4",
+                                             "ColSize_0",
+                                             "ColSize_1",
+                                             "ColSize_2",
+                                             "ColSize_3",
+                                             "ColSize_4",
+                                             "ColorForChanged",
+                                             "ColorForErr",
+                                             "ColorForOK",
+                                             "ColorForUnk",
+                                             "Height",
+                                             "Left",
+                                             "ShowWithOkStatus",
+                                             "ShowWithUnkStatus",
+                                             "SortColumn",
+                                             "SortDirection",
+                                             "Top",
+                                             "Width"};
 
 TEST_F(MainInfoSettingsTest, StoredBoundsAreFittedIntoTheScreenAndWhatWasShownIsStored) {
   const QRect screen = Available();
@@ -65,8 +82,8 @@ TEST_F(MainInfoSettingsTest, StoredBoundsAreFittedIntoTheScreenAndWhatWasShownIs
     OpenWindow();
     const QRect shown = FWindow->geometry();
     const QRect frame = FWindow->frameGeometry();
-    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
-                                        << "x" << frame.height();
+    EXPECT_TRUE(screen.contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_GE(shown.width(), FWindow->minimumSizeHint().width());
     EXPECT_GE(shown.height(), FWindow->minimumSizeHint().height());
     if (std::string(c.Name) == "fits") {

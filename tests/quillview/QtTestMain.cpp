@@ -23,8 +23,8 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 
 int main(int argc, char** argv) {
   // The window's verifications and repairs run their jobs in workers of this program.
-  const int worker =
-      RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  const int worker = RunWorkerIfAsked(
+      argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
   if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(FilterMessages);

@@ -24,14 +24,10 @@ struct TSampleFile {
 // Returns the files of the fixture the window tests expect.
 inline std::vector<TSampleFile> SampleFiles() {
   return {
-      {"z2/0/0/1.1.sdb", 1536, true, vsOK, false},
-      {"z2/0/0/1.2.sdb", 100, false, vsNone, false},
-      {"z2/0/0/1.3.sdb", 2048, true, vsError, false},
-      {"z2/0/0/1.4.sdbv", 10, true, vsOK, true},
-      {"z2/0/0/1.5.tne", 20, true, vsAborted, false},
-      {"z2/0/0/1.6.TNEV", 30, true, vsBusy, false},
-      {"z3/1/1/c.bad", 5, false, vsNone, false},
-      {"d.txt", 7, false, vsNone, false},
+      {"z2/0/0/1.1.sdb", 1536, true, vsOK, false},    {"z2/0/0/1.2.sdb", 100, false, vsNone, false},
+      {"z2/0/0/1.3.sdb", 2048, true, vsError, false}, {"z2/0/0/1.4.sdbv", 10, true, vsOK, true},
+      {"z2/0/0/1.5.tne", 20, true, vsAborted, false}, {"z2/0/0/1.6.TNEV", 30, true, vsBusy, false},
+      {"z3/1/1/c.bad", 5, false, vsNone, false},      {"d.txt", 7, false, vsNone, false},
   };
 }
 

@@ -50,10 +50,18 @@ TEST(FileNameParser, ParsesTileLayouts) {
 
 TEST(FileNameParser, RejectsOtherLayoutsSettingOnlyTheFileName) {
   const char* cases[] = {
-      "c:\\cache\\z1\\0\\0\\5.7.sdb.bad", "c:\\cache\\z3\\1\\2\\5.7", "c:\\cache\\z3\\1\\5.7.sdb",
-      "/c/z/1/2/5.7.sdb",                 "/c/z1/1/2/5.7.",          "/c/z1/1/2/5.7.sd-b",
-      "/c/z1/1/2/5..7.sdb",               "/c/z1/1//2/5.7.sdb",      "/c/z1/1/2/x5.7.sdb",
-      "/c/a1/1/2/5.7.sdb",                "",                        "/c/z1/1/2/5.7.sdé",
+      "c:\\cache\\z1\\0\\0\\5.7.sdb.bad",
+      "c:\\cache\\z3\\1\\2\\5.7",
+      "c:\\cache\\z3\\1\\5.7.sdb",
+      "/c/z/1/2/5.7.sdb",
+      "/c/z1/1/2/5.7.",
+      "/c/z1/1/2/5.7.sd-b",
+      "/c/z1/1/2/5..7.sdb",
+      "/c/z1/1//2/5.7.sdb",
+      "/c/z1/1/2/x5.7.sdb",
+      "/c/a1/1/2/5.7.sdb",
+      "",
+      "/c/z1/1/2/5.7.sdé",
   };
   for (const char* path : cases) {
     TBerkeleyDBFileNameParser p;
@@ -84,7 +92,8 @@ TEST(FileNameParser, UnknownExtensionRaisesAfterSettingTheFields) {
 }
 
 TEST(FileNameParser, NumbersPastThirtyTwoBitsAreNoLayout) {
-  for (const char* path : {"/c/z1/0/0/2147483648.1.sdb", "/c/z1/0/0/3.99999999999.sdb", "/c/z4294967297/0/0/3.4.sdb"}) {
+  for (const char* path : {"/c/z1/0/0/2147483648.1.sdb", "/c/z1/0/0/3.99999999999.sdb",
+                           "/c/z4294967297/0/0/3.4.sdb"}) {
     TBerkeleyDBFileNameParser p;
     EXPECT_FALSE(p.DoParse(path)) << path;
     EXPECT_EQ(p.FFileName, path);
@@ -102,8 +111,8 @@ TEST(FileExtension, TakesTheTextFromTheLastDot) {
     const char* Path;
     const char* Ext;
   } cases[] = {
-      {"/a/b.sdb", ".sdb"}, {"/a/b.sdb.bad", ".bad"}, {"/a.d/b", ""},   {"c:\\a.d\\b", ""},
-      {"c:b", ""},          {"c:.x", ".x"},           {"/a/b.", "."},    {"", ""},
+      {"/a/b.sdb", ".sdb"}, {"/a/b.sdb.bad", ".bad"}, {"/a.d/b", ""}, {"c:\\a.d\\b", ""},
+      {"c:b", ""},          {"c:.x", ".x"},           {"/a/b.", "."}, {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractFileExt(c.Path), c.Ext) << c.Path;
 }
@@ -114,12 +123,9 @@ TEST(CacheRoot, OneFormForEverySpellingOfTheRoot) {
     const char* Text;
     std::string Root;
   } cases[] = {
-      {"/srv/maps", "/srv/maps/"},
-      {" /srv/maps/ \n", "/srv/maps/"},
-      {"/srv/./maps/../maps", "/srv/maps/"},
-      {"cache", cwd + "/cache/"},
-      {"./cache/", cwd + "/cache/"},
-      {" \t", ""},
+      {"/srv/maps", "/srv/maps/"},           {" /srv/maps/ \n", "/srv/maps/"},
+      {"/srv/./maps/../maps", "/srv/maps/"}, {"cache", cwd + "/cache/"},
+      {"./cache/", cwd + "/cache/"},         {" \t", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(CacheRootFromText(c.Text), c.Root) << c.Text;
 }
@@ -131,9 +137,9 @@ TEST(IsBerkeleyDBFile, NeedsAKnownExtensionAndAnExistingFile) {
     bool Create;
     bool Expected;
   } cases[] = {
-      {"x.SDBV", true, true},  {"x.sdb", true, true},    {"y.Tne", true, true},
-      {"y.tnev", true, true},  {"x.sdb.bad", true, false}, {"x.sdbx", true, false},
-      {"x", true, false},      {"dir.sdb/x", true, false}, {"gone.sdb", false, false},
+      {"x.SDBV", true, true},      {"x.sdb", true, true},      {"y.Tne", true, true},
+      {"y.tnev", true, true},      {"x.sdb.bad", true, false}, {"x.sdbx", true, false},
+      {"x", true, false},          {"dir.sdb/x", true, false}, {"gone.sdb", false, false},
       {"Ärger's.sdb", true, true},
   };
   for (const auto& c : cases) {

@@ -106,8 +106,8 @@ class TRecordingHost : public ICacheScanHost {
   }
 };
 
-const std::vector<std::string> kNormalCalls = {"start", "clear", "disable", "begin",
-                                               "end",   "enable", "stop",   "refresh"};
+const std::vector<std::string> kNormalCalls = {"start", "clear",  "disable", "begin",
+                                               "end",   "enable", "stop",    "refresh"};
 
 // One file of every bucket: its relative name, its record (if any) and its size.
 struct TBucketCase {
@@ -194,9 +194,9 @@ TEST_F(CacheScan, TrimsTheRootAndAddsItsSeparator) {
 TEST_F(CacheScan, EmptyRootStopsWithAMessage) {
   Host.Root = " \t ";
   RunCacheScan(Host, Stat);
-  EXPECT_EQ(Host.Calls, (std::vector<std::string>{"start", "clear", "disable", "begin",
-                                                  "error: Set cache path first!", "end", "enable",
-                                                  "stop"}));
+  EXPECT_EQ(Host.Calls,
+            (std::vector<std::string>{"start", "clear", "disable", "begin",
+                                      "error: Set cache path first!", "end", "enable", "stop"}));
   EXPECT_TRUE(Host.CacheFileName.empty());
   EXPECT_EQ(Stat.FCountTotal, 0);
 }
@@ -260,7 +260,8 @@ TEST_F(CacheScan, FailedLookupsAreCountedWithTheFirstMessage) {
   RunCacheScan(Host, Stat, problems);
   EXPECT_EQ(problems.FailedLookups, 2);
   const auto& names = Host.Cache->ReadNames;
-  const bool aFirst = std::find(names.begin(), names.end(), a) < std::find(names.begin(), names.end(), b);
+  const bool aFirst =
+      std::find(names.begin(), names.end(), a) < std::find(names.begin(), names.end(), b);
   EXPECT_EQ(problems.FirstLookupError, aFirst ? "disk I/O error" : "database is locked");
   EXPECT_TRUE(problems.UnreadableFolders.empty());
   EXPECT_EQ(Stat.FCountTotal, 10);

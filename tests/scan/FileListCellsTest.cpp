@@ -72,8 +72,8 @@ TEST(FileListCells, TextsOfEveryColumn) {
        "2024-02-29 13:05:09.042"},
       {Row("a.sdb", 2048, vsBusy, false, time), "Busy", "2.0 kB  ", "2024-02-29 13:05:09.042"},
       {Row("a.sdb", 1280, vsOK, false, time), "OK", "1.3 kB  ", "2024-02-29 13:05:09.042"},
-      {Row("a.sdb", 1, static_cast<TBerkeleyDBVerifyStatus>(9), false, time), "Unknown",
-       "0.0 kB  ", "2024-02-29 13:05:09.042"},
+      {Row("a.sdb", 1, static_cast<TBerkeleyDBVerifyStatus>(9), false, time), "Unknown", "0.0 kB  ",
+       "2024-02-29 13:05:09.042"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(GetFileListCellText(c.Node, flcStatus, 0), c.Status);
@@ -98,10 +98,12 @@ TEST(FileListCells, RowComparisonsByColumn) {
     int Column;
     int Expected;
   } cases[] = {
-      {a, b, flcFileName, -1}, {b, a, flcFileName, 1}, {a, c, flcFileName, 0},
-      {a, b, flcStatus, -1},   {b, a, flcStatus, 1},   {a, c, flcStatus, 0},
-      {a, b, flcSize, 1},      {b, a, flcSize, -1},    {a, c, flcSize, 0},
-      {a, b, flcVerified, 1},  {b, a, flcVerified, -1}, {a, c, flcVerified, 0},
+      {a, b, flcFileName, -1}, {b, a, flcFileName, 1},
+      {a, c, flcFileName, 0},  {a, b, flcStatus, -1},
+      {b, a, flcStatus, 1},    {a, c, flcStatus, 0},
+      {a, b, flcSize, 1},      {b, a, flcSize, -1},
+      {a, c, flcSize, 0},      {a, b, flcVerified, 1},
+      {b, a, flcVerified, -1}, {a, c, flcVerified, 0},
       {a, b, flcNum, 0},       {a, b, 7, 0},
   };
   for (const auto& t : cases) {

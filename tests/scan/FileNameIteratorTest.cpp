@@ -159,7 +159,7 @@ TEST(FileNameIterator, EveryFolderIsWalkedOnceWhateverTheLinks) {
   TempDir dir;
   dir.Write("a/f.x");
   dir.Write("b/g.x");
-  fs::create_directory_symlink(dir.Path(), dir.Path() / "a/up");       // to the root
+  fs::create_directory_symlink(dir.Path(), dir.Path() / "a/up");  // to the root
   fs::create_directory_symlink(dir.Path() / "a", dir.Path() / "a/self");
   fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l1");  // two links to b
   fs::create_directory_symlink(dir.Path() / "b", dir.Path() / "b/l2");
@@ -195,10 +195,10 @@ struct TReported {
 
 TReported WalkReporting(const std::string& ARoot, bool AProcessSubfolders = true) {
   TReported reported;
-  const auto it = CreateFileNameIterator(ARoot, {"*.*", "*.x"}, true, AProcessSubfolders,
-                                         [&](const std::string& AFolder, int AErrno) {
-                                           reported.Errors.push_back(FolderErrorText(AFolder, AErrno));
-                                         });
+  const auto it = CreateFileNameIterator(
+      ARoot, {"*.*", "*.x"}, true, AProcessSubfolders, [&](const std::string& AFolder, int AErrno) {
+        reported.Errors.push_back(FolderErrorText(AFolder, AErrno));
+      });
   reported.Names = Drain(*it);
   return reported;
 }
@@ -213,8 +213,8 @@ TEST(FileNameIterator, UnreadableFolderIsReportedOnceAndTheRestListed) {
   const TReported reported = WalkReporting(Root(dir));
   fs::permissions(dir.Path() / "locked", fs::perms::owner_all);
   EXPECT_EQ(reported.Names, (std::vector<std::string>{"ok/a.x", "ok/a.x"}));
-  EXPECT_EQ(reported.Errors,
-            (std::vector<std::string>{"cannot read folder " + (dir / "locked") + ": Permission denied"}));
+  EXPECT_EQ(reported.Errors, (std::vector<std::string>{"cannot read folder " + (dir / "locked") +
+                                                       ": Permission denied"}));
 }
 
 TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
@@ -234,11 +234,13 @@ TEST(FileNameIterator, FoldersPastThePathLimitAreReported) {
   close(fd);
   const TReported reported = WalkReporting(Root(dir));
   ASSERT_EQ(reported.Errors.size(), 1u);
-  EXPECT_NE(reported.Errors[0].find(": File name too long"), std::string::npos) << reported.Errors[0];
+  EXPECT_NE(reported.Errors[0].find(": File name too long"), std::string::npos)
+      << reported.Errors[0];
   EXPECT_GT(reported.Names.size(), 30u);  // each file twice, for both masks, up to the limit
   const std::string missing = Root(dir) + "gone/";
   EXPECT_EQ(WalkReporting(missing, false).Errors,
-            (std::vector<std::string>{"cannot read folder " + dir / "gone" + ": No such file or directory"}));
+            (std::vector<std::string>{"cannot read folder " + dir / "gone" +
+                                      ": No such file or directory"}));
   // rm walks the deep tree by relative steps, which the fixture's removal does not.
   EXPECT_EQ(RunProcess({"rm", "-rf", dir / part}).ExitCode, 0);
 }

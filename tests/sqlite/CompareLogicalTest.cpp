@@ -9,7 +9,8 @@ namespace {
 int Sign(int AValue) { return (AValue > 0) - (AValue < 0); }
 
 int Compare(const std::string& A, const std::string& B) {
-  return Sign(CompareLogical(static_cast<int>(A.size()), A.data(), static_cast<int>(B.size()), B.data()));
+  return Sign(
+      CompareLogical(static_cast<int>(A.size()), A.data(), static_cast<int>(B.size()), B.data()));
 }
 
 struct TLogicalCase {
@@ -32,8 +33,8 @@ TEST(CompareLogical, OrdersTextsLogically) {
       {"", "a", -1},
       {"abc", "abd", -1},
       {"abc", "ab", 1},
-      {"1", "a", -1},  // a digit sorts before a non-digit
-      {"\xC3\xA9", "z", 1},  // bytes compare unsigned
+      {"1", "a", -1},                                        // a digit sorts before a non-digit
+      {"\xC3\xA9", "z", 1},                                  // bytes compare unsigned
       {"12345678901234567890", "12345678901234567891", -1},  // long runs compare exactly
       {"99999999999", "100000000000", -1},
       {std::string("ab\0c", 4), "ab", 0},  // a NUL ends the text

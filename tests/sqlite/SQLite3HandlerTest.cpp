@@ -18,7 +18,8 @@ namespace {
 constexpr int32_t kReadWriteCreate = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 
 bool EndsWith(const std::string& AText, const std::string& ATail) {
-  return AText.size() >= ATail.size() && AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
+  return AText.size() >= ATail.size() &&
+         AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
 }
 
 // A handler on a fresh database file with a small table T(ID, Name).
@@ -39,7 +40,9 @@ class SQLite3HandlerTest : public ::testing::Test {
     std::vector<std::string> rows;
     FDb.OpenSQL(
         ASQL,
-        [&rows](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) { rows.push_back(AStmt->ColumnAsString(0)); },
+        [&rows](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) {
+          rows.push_back(AStmt->ColumnAsString(0));
+        },
         nullptr, true);
     return rows;
   }
@@ -63,7 +66,8 @@ TEST_F(SQLite3HandlerTest, OpenSQLRunsTheCallbackPerRowUntilCancelled) {
     ++calls;
     AStmt->Cancelled = true;
   };
-  EXPECT_EQ(FDb.OpenSQLWithTEXTW("SELECT Name FROM T", cancelFirst, nullptr, true, false, nullptr, 0, &rows),
+  EXPECT_EQ(FDb.OpenSQLWithTEXTW("SELECT Name FROM T", cancelFirst, nullptr, true, false, nullptr,
+                                 0, &rows),
             SQLITE_ROW);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(rows, -7);  // written only after a full run
@@ -109,7 +113,9 @@ TEST_F(SQLite3HandlerTest, FailuresAfterPrepareAlwaysRaise) {
 }
 
 TEST_F(SQLite3HandlerTest, RowCallbackExceptionLeavesTheStatementFinalized) {
-  const auto raise = [](TSQLite3DbHandler*, void*, TSQLite3StmtData*) { throw EInOutError("stop"); };
+  const auto raise = [](TSQLite3DbHandler*, void*, TSQLite3StmtData*) {
+    throw EInOutError("stop");
+  };
   EXPECT_THROW(FDb.OpenSQL("SELECT Name FROM T", raise, nullptr, true), EInOutError);
   FDb.Close();  // an unfinalized statement would keep the connection busy
   EXPECT_TRUE(FDb.Closed());
@@ -166,7 +172,9 @@ TEST_F(SQLite3HandlerTest, BindsBlobAndWideText) {
       nullptr, true);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], std::string(reinterpret_cast<const char*>(blob), sizeof blob));
-  EXPECT_EQ(seen[1], "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93");
+  EXPECT_EQ(seen[1],
+            "Gr\xC3\xBC\xC3\x9F"
+            "e \xE2\x9C\x93");
 }
 
 TEST_F(SQLite3HandlerTest, CallerOwnedStatement) {
@@ -175,7 +183,9 @@ TEST_F(SQLite3HandlerTest, CallerOwnedStatement) {
   EXPECT_FALSE(FDb.PrepareStatement(&stmt, "SELEC 1"));
   ASSERT_TRUE(FDb.PrepareStatement(&stmt, "SELECT Name FROM T ORDER BY ID"));
   std::string names;
-  const auto take = [&names](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) { names += AStmt->ColumnAsString(0); };
+  const auto take = [&names](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) {
+    names += AStmt->ColumnAsString(0);
+  };
   while (FDb.FetchPrepared(&stmt, take, nullptr)) {
   }
   EXPECT_EQ(names, "abc");
@@ -244,9 +254,12 @@ TEST_F(SQLite3HandlerTest, TransactionsAndLockingModes) {
 }
 
 TEST_F(SQLite3HandlerTest, ProgressHandlerInterrupts) {
-  FDb.SetProgressHandler(100, [](void*) { return 1; }, nullptr);
+  FDb.SetProgressHandler(
+      100, [](void*) { return 1; }, nullptr);
   try {
-    Column0("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) SELECT count(*) FROM n");
+    Column0(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<100000) SELECT "
+        "count(*) FROM n");
     FAIL() << "no exception";
   } catch (const ESQLite3ErrorWithCode& e) {
     EXPECT_EQ(e.Message(), "interrupted ( error code: 9)");
@@ -320,7 +333,9 @@ TEST(SQLite3Collation, UnknownCollationNamesResolveToTheLogicalComparison) {
   db.ExecSQL("CREATE TABLE P (Path TEXT COLLATE SYSTEMNOCASE)");
   db.ExecSQL("INSERT INTO P VALUES ('z10'),('z9'),('Z1'),('z1'),('cache01/')");
   std::vector<std::string> order;
-  const auto take = [&order](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) { order.push_back(AStmt->ColumnAsString(0)); };
+  const auto take = [&order](TSQLite3DbHandler*, void*, TSQLite3StmtData* AStmt) {
+    order.push_back(AStmt->ColumnAsString(0));
+  };
   db.OpenSQL("SELECT Path FROM P WHERE Path<>'cache1/' ORDER BY Path", take, nullptr, true);
   EXPECT_EQ(order, (std::vector<std::string>{"Z1", "z1", "z9", "z10"}));
   order.clear();
@@ -335,7 +350,8 @@ TEST(SQLite3Collation, UnknownCollationNamesResolveToTheLogicalComparison) {
     plain.OpenSQL("SELECT Path FROM P ORDER BY Path", nullptr, nullptr, true);
     FAIL() << "no exception";
   } catch (const ESQLite3ErrorWithCode& e) {
-    EXPECT_NE(e.Message().find("no such collation sequence: SYSTEMNOCASE"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find("no such collation sequence: SYSTEMNOCASE"), std::string::npos)
+        << e.Message();
   }
   plain.Close();
 }
@@ -368,7 +384,8 @@ TEST(SQLite3Connection, FailedOpenRaisesAndStaysClosed) {
     EXPECT_EQ(e.Message(), "unable to open database file ( error code: 14)");
   }
   EXPECT_TRUE(db.Closed());
-  EXPECT_THROW(db.Open(dir / "y.db3", SQLITE_OPEN_READWRITE, false), ESQLite3ErrorWithCode);  // no create
+  EXPECT_THROW(db.Open(dir / "y.db3", SQLITE_OPEN_READWRITE, false),
+               ESQLite3ErrorWithCode);  // no create
   EXPECT_TRUE(db.Closed());
 }
 
@@ -376,10 +393,13 @@ TEST(SQLite3Connection, OpenWTakesAUtf16Name) {
   TempDir dir;
   TSQLite3DbHandler db;
   db.Init();
-  db.OpenW(Utf8ToUtf16(dir / "donn\xC3\xA9" "es.db3"), true);
+  db.OpenW(Utf8ToUtf16(dir / "donn\xC3\xA9"
+                             "es.db3"),
+           true);
   db.ExecSQL("CREATE TABLE X (A)");
   db.Close();
-  EXPECT_TRUE(FileExists(dir / "donn\xC3\xA9" "es.db3"));
+  EXPECT_TRUE(FileExists(dir / "donn\xC3\xA9"
+                               "es.db3"));
 }
 
 TEST(SQLite3Connection, InitClearsTheHandleWithoutClosing) {

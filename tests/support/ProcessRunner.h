@@ -19,7 +19,9 @@ extern char** environ;
 
 #ifdef QUILL_BIN_DIR
 // Returns the path of a program of the build, e.g. BuiltProgram("quillscan").
-inline std::string BuiltProgram(const std::string& AName) { return std::string(QUILL_BIN_DIR) + "/" + AName; }
+inline std::string BuiltProgram(const std::string& AName) {
+  return std::string(QUILL_BIN_DIR) + "/" + AName;
+}
 #endif
 
 struct TProcessResult {
@@ -29,10 +31,10 @@ struct TProcessResult {
 };
 
 struct TProcessSetup {
-  std::string WorkDir;            // empty: the test's current folder
-  std::string Input;              // the child's standard input
-  std::vector<std::string> Env;   // "NAME=value" items added to, or replacing, the test's
-  bool Unprivileged = false;      // as root: run as nobody (setpriv); otherwise as we are
+  std::string WorkDir;           // empty: the test's current folder
+  std::string Input;             // the child's standard input
+  std::vector<std::string> Env;  // "NAME=value" items added to, or replacing, the test's
+  bool Unprivileged = false;     // as root: run as nobody (setpriv); otherwise as we are
 };
 
 // Returns the setup of a run in AWorkDir with AEnv added to the environment.
@@ -51,11 +53,15 @@ class TChildProcess {
  public:
   // Starts AArgs[0] with the arguments after it.
   explicit TChildProcess(std::vector<std::string> AArgs, const TProcessSetup& ASetup = {})
-      : FOut(memfd_create("stdout", 0)), FErr(memfd_create("stderr", 0)), FIn(memfd_create("stdin", 0)) {
+      : FOut(memfd_create("stdout", 0)), FErr(memfd_create("stderr", 0)),
+        FIn(memfd_create("stdin", 0)) {
     if (ASetup.Unprivileged && RunningAsRoot()) {
-      AArgs.insert(AArgs.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
+      AArgs.insert(AArgs.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"});
     }
-    if (write(FIn, ASetup.Input.data(), ASetup.Input.size()) != static_cast<ssize_t>(ASetup.Input.size())) return;
+    if (write(FIn, ASetup.Input.data(), ASetup.Input.size()) !=
+        static_cast<ssize_t>(ASetup.Input.size()))
+      return;
     lseek(FIn, 0, SEEK_SET);
     std::vector<char*> argv;
     for (std::string& arg : AArgs) argv.push_back(arg.data());
@@ -69,7 +75,8 @@ class TChildProcess {
     posix_spawn_file_actions_adddup2(&actions, FIn, 0);
     posix_spawn_file_actions_adddup2(&actions, FOut, 1);
     posix_spawn_file_actions_adddup2(&actions, FErr, 2);
-    if (!ASetup.WorkDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, ASetup.WorkDir.c_str());
+    if (!ASetup.WorkDir.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, ASetup.WorkDir.c_str());
     if (posix_spawnp(&FPid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) FPid = -1;
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -142,6 +149,7 @@ inline std::string ShellQuote(const std::string& AText) {
 }
 
 // Runs AArgs to its end.
-inline TProcessResult RunProcess(const std::vector<std::string>& AArgs, const TProcessSetup& ASetup = {}) {
+inline TProcessResult RunProcess(const std::vector<std::string>& AArgs,
+                                 const TProcessSetup& ASetup = {}) {
   return TChildProcess(AArgs, ASetup).Wait();
 }

@@ -25,10 +25,10 @@ inline bool RunsUnprivileged() {
   TProcessSetup setup;
   setup.WorkDir = "/";  // the test's current folder may be closed to the child
   setup.Unprivileged = true;
-  const TProcessResult run = RunProcess(
-      {std::string(exe, static_cast<size_t>(n)),
-       std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
-      setup);
+  const TProcessResult run =
+      RunProcess({std::string(exe, static_cast<size_t>(n)),
+                  std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name()},
+                 setup);
   EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   EXPECT_NE(run.Out.find("[  PASSED  ] 1 test."), std::string::npos) << "not run: " << run.Out;
   return false;

@@ -67,7 +67,8 @@ TEST(FileInfoGroups, ForgetsTheOldestGroupsOfOtherZoomsBeyondItsBound) {
   TStoredFileInfo stored;
   const TFileInfoGroupKey a{1, 1, 5}, b{1, 2, 5}, c{2, 1, 5};  // a and b: one zoom level
   const auto readWhole = [&](const TFileInfoGroupKey& AKey) {
-    for (int64_t i = 0; i < TFileInfoGroups::kReadGroupAfter; ++i) reads.Find(groups, AKey, 1, 10, stored);
+    for (int64_t i = 0; i < TFileInfoGroups::kReadGroupAfter; ++i)
+      reads.Find(groups, AKey, 1, 10, stored);
   };
   readWhole(a);
   readWhole(b);
@@ -81,7 +82,8 @@ TEST(FileInfoGroups, ForgetsTheOldestGroupsOfOtherZoomsBeyondItsBound) {
   reads.Find(groups, a, 1, 10, stored);  // asked for after b
   EXPECT_EQ(reads.Point, 0);
   reads.Find(groups, b, 1, 10, stored);
-  EXPECT_EQ(reads.Point, 1) << "the group of another zoom level asked for longest ago was forgotten";
+  EXPECT_EQ(reads.Point, 1)
+      << "the group of another zoom level asked for longest ago was forgotten";
 }
 
 }  // namespace

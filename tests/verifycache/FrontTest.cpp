@@ -56,12 +56,13 @@ TEST(VerifyCacheTexts, DurationText) {
       {1234, 1000, "[1.23 sec]"},
       {59990, 1000, "[59.99 sec]"},
       {60000, 1000, "[1 min 0 sec]"},
-      {75500, 1000, "[1 min 16 sec]"},   // halves go to the even number
+      {75500, 1000, "[1 min 16 sec]"},  // halves go to the even number
       {74500, 1000, "[1 min 14 sec]"},
       {119700, 1000, "[1 min 60 sec]"},  // the rest is rounded after the minutes are cut
       {3725000, 1000, "[62 min 5 sec]"},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.Duration, c.Frequency), c.Text) << c.Duration;
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatDuration(c.Duration, c.Frequency), c.Text) << c.Duration;
 }
 
 // A front over the database in the current folder, with its trace collected.
@@ -84,7 +85,8 @@ class FrontTest : public VerifyCacheFixture {
   void ExpectTrace(const std::vector<std::string>& AExpected) {
     ASSERT_EQ(FTrace.size(), AExpected.size()) << Joined();
     for (size_t i = 0; i < AExpected.size(); ++i)
-      EXPECT_TRUE(std::regex_match(FTrace[i], std::regex(AExpected[i]))) << FTrace[i] << "\nvs\n" << AExpected[i];
+      EXPECT_TRUE(std::regex_match(FTrace[i], std::regex(AExpected[i]))) << FTrace[i] << "\nvs\n"
+                                                                         << AExpected[i];
     FTrace.clear();
   }
 
@@ -94,7 +96,9 @@ class FrontTest : public VerifyCacheFixture {
     return all;
   }
 
-  static std::string Quoted(const std::string& AText) { return std::regex_replace(AText, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)"); }
+  static std::string Quoted(const std::string& AText) {
+    return std::regex_replace(AText, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  }
 
   std::vector<std::string> FTrace;
   const std::string FFile = Tile("cache/z13/3/2/3001.2004.sdb");
@@ -108,24 +112,26 @@ TEST_F(FrontTest, TracesEveryRequestAndAnswer) {
   const int64_t id = front->Add(FFile, vsOK, -1);
   ASSERT_GT(id, 0);
   ExpectTrace({">> VerifyCache\\.Add: " + file + kEnd,
-               "<< ID: " + std::to_string(id) + "; Status: OK \\(1\\); Result: 0xFFFFFFFF \\(4294967295\\)" +
-                   kDuration + kEnd});
+               "<< ID: " + std::to_string(id) +
+                   "; Status: OK \\(1\\); Result: 0xFFFFFFFF \\(4294967295\\)" + kDuration + kEnd});
 
   bool changed = true;
   TBerkeleyDBFileInfoRec info;
   ASSERT_TRUE(front->Read(FFile, changed, info));
   EXPECT_FALSE(changed);
   ExpectTrace({">> VerifyCache\\.Read: " + file + kEnd,
-               "<< Exists: True; Changed: False; Verified: " + Quoted(FormatDateTimeIso(info.VerifyTime)) +
-                   kDuration + kEnd});
+               "<< Exists: True; Changed: False; Verified: " +
+                   Quoted(FormatDateTimeIso(info.VerifyTime)) + kDuration + kEnd});
   EXPECT_NEAR(info.VerifyTime, NowLocal(), 1.0 / 86400);
 
   EXPECT_TRUE(front->Update(id, vsError, 10));
-  ExpectTrace({">> VerifyCache\\.Update: ID = " + std::to_string(id) + kEnd,
-               "<< Updated: True; Status: Error \\(2\\); Result: 0x0000000A \\(10\\)" + kDuration + kEnd});
+  ExpectTrace(
+      {">> VerifyCache\\.Update: ID = " + std::to_string(id) + kEnd,
+       "<< Updated: True; Status: Error \\(2\\); Result: 0x0000000A \\(10\\)" + kDuration + kEnd});
   EXPECT_FALSE(front->UpdateFull(id + 1, FFile, vsBusy, 0));
-  ExpectTrace({">> VerifyCache\\.UpdateFull: ID = " + std::to_string(id + 1) + kEnd,
-               "<< Updated: False; Status: Busy \\(4\\); Result: 0x00000000 \\(0\\)" + kDuration + kEnd});
+  ExpectTrace(
+      {">> VerifyCache\\.UpdateFull: ID = " + std::to_string(id + 1) + kEnd,
+       "<< Updated: False; Status: Busy \\(4\\); Result: 0x00000000 \\(0\\)" + kDuration + kEnd});
   EXPECT_TRUE(front->Delete(id));
   ExpectTrace({">> VerifyCache\\.Delete: ID = " + std::to_string(id) + kEnd,
                "<< Deleted: True" + kDuration + kEnd});
@@ -138,19 +144,20 @@ TEST_F(FrontTest, StoreFailuresAreTracedAndTurnedIntoResults) {
   front->Add(FFile, vsOK, 0);
   FTrace.clear();
   EXPECT_EQ(front->Add(FFile, vsOK, 0), 0);
-  ExpectTrace({std::string(">> VerifyCache\\.Add: [^\r]*") + kEnd, "<< !!! EXCEPTION: UNIQUE constraint failed: .* \\( error code: 19\\)\r\n\r\n"});
+  ExpectTrace({std::string(">> VerifyCache\\.Add: [^\r]*") + kEnd,
+               "<< !!! EXCEPTION: UNIQUE constraint failed: .* \\( error code: 19\\)\r\n\r\n"});
 
   const std::string notATile = FDir / "cache/readme.txt";
   bool changed = false;
   TBerkeleyDBFileInfoRec info;
   EXPECT_FALSE(front->Read(notATile, changed, info));
-  ExpectTrace({std::string(">> VerifyCache\\.Read: [^\r]*") + kEnd, "<< !!! EXCEPTION: Error parsing file name: " + Quoted(notATile) + kEnd});
+  ExpectTrace({std::string(">> VerifyCache\\.Read: [^\r]*") + kEnd,
+               "<< !!! EXCEPTION: Error parsing file name: " + Quoted(notATile) + kEnd});
 }
 
 TEST_F(FrontTest, TraceCallbackThatRaisesFailsTheCallOnly) {
-  TBerkeleyDBVerifyCache front(kDbName, [](const std::string&, void*) -> bool {
-    throw Exception("trace target is gone");
-  });
+  TBerkeleyDBVerifyCache front(
+      kDbName, [](const std::string&, void*) -> bool { throw Exception("trace target is gone"); });
   ASSERT_TRUE(front.IsAvailable());
   bool changed = false;
   TBerkeleyDBFileInfoRec info;
@@ -167,7 +174,8 @@ TEST_F(FrontTest, ArgumentChecks) {
   };
   const std::string failed = "<< !!! EXCEPTION: ";
   const TCase cases[] = {
-      {"Add without name", [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Add("", vsOK, 0) != 0; },
+      {"Add without name",
+       [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Add("", vsOK, 0) != 0; },
        {failed + "FileName is empty! \\(u_BerkeleyDBVerifyCache, line 171\\)" + kEnd}},
       {"Read without name",
        [](TBerkeleyDBVerifyCache& f, const std::string&) {
@@ -177,16 +185,22 @@ TEST_F(FrontTest, ArgumentChecks) {
        },
        {std::string(">> VerifyCache\\.Read: ") + kEnd,
         failed + "FileName is empty! \\(u_BerkeleyDBVerifyCache, line 214\\)" + kEnd}},
-      {"Update of id 0", [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Update(0, vsOK, 0); },
+      {"Update of id 0",
+       [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Update(0, vsOK, 0); },
        {std::string(">> VerifyCache\\.Update: ID = 0") + kEnd,
         failed + "Invalid ID value: 0 \\(u_BerkeleyDBVerifyCache, line 257\\)" + kEnd}},
-      {"UpdateFull without name", [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.UpdateFull(0, "", vsOK, 0); },
+      {"UpdateFull without name",
+       [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.UpdateFull(0, "", vsOK, 0); },
        {std::string(">> VerifyCache\\.UpdateFull: ID = 0") + kEnd,
         failed + "FileName is empty! \\(u_BerkeleyDBVerifyCache, line 297\\)" + kEnd}},
-      {"UpdateFull of id 0", [](TBerkeleyDBVerifyCache& f, const std::string& file) { return f.UpdateFull(0, file, vsOK, 0); },
+      {"UpdateFull of id 0",
+       [](TBerkeleyDBVerifyCache& f, const std::string& file) {
+         return f.UpdateFull(0, file, vsOK, 0);
+       },
        {std::string(">> VerifyCache\\.UpdateFull: ID = 0") + kEnd,
         failed + "Invalid ID value: 0 \\(u_BerkeleyDBVerifyCache, line 298\\)" + kEnd}},
-      {"Delete of id 0", [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Delete(0); },
+      {"Delete of id 0",
+       [](TBerkeleyDBVerifyCache& f, const std::string&) { return f.Delete(0); },
        {std::string(">> VerifyCache\\.Delete: ID = 0") + kEnd,
         failed + "Invalid ID value: 0 \\(u_BerkeleyDBVerifyCache, line 333\\)" + kEnd}},
   };
@@ -205,7 +219,8 @@ TEST_F(FrontTest, UnknownStatusFailsOnlyTheTracedCall) {
   FTrace.clear();
   EXPECT_FALSE(traced->Update(id, bad, 0));
   ExpectTrace({std::string(">> VerifyCache\\.Update: [^\r]*") + kEnd,
-               "<< !!! EXCEPTION: Unknown Verify Status value: 7 \\(u_BerkeleyDBVerifyCache, line 91\\)\r\n\r\n"});
+               "<< !!! EXCEPTION: Unknown Verify Status value: 7 \\(u_BerkeleyDBVerifyCache, line "
+               "91\\)\r\n\r\n"});
   bool changed;
   TBerkeleyDBFileInfoRec info;
   ASSERT_TRUE(traced->Read(FFile, changed, info));
@@ -240,11 +255,12 @@ TEST_F(FrontTest, UnopenableDatabaseLeavesAnUnavailableFront) {
     const char* Message;
   };
   const TCase cases[] = {
-      {"missing folder", nullptr, nullptr, "no/such/folder/db_verify.db3", "unable to open database file ( error code: 14)"},
+      {"missing folder", nullptr, nullptr, "no/such/folder/db_verify.db3",
+       "unable to open database file ( error code: 14)"},
       {"damaged file", nullptr, "this is not a database, only some text\n", kDbName,
        "file is not a database ( error code: 26)"},
-      {"blank line in the session file", "PRAGMA cache_size=2000\n\nPRAGMA synchronous=FULL\n", nullptr, kDbName,
-       "db_verify.sql, line 2: only PRAGMA statements are allowed: "},
+      {"blank line in the session file", "PRAGMA cache_size=2000\n\nPRAGMA synchronous=FULL\n",
+       nullptr, kDbName, "db_verify.sql, line 2: only PRAGMA statements are allowed: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -46,17 +46,20 @@ std::string RaisedMessage(TAction AAction) {
 TEST_F(StoreTest, NewDatabaseGetsBothTablesAndIndexesOnce) {
   Open();
   const std::string schema = Cli("SELECT type, name, sql FROM sqlite_master ORDER BY name;");
-  EXPECT_EQ(schema,
-            "table|CachePath|CREATE TABLE CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT "
-            "COLLATE SYSTEMNOCASE)\n"
-            "table|FileInfo|CREATE TABLE FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path "
-            "         INTEGER,FileType      INTEGER,Zoom          INTEGER,X             INTEGER,Y      "
-            "       INTEGER,Size          INTEGER,CreationTime  INTEGER,LastWriteTime INTEGER,VerifyStatus  "
-            "INTEGER,VerifyResult  INTEGER,VerifyTime    INTEGER)\n"
-            "index|IndexFileInfoPath|CREATE INDEX IndexFileInfoPath ON FileInfo(Path)\n"
-            "index|IndexFileInfoPathFileTypeZoomXY|CREATE UNIQUE INDEX IndexFileInfoPathFileTypeZoomXY ON "
-            "FileInfo(Path,FileType,Zoom,X,Y)\n"
-            "table|sqlite_sequence|CREATE TABLE sqlite_sequence(name,seq)\n");
+  EXPECT_EQ(
+      schema,
+      "table|CachePath|CREATE TABLE CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT "
+      "COLLATE SYSTEMNOCASE)\n"
+      "table|FileInfo|CREATE TABLE FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path "
+      "         INTEGER,FileType      INTEGER,Zoom          INTEGER,X             INTEGER,Y      "
+      "       INTEGER,Size          INTEGER,CreationTime  INTEGER,LastWriteTime "
+      "INTEGER,VerifyStatus  "
+      "INTEGER,VerifyResult  INTEGER,VerifyTime    INTEGER)\n"
+      "index|IndexFileInfoPath|CREATE INDEX IndexFileInfoPath ON FileInfo(Path)\n"
+      "index|IndexFileInfoPathFileTypeZoomXY|CREATE UNIQUE INDEX IndexFileInfoPathFileTypeZoomXY "
+      "ON "
+      "FileInfo(Path,FileType,Zoom,X,Y)\n"
+      "table|sqlite_sequence|CREATE TABLE sqlite_sequence(name,seq)\n");
   EXPECT_EQ(Cli("PRAGMA journal_mode;"), "wal\n");
   Open()->Add(FFile, vsOK, 0);
   Open();
@@ -87,10 +90,11 @@ TEST_F(StoreTest, AddThenReadTheUnchangedFile) {
 
   // The row as another program sees it: root id, type, zoom (folder - 1), X, Y, size, times.
   EXPECT_EQ(Cli("SELECT ID, Path FROM CachePath;"), "1|" + Root("cache") + "\n");
-  EXPECT_EQ(Cli("SELECT ID, Path, FileType, Zoom, X, Y, Size, CreationTime, LastWriteTime, VerifyStatus, "
-                "VerifyResult FROM FileInfo;"),
-            std::to_string(id) + "|1|1|12|3001|2004|4|" + std::to_string(creation) + "|" +
-                std::to_string(lastWrite) + "|1|0\n");
+  EXPECT_EQ(
+      Cli("SELECT ID, Path, FileType, Zoom, X, Y, Size, CreationTime, LastWriteTime, VerifyStatus, "
+          "VerifyResult FROM FileInfo;"),
+      std::to_string(id) + "|1|1|12|3001|2004|4|" + std::to_string(creation) + "|" +
+          std::to_string(lastWrite) + "|1|0\n");
 }
 
 TEST_F(StoreTest, ReadSeesTheFileChangedOnDisk) {
@@ -101,7 +105,11 @@ TEST_F(StoreTest, ReadSeesTheFileChangedOnDisk) {
   };
   const TCase cases[] = {
       {"untouched", [](const std::string&) {}, false},
-      {"touched", [](const std::string& f) { fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(1)); }, true},
+      {"touched",
+       [](const std::string& f) {
+         fs::last_write_time(f, fs::last_write_time(f) + std::chrono::seconds(1));
+       },
+       true},
       {"rewritten, same size",
        [](const std::string& f) {
          const auto old = fs::last_write_time(f);
@@ -136,9 +144,10 @@ TEST_F(StoreTest, ReadSeesTheFileChangedOnDisk) {
 TEST_F(StoreTest, SecondAddOfAFileRaisesTheUniqueConstraint) {
   auto store = Open();
   store->Add(FFile, vsOK, 0);
-  EXPECT_EQ(RaisedMessage([&] { store->Add(FFile, vsError, 1); }),
-            "UNIQUE constraint failed: FileInfo.Path, FileInfo.FileType, FileInfo.Zoom, FileInfo.X, "
-            "FileInfo.Y ( error code: 19)");
+  EXPECT_EQ(
+      RaisedMessage([&] { store->Add(FFile, vsError, 1); }),
+      "UNIQUE constraint failed: FileInfo.Path, FileInfo.FileType, FileInfo.Zoom, FileInfo.X, "
+      "FileInfo.Y ( error code: 19)");
   EXPECT_EQ(Cli("SELECT count(*), VerifyStatus FROM FileInfo;"), "1|1\n");
   store->Add(Tile("cache/z13/3/2/3001.2004.sdbv"), vsOK, 0);  // another type is another file
   EXPECT_EQ(Cli("SELECT count(*) FROM FileInfo;"), "2\n");
@@ -157,7 +166,8 @@ TEST_F(StoreTest, NamesOutsideTheLayoutRaise) {
   const std::string name = FDir / "cache/z13/3/3001.2004.sdb";
   bool changed = false;
   TBerkeleyDBFileInfoRec info;
-  EXPECT_EQ(RaisedMessage([&] { store->Read(name, changed, info); }), "Error parsing file name: " + name);
+  EXPECT_EQ(RaisedMessage([&] { store->Read(name, changed, info); }),
+            "Error parsing file name: " + name);
   EXPECT_EQ(RaisedMessage([&] { store->Add(name, vsOK, 0); }), "Error parsing file name: " + name);
   TFileStatus status;
   TBerkeleyDBFileOutcomeRec outcome;
@@ -211,7 +221,8 @@ TEST_F(StoreTest, ReadWithStatusRaisesOnTimesReadCannotShow) {
       EXPECT_EQ(RaisedMessage([&] { store->ReadWithStatus(FFile, &status, changed, outcome); }),
                 RaisedMessage([&] { store->Read(FFile, changed, info); }))
           << column << " " << time;
-      EXPECT_EQ(RaisedMessage([&] { store->Read(FFile, changed, info); }), "Invalid date-time value");
+      EXPECT_EQ(RaisedMessage([&] { store->Read(FFile, changed, info); }),
+                "Invalid date-time value");
     }
     Cli("UPDATE FileInfo SET " + column + "=" + std::to_string(NowAsFileTime()) + ";");
   }
@@ -236,7 +247,8 @@ TEST_F(StoreTest, ScanSeesWhatWasCommittedBeforeItReachedTheFolder) {
     auto writer = Open();
     EXPECT_TRUE(writer->Update(otherId, vsError, 3));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "the writer waited";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3))
+      << "the writer waited";
   ASSERT_TRUE(scan.Read(other, changed, info));
   EXPECT_EQ(info.VerifyStatus, vsError);
 }
@@ -252,7 +264,8 @@ TEST_F(StoreTest, ReadOfAnUnknownRootInsertsNothingAndIsRemembered) {
   EXPECT_EQ(Cli("SELECT count(*) FROM CachePath;"), "0\n");
 
   // Rows written by another program meanwhile stay unseen behind the remembered miss...
-  Cli("INSERT INTO CachePath (Path) VALUES ('" + Root("cache") + "');"
+  Cli("INSERT INTO CachePath (Path) VALUES ('" + Root("cache") +
+      "');"
       "INSERT INTO FileInfo (Path,FileType,Zoom,X,Y,Size,CreationTime,LastWriteTime,VerifyStatus,"
       "VerifyResult,VerifyTime) VALUES (1,1,12,3001,2004,4,0,0,1,0,0);");
   EXPECT_FALSE(store->Read(FFile, changed, info));
@@ -337,7 +350,8 @@ TEST_F(StoreTest, UpdatesAndDelete) {
   EXPECT_NEAR(info.VerifyTime, NowLocal(), kOneSecond);
 
   const std::string missing = FDir / "cache/z13/3/2/9.9.sdb";
-  EXPECT_EQ(RaisedMessage([&] { store->UpdateFull(id, missing, vsOK, 0); }), "Error GetFileInfo: " + missing);
+  EXPECT_EQ(RaisedMessage([&] { store->UpdateFull(id, missing, vsOK, 0); }),
+            "Error GetFileInfo: " + missing);
   EXPECT_TRUE(store->Delete(id));
   EXPECT_FALSE(store->Delete(id));
   EXPECT_FALSE(store->Read(FFile, changed, info));
@@ -349,19 +363,23 @@ TEST_F(StoreTest, ReadsADatabaseWrittenByTheSqliteTool) {
   const int64_t verifyTime = 133000000000000000;  // 2022-06-17 UTC
   // The tool knows no SYSTEMNOCASE, so the column is made with NOCASE and renamed in the schema.
   Cli("CREATE TABLE CachePath (ID   INTEGER PRIMARY KEY AUTOINCREMENT,Path TEXT COLLATE NOCASE);"
-      "CREATE TABLE FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path          INTEGER,"
+      "CREATE TABLE FileInfo (ID            INTEGER PRIMARY KEY AUTOINCREMENT,Path          "
+      "INTEGER,"
       "FileType      INTEGER,Zoom          INTEGER,X             INTEGER,Y             INTEGER,"
       "Size          INTEGER,CreationTime  INTEGER,LastWriteTime INTEGER,VerifyStatus  INTEGER,"
       "VerifyResult  INTEGER,VerifyTime    INTEGER);"
       "CREATE INDEX IndexFileInfoPath ON FileInfo(Path);"
       "CREATE UNIQUE INDEX IndexFileInfoPathFileTypeZoomXY ON FileInfo(Path,FileType,Zoom,X,Y);"
       "PRAGMA writable_schema=ON;"
-      "UPDATE sqlite_master SET sql=replace(sql,'COLLATE NOCASE','COLLATE SYSTEMNOCASE') WHERE name='CachePath';"
+      "UPDATE sqlite_master SET sql=replace(sql,'COLLATE NOCASE','COLLATE SYSTEMNOCASE') WHERE "
+      "name='CachePath';"
       "PRAGMA writable_schema=OFF;"
-      "INSERT INTO CachePath (ID, Path) VALUES (7, '" + Root("cache") + "');"
-      "INSERT INTO FileInfo VALUES (41,7,1,12,3001,2004," + std::to_string(size) + "," +
-      std::to_string(creation) + "," + std::to_string(lastWrite) + ",258,4294967295," +
-      std::to_string(verifyTime) + ");");
+      "INSERT INTO CachePath (ID, Path) VALUES (7, '" +
+      Root("cache") +
+      "');"
+      "INSERT INTO FileInfo VALUES (41,7,1,12,3001,2004," +
+      std::to_string(size) + "," + std::to_string(creation) + "," + std::to_string(lastWrite) +
+      ",258,4294967295," + std::to_string(verifyTime) + ");");
   ASSERT_EQ(Cli("PRAGMA integrity_check;"), "ok\n");
 
   auto store = Open();
@@ -520,12 +538,16 @@ TEST_F(StoreTest, SessionFileRunsOnlyPragmasOfASmallRegularFile) {
     std::string Message;  // "": the open succeeds
   } cases[] = {
       {"pragmas", "  pragma cache_size=100;\nPRAGMA synchronous=NORMAL ;; \n", ""},
-      {"drop", "DROP TABLE FileInfo", "db_verify.sql, line 1: only PRAGMA statements are allowed: DROP TABLE FileInfo"},
+      {"drop", "DROP TABLE FileInfo",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: DROP TABLE FileInfo"},
       {"attach", "PRAGMA cache_size=100\nATTACH DATABASE '" + attached + "' AS p",
-       "db_verify.sql, line 2: only PRAGMA statements are allowed: ATTACH DATABASE '" + attached + "' AS p"},
+       "db_verify.sql, line 2: only PRAGMA statements are allowed: ATTACH DATABASE '" + attached +
+           "' AS p"},
       {"second statement", "PRAGMA cache_size=100; DROP TABLE FileInfo",
-       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=100; DROP TABLE FileInfo"},
-      {"pragma-like word", "PRAGMAX", "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMAX"},
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMA cache_size=100; DROP "
+       "TABLE FileInfo"},
+      {"pragma-like word", "PRAGMAX",
+       "db_verify.sql, line 1: only PRAGMA statements are allowed: PRAGMAX"},
       {"too large", "PRAGMA cache_size=100\n" + std::string(70000, ' '),
        "db_verify.sql is larger than 65536 bytes"},
   };

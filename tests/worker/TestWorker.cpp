@@ -26,9 +26,13 @@ std::string OpenFdsAbove3() {
 
 int main(int argc, char** argv) {
   const TWorkerJobTable jobs = {
-      {kEcho, [](std::string_view APayload) { return std::to_string(getpid()) + ":" + std::string(APayload); }},
+      {kEcho,
+       [](std::string_view APayload) {
+         return std::to_string(getpid()) + ":" + std::string(APayload);
+       }},
       {kCrash, [](std::string_view) -> std::string { std::abort(); }},
-      {kHang, [](std::string_view) -> std::string {
+      {kHang,
+       [](std::string_view) -> std::string {
          for (;;) pause();
        }},
       {kRaise, [](std::string_view) -> std::string { throw std::runtime_error("job failed"); }},

@@ -7,7 +7,8 @@
 namespace {
 
 TEST(WireCoding, FieldsComeBackInOrder) {
-  const std::string bytes = TWireWriter().Int(-5).Text("").Text(std::string("a\0b", 3)).Int(INT64_MAX).Bytes();
+  const std::string bytes =
+      TWireWriter().Int(-5).Text("").Text(std::string("a\0b", 3)).Int(INT64_MAX).Bytes();
   TWireReader reader(bytes);
   EXPECT_EQ(reader.Int(), -5);
   EXPECT_EQ(reader.Text(), "");
@@ -18,8 +19,8 @@ TEST(WireCoding, FieldsComeBackInOrder) {
 
 TEST(WireCoding, BrokenPayloadsRaise) {
   const std::string text = TWireWriter().Text("tile").Bytes();
-  for (const std::string& broken : {text.substr(0, 7), text.substr(0, text.size() - 1),
-                                    TWireWriter().Int(-1).Bytes()}) {
+  for (const std::string& broken :
+       {text.substr(0, 7), text.substr(0, text.size() - 1), TWireWriter().Int(-1).Bytes()}) {
     TWireReader reader(broken);
     EXPECT_THROW(reader.Text(), EStreamError);
   }

@@ -1,8 +1,8 @@
 // The pool of contained workers on a real worker program: every job answered, a crash or
 // a raising job costs only that job, Stop ends a hanging job at once, and a worker that
 // cannot start is a clear error.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -35,12 +35,17 @@ std::map<uint64_t, TWorkerDone> RunAll(TWorkerPool& APool, const std::vector<TWo
 
 std::vector<TWorkerJob> EchoJobs(uint64_t ACount) {
   std::vector<TWorkerJob> jobs;
-  for (uint64_t tag = 0; tag < ACount; ++tag) jobs.push_back({tag, kEcho, "job " + std::to_string(tag)});
+  for (uint64_t tag = 0; tag < ACount; ++tag)
+    jobs.push_back({tag, kEcho, "job " + std::to_string(tag)});
   return jobs;
 }
 
-std::string PayloadOf(const TWorkerDone& ADone) { return ADone.Reply.substr(ADone.Reply.find(':') + 1); }
-std::string WorkerOf(const TWorkerDone& ADone) { return ADone.Reply.substr(0, ADone.Reply.find(':')); }
+std::string PayloadOf(const TWorkerDone& ADone) {
+  return ADone.Reply.substr(ADone.Reply.find(':') + 1);
+}
+std::string WorkerOf(const TWorkerDone& ADone) {
+  return ADone.Reply.substr(0, ADone.Reply.find(':'));
+}
 
 TEST(WorkerPool, AnswersEveryJobOnLongLivedWorkers) {
   for (unsigned count : {1u, 4u}) {

@@ -73,7 +73,8 @@ using IBerkeleyDBKeyPtr = std::shared_ptr<IBerkeleyDBKey>;
 using IBerkeleyDBVersionedKeyPtr = std::shared_ptr<IBerkeleyDBVersionedKey>;
 using IBerkeleyDBValuePtr = std::shared_ptr<IBerkeleyDBValue>;
 using IBerkeleyDBMetaValuePtr = std::shared_ptr<IBerkeleyDBMetaValue>;
-using IBerkeleyDBVersionedMetaValueElementPtr = std::shared_ptr<IBerkeleyDBVersionedMetaValueElement>;
+using IBerkeleyDBVersionedMetaValueElementPtr =
+    std::shared_ptr<IBerkeleyDBVersionedMetaValueElement>;
 
 class IBerkeleyDBVersionedMetaValue : public virtual IBerkeleyDBKeyValueBase {
  public:
@@ -83,7 +84,8 @@ class IBerkeleyDBVersionedMetaValue : public virtual IBerkeleyDBKeyValueBase {
   // Appends the element and rebuilds the bytes; returns the new count.
   virtual uint16_t AddElement(const IBerkeleyDBVersionedMetaValueElementPtr& AElement) = 0;
   // REQUIRES: AIndex < GetElementCount(). Replaces the element and rebuilds the bytes.
-  virtual void SetElement(uint16_t AIndex, const IBerkeleyDBVersionedMetaValueElementPtr& AElement) = 0;
+  virtual void SetElement(uint16_t AIndex,
+                          const IBerkeleyDBVersionedMetaValueElementPtr& AElement) = 0;
   // REQUIRES: AIndex < GetElementCount(). Moves the last element into AIndex's place,
   // shortens the list and rebuilds the bytes.
   virtual void DeleteElement(uint16_t AIndex) = 0;

@@ -57,7 +57,8 @@ TPoint DecodePoint(const uint8_t* ABytes) {
 }
 
 TBerkeleyDBKey::TBerkeleyDBKey(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBKey.Assign fail!", "u_BerkeleyDBKey", kAssignFailLine);
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBKey.Assign fail!", "u_BerkeleyDBKey",
+         kAssignFailLine);
 }
 
 bool TBerkeleyDBKey::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {

@@ -81,13 +81,15 @@ void ReadTexts(const uint8_t* AData, int32_t ASize, int32_t& APos, std::u16strin
 }
 
 [[noreturn]] void RaiseTooShort(const char* AContext, int32_t ASize) {
-  throw EBerkeleyDBBadValue(std::string(AContext) + " - too short: " + std::to_string(ASize) + " bytes");
+  throw EBerkeleyDBBadValue(std::string(AContext) + " - too short: " + std::to_string(ASize) +
+                            " bytes");
 }
 
 }  // namespace
 
 std::vector<uint8_t> MakeTileValue(int32_t ATileSize, double ATileDate, std::u16string_view AText1,
-                                   std::u16string_view AText2, const uint8_t* ABody, size_t ABodySize) {
+                                   std::u16string_view AText2, const uint8_t* ABody,
+                                   size_t ABodySize) {
   std::vector<uint8_t> bytes(kTileValueFixedSize + TextSize(AText1) + TextSize(AText2) + ABodySize);
   std::memcpy(bytes.data(), kTileValueMagic.data(), kTileValueMagic.size());
   WriteField(bytes.data(), 8, ATileSize);
@@ -101,7 +103,8 @@ std::vector<uint8_t> MakeTileValue(int32_t ATileSize, double ATileDate, std::u16
 
 TBerkeleyDBValue::TBerkeleyDBValue(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
   // Assign raises on bad bytes; false would be a fault of this unit.
-  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBValue.Assign fail!", "u_BerkeleyDBValue", __LINE__);
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBValue.Assign fail!", "u_BerkeleyDBValue",
+         __LINE__);
 }
 
 bool TBerkeleyDBValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
@@ -112,7 +115,8 @@ bool TBerkeleyDBValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem)
   TValue value;
   value.Magic = ReadMagic(AData);
   if (value.Magic != kTileValueMagic) {
-    throw EBerkeleyDBBadValue("Read value error - bad magic: 0x" + Hex8(ReadField<uint32_t>(AData, 0)));
+    throw EBerkeleyDBBadValue("Read value error - bad magic: 0x" +
+                              Hex8(ReadField<uint32_t>(AData, 0)));
   }
   if (ASize < kTileValueFixedSize) RaiseTooShort(kContext, ASize);
   value.Checksum = ReadField<uint32_t>(AData, kChecksumOffset);
@@ -177,7 +181,8 @@ TBerkeleyDBVersionedMetaValueElement::TBerkeleyDBVersionedMetaValueElement(
   Serialize();
 }
 
-bool TBerkeleyDBVersionedMetaValueElement::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
+bool TBerkeleyDBVersionedMetaValueElement::Assign(const uint8_t* AData, int32_t ASize,
+                                                  bool AOwnMem) {
   static constexpr const char* kContext = "Read meta-value element error";
   FBytes.Take(AData, ASize, AOwnMem);
   if (!FElement) FElement.emplace();
@@ -225,8 +230,8 @@ TBerkeleyDBVersionedMetaValue::TBerkeleyDBVersionedMetaValue()
 TBerkeleyDBVersionedMetaValue::TBerkeleyDBVersionedMetaValue(const uint8_t* AData, int32_t ASize,
                                                              bool AOwnMem) {
   // Assign raises on bad bytes; false would be a fault of this unit.
-  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBVersionedMetaValue.Assign fail!", "u_BerkeleyDBValue",
-         __LINE__);
+  Assert(Assign(AData, ASize, AOwnMem), "TBerkeleyDBVersionedMetaValue.Assign fail!",
+         "u_BerkeleyDBValue", __LINE__);
 }
 
 bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
@@ -249,7 +254,8 @@ bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, 
   if (size < kVersionedMetaValueFixedSize) RaiseTooShort(kContext, size);
   value.Checksum = ReadField<uint32_t>(data, kChecksumOffset);
   if (CalcCRC32ZeroedField(data, size, kChecksumOffset) != value.Checksum) {
-    throw EBerkeleyDBBadValue("Read versioned meta-value error - bad checksumm: 0x" + Hex8(value.Checksum));
+    throw EBerkeleyDBBadValue("Read versioned meta-value error - bad checksumm: 0x" +
+                              Hex8(value.Checksum));
   }
   value.ElementCount = ReadField<uint16_t>(data, 8);
   value.Elements.reserve(value.ElementCount);
@@ -268,26 +274,28 @@ bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, 
 }
 
 void TBerkeleyDBVersionedMetaValue::AssertIndex(uint16_t AIndex, int ALine) const {
-  Assert(FValue && AIndex < FValue->Elements.size(), "Element index out of range", "u_BerkeleyDBValue",
-         ALine);
+  Assert(FValue && AIndex < FValue->Elements.size(), "Element index out of range",
+         "u_BerkeleyDBValue", ALine);
 }
 
-IBerkeleyDBVersionedMetaValueElementPtr TBerkeleyDBVersionedMetaValue::GetElement(uint16_t AIndex) const {
+IBerkeleyDBVersionedMetaValueElementPtr TBerkeleyDBVersionedMetaValue::GetElement(
+    uint16_t AIndex) const {
   AssertIndex(AIndex, __LINE__);
   return FValue->Elements[AIndex];
 }
 
-uint16_t TBerkeleyDBVersionedMetaValue::AddElement(const IBerkeleyDBVersionedMetaValueElementPtr& AElement) {
-  Assert(FValue && FValue->Elements.size() < std::numeric_limits<uint16_t>::max(), "Too many elements",
-         "u_BerkeleyDBValue", __LINE__);
+uint16_t TBerkeleyDBVersionedMetaValue::AddElement(
+    const IBerkeleyDBVersionedMetaValueElementPtr& AElement) {
+  Assert(FValue && FValue->Elements.size() < std::numeric_limits<uint16_t>::max(),
+         "Too many elements", "u_BerkeleyDBValue", __LINE__);
   FValue->Elements.push_back(AElement);
   FValue->ElementCount = static_cast<uint16_t>(FValue->Elements.size());
   Rebuild();
   return FValue->ElementCount;
 }
 
-void TBerkeleyDBVersionedMetaValue::SetElement(uint16_t AIndex,
-                                               const IBerkeleyDBVersionedMetaValueElementPtr& AElement) {
+void TBerkeleyDBVersionedMetaValue::SetElement(
+    uint16_t AIndex, const IBerkeleyDBVersionedMetaValueElementPtr& AElement) {
   AssertIndex(AIndex, __LINE__);
   FValue->Elements[AIndex] = AElement;
   Rebuild();
@@ -306,8 +314,8 @@ void TBerkeleyDBVersionedMetaValue::Rebuild() {
   TVersionedMetaValue& value = *FValue;
   size_t size = kVersionedMetaValueFixedSize;
   for (const auto& element : value.Elements) size += static_cast<size_t>(element->GetSize());
-  Assert(size <= static_cast<size_t>(std::numeric_limits<int32_t>::max()), "Versioned meta-value too large",
-         "u_BerkeleyDBValue", __LINE__);
+  Assert(size <= static_cast<size_t>(std::numeric_limits<int32_t>::max()),
+         "Versioned meta-value too large", "u_BerkeleyDBValue", __LINE__);
   std::vector<uint8_t> bytes(size);
   std::memcpy(bytes.data(), value.Magic.data(), value.Magic.size());
   WriteField<uint32_t>(bytes.data(), kChecksumOffset, 0);

@@ -55,7 +55,8 @@ class TBerkeleyDBValueBase : public IBinaryData, public virtual IBerkeleyDBKeyVa
 
 // Returns the bytes of a well-formed tile value with a correct checksum.
 std::vector<uint8_t> MakeTileValue(int32_t ATileSize, double ATileDate, std::u16string_view AText1,
-                                   std::u16string_view AText2, const uint8_t* ABody, size_t ABodySize);
+                                   std::u16string_view AText2, const uint8_t* ABody,
+                                   size_t ABodySize);
 
 class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
  public:
@@ -144,7 +145,8 @@ class TBerkeleyDBVersionedMetaValueElement : public TBerkeleyDBValueBase,
   std::optional<TVersionedMetaValueElement> FElement;
 };
 
-class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase, public IBerkeleyDBVersionedMetaValue {
+class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase,
+                                      public IBerkeleyDBVersionedMetaValue {
  public:
   // An empty list; the bytes are its envelope.
   TBerkeleyDBVersionedMetaValue();
@@ -158,7 +160,8 @@ class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase, public IBerke
   uint16_t GetElementCount() const override { return FValue ? FValue->ElementCount : 0; }
   IBerkeleyDBVersionedMetaValueElementPtr GetElement(uint16_t AIndex) const override;
   uint16_t AddElement(const IBerkeleyDBVersionedMetaValueElementPtr& AElement) override;
-  void SetElement(uint16_t AIndex, const IBerkeleyDBVersionedMetaValueElementPtr& AElement) override;
+  void SetElement(uint16_t AIndex,
+                  const IBerkeleyDBVersionedMetaValueElementPtr& AElement) override;
   void DeleteElement(uint16_t AIndex) override;
 
  private:

@@ -42,16 +42,26 @@ void Grow(TZBuffer& ABuffer, int64_t AUsed, int64_t ANewSize) {
 
 const char* ZLibErrorMessage(int ACode) {
   switch (ACode) {
-    case Z_NEED_DICT: return "Need dictionary";
-    case Z_STREAM_END: return "Stream end";
-    case Z_OK: return "OK";
-    case Z_ERRNO: return "File error";
-    case Z_STREAM_ERROR: return "Stream error";
-    case Z_DATA_ERROR: return "Data error";
-    case Z_MEM_ERROR: return "Insufficient memory";
-    case Z_BUF_ERROR: return "Buffer error";
-    case Z_VERSION_ERROR: return "Incompatible version";
-    default: return "Unknown error";
+    case Z_NEED_DICT:
+      return "Need dictionary";
+    case Z_STREAM_END:
+      return "Stream end";
+    case Z_OK:
+      return "OK";
+    case Z_ERRNO:
+      return "File error";
+    case Z_STREAM_ERROR:
+      return "Stream error";
+    case Z_DATA_ERROR:
+      return "Data error";
+    case Z_MEM_ERROR:
+      return "Insufficient memory";
+    case Z_BUF_ERROR:
+      return "Buffer error";
+    case Z_VERSION_ERROR:
+      return "Incompatible version";
+    default:
+      return "Unknown error";
   }
 }
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <random>
 #include <map>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,12 +45,14 @@ bool ParseNumber(std::string_view AText, long long& AValue) {
 
 TOptionSpec NumberOption(const char* AName, const char* AHelp, long long& ATarget) {
   return ValueOption(AName, "N", AHelp, [AName, &ATarget](const std::string& AValue) {
-    return ParseNumber(AValue, ATarget) ? std::string() : std::string(AName) + " needs a number: " + AValue;
+    return ParseNumber(AValue, ATarget) ? std::string()
+                                        : std::string(AName) + " needs a number: " + AValue;
   });
 }
 
 // Reads "N,M,..." as "N:checksum,M:checksum,...".
-std::string ParseBadChecksums(const std::string& AValue, std::map<long long, TTileDamage>& ADamage) {
+std::string ParseBadChecksums(const std::string& AValue,
+                              std::map<long long, TTileDamage>& ADamage) {
   std::string list;
   for (size_t at = 0; at <= AValue.size();) {
     const size_t comma = std::min(AValue.find(',', at), AValue.size());
@@ -61,21 +63,28 @@ std::string ParseBadChecksums(const std::string& AValue, std::map<long long, TTi
 }
 
 std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
-  return {NumberOption("--records", "number of tile records (default 100)", AOptions.Records),
-          NumberOption("--min-body", "smallest tile body in bytes (default 100)", AOptions.MinBody),
-          NumberOption("--max-body", "largest tile body in bytes (default: the smallest)", AOptions.MaxBody),
-          NumberOption("--seed", "seed of the random bodies and sizes (default 1)", AOptions.Seed),
-          FlagOption("--meta", "add the plain meta record (key ffffffffffffffff, meta number 0)", AOptions.Meta),
-          FlagOption("--versioned",
-                     "write 10-byte versioned tile keys (version 1) and add a versioned\n"
-                     "meta record (point 0,0, version ffff) whose value is enveloped",
-                     AOptions.Versioned),
-          ValueOption("--bad-checksums", "N,M,...", "break the checksum of tiles N, M, ... (from 1)",
-                      [&AOptions](const std::string& AValue) { return ParseBadChecksums(AValue, AOptions.Damage); }),
-          ValueOption("--damage", "N:KIND,...",
-                      "damage the value of tile N: checksum, magic, size, date, truncated,\n"
-                      "odd-length (text) or non-hex (text)",
-                      [&AOptions](const std::string& AValue) { return ParseTileDamage(AValue, AOptions.Damage); })};
+  return {
+      NumberOption("--records", "number of tile records (default 100)", AOptions.Records),
+      NumberOption("--min-body", "smallest tile body in bytes (default 100)", AOptions.MinBody),
+      NumberOption("--max-body", "largest tile body in bytes (default: the smallest)",
+                   AOptions.MaxBody),
+      NumberOption("--seed", "seed of the random bodies and sizes (default 1)", AOptions.Seed),
+      FlagOption("--meta", "add the plain meta record (key ffffffffffffffff, meta number 0)",
+                 AOptions.Meta),
+      FlagOption("--versioned",
+                 "write 10-byte versioned tile keys (version 1) and add a versioned\n"
+                 "meta record (point 0,0, version ffff) whose value is enveloped",
+                 AOptions.Versioned),
+      ValueOption("--bad-checksums", "N,M,...", "break the checksum of tiles N, M, ... (from 1)",
+                  [&AOptions](const std::string& AValue) {
+                    return ParseBadChecksums(AValue, AOptions.Damage);
+                  }),
+      ValueOption("--damage", "N:KIND,...",
+                  "damage the value of tile N: checksum, magic, size, date, truncated,\n"
+                  "odd-length (text) or non-hex (text)",
+                  [&AOptions](const std::string& AValue) {
+                    return ParseTileDamage(AValue, AOptions.Damage);
+                  })};
 }
 
 class TDumpWriter {
@@ -124,7 +133,8 @@ void WriteVersionedMeta(TDumpWriter& AOut) {
 }
 
 void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
-  for (const char* line : {"VERSION=3", "format=bytevalue", "type=btree", "db_pagesize=1024", "HEADER=END"}) {
+  for (const char* line :
+       {"VERSION=3", "format=bytevalue", "type=btree", "db_pagesize=1024", "HEADER=END"}) {
     AWriter.WriteLine(line);
   }
   TDumpWriter out(AWriter);
@@ -139,8 +149,9 @@ void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
     }
     body.resize(body.size() - 8);
     const auto key = TileKey(i, AOptions.Versioned);
-    const auto value = MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
-                                     u"image/png", u"", body.data(), body.size());
+    const auto value =
+        MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
+                      u"image/png", u"", body.data(), body.size());
     if (const auto damage = AOptions.Damage.find(i + 1); damage != AOptions.Damage.end()) {
       out.WriteRecord(key, DamagedValueText(value, damage->second));
     } else {

@@ -16,8 +16,8 @@ constexpr size_t kTileDateOffset = 12;
 constexpr size_t kTruncatedSize = 18;
 
 const std::map<std::string_view, TTileDamage> kKinds = {
-    {"checksum", TTileDamage::Checksum}, {"magic", TTileDamage::Magic},
-    {"size", TTileDamage::Size},         {"date", TTileDamage::Date},
+    {"checksum", TTileDamage::Checksum},   {"magic", TTileDamage::Magic},
+    {"size", TTileDamage::Size},           {"date", TTileDamage::Date},
     {"truncated", TTileDamage::Truncated}, {"odd-length", TTileDamage::OddLength},
     {"non-hex", TTileDamage::NonHex},
 };
@@ -37,7 +37,8 @@ bool ParseItem(std::string_view AItem, std::map<long long, TTileDamage>& ADamage
   const std::string_view number = AItem.substr(0, colon);
   const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), tile);
   const auto kind = kKinds.find(AItem.substr(colon + 1));
-  if (ec != std::errc() || end != number.data() + number.size() || tile < 1 || kind == kKinds.end()) return false;
+  if (ec != std::errc() || end != number.data() + number.size() || tile < 1 || kind == kKinds.end())
+    return false;
   ADamage[tile] = kind->second;
   return true;
 }
@@ -56,12 +57,23 @@ std::string ParseTileDamage(const std::string& AText, std::map<long long, TTileD
 
 std::string DamagedValueText(std::vector<uint8_t> AValue, TTileDamage ADamage) {
   switch (ADamage) {
-    case TTileDamage::Checksum: AValue[kChecksumOffset] ^= 0x10; break;
-    case TTileDamage::Magic: AValue[1] ^= 0xFF; break;
-    case TTileDamage::Size: SetFieldFixingChecksum<int32_t>(AValue, kTileSizeOffset, -5); break;
-    case TTileDamage::Date: SetFieldFixingChecksum<uint64_t>(AValue, kTileDateOffset, 0x7FF8000000000001ull); break;
-    case TTileDamage::Truncated: AValue.resize(kTruncatedSize); break;
-    default: break;
+    case TTileDamage::Checksum:
+      AValue[kChecksumOffset] ^= 0x10;
+      break;
+    case TTileDamage::Magic:
+      AValue[1] ^= 0xFF;
+      break;
+    case TTileDamage::Size:
+      SetFieldFixingChecksum<int32_t>(AValue, kTileSizeOffset, -5);
+      break;
+    case TTileDamage::Date:
+      SetFieldFixingChecksum<uint64_t>(AValue, kTileDateOffset, 0x7FF8000000000001ull);
+      break;
+    case TTileDamage::Truncated:
+      AValue.resize(kTruncatedSize);
+      break;
+    default:
+      break;
   }
   std::string text;
   AppendHex(AValue.data(), AValue.size(), text);
