@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tools and the tests need (idempotent).
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libsqlite3-dev sqlite3 zlib1g-dev libdeflate-dev libdb5.3-dev db5.3-util
           qt6-base-dev libgl-dev xvfb fonts-dejavu-core time
           dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion

@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
+"$root/scripts/format.sh" --check
 export QT_QPA_PLATFORM=offscreen
 jobs=${QUILL_JOBS:-$(nproc)}
 release=$("$root/scripts/build.sh" release | tail -n 1)
