@@ -335,8 +335,9 @@ void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat*
   FTargetExisted = AOld != nullptr;
   if (AOld) {
     FTargetStat = *AOld;
-    // Only root may give the file its old owner; for others it is theirs anyway.
-    static_cast<void>(::fchown(fd, AOld->st_uid, AOld->st_gid));
+    // Only root may give the file its old owner; for others the refusal leaves it
+    // theirs, which it is anyway.
+    if (::fchown(fd, AOld->st_uid, AOld->st_gid) != 0) errno = 0;
   }
   const mode_t mode = AOld ? AOld->st_mode & 07777 : 0666 & ~CurrentUmask();
   if (::fchmod(fd, mode) != 0) RaiseInOutError(errno);
