@@ -159,6 +159,17 @@ bool CanWrite(const std::string& APath) {
   return faccessat(AT_FDCWD, APath.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+int SyncFolderOf(const std::string& APath) {
+  const size_t slash = APath.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : APath.substr(0, slash));
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int error = fsync(fd) == 0 ? 0 : errno;
+  close(fd);
+  return error;
+}
+
 bool MatchesMask(std::string_view AName, std::string_view AMask) {
   if (MatchAll(AMask)) return true;
   const std::u16string name = Utf8ToUtf16(LowerCase(AName));

@@ -53,6 +53,9 @@ TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std
                                  bool AHeadOnly = false);
 // Returns whether the process may write APath (effective ids; links followed).
 bool CanWrite(const std::string& APath);
+// Flushes the folder that holds APath to disk, so that a rename or a link made in it
+// lasts; returns 0, else the errno of the open or the sync that failed.
+int SyncFolderOf(const std::string& APath);
 
 // Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
 // ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.

@@ -12,6 +12,7 @@
 
 #include "u_ConfigValueConvert.h"
 #include "u_Exceptions.h"
+#include "u_FileSystem.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -99,15 +100,6 @@ int WriteInPlace(const std::string& APath, std::string_view ABytes) {
   }
   if (close(fd) != 0 && err == 0) err = errno;
   return err;
-}
-
-// Flushes the folder of APath, so that a rename in it is on disk.
-void SyncFolderOf(const std::string& APath) {
-  const std::string folder = std::filesystem::path(APath).parent_path().string();
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
 }
 
 std::string TooLargeText() { return "Larger than " + std::to_string(kMaxIniFileSize) + " bytes"; }
@@ -325,5 +317,6 @@ void TMemIniFile::UpdateFile() const {
     unlink(tempName.c_str());
     RaiseWriteError(FFileName, err);
   }
-  SyncFolderOf(target);
+  // The new file is in place; a folder that cannot be synced leaves it there.
+  static_cast<void>(SyncFolderOf(target));
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "u_Exceptions.h"
+#include "u_FileSystem.h"
 
 namespace {
 
@@ -25,19 +26,11 @@ constexpr int kMaxBadNames = 10000;
   throw EInOutError(AWhat + ": " + std::strerror(errno));
 }
 
-std::string FolderOf(const std::string& AFileName) {
-  const size_t slash = AFileName.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : AFileName.substr(0, slash);
-}
-
 void SyncFolder(const std::string& AFileName) {
-  const std::string folder = FolderOf(AFileName);
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) FailWithErrno("cannot open the folder " + folder);
-  const bool synced = fsync(fd) == 0;
-  close(fd);
-  if (!synced) FailWithErrno("cannot sync the folder " + folder);
+  if (const int error = SyncFolderOf(AFileName)) {
+    errno = error;
+    FailWithErrno("cannot sync the folder of " + AFileName);
+  }
 }
 
 bool IsSameFile(const struct stat& A, const struct stat& B) {

@@ -1,7 +1,6 @@
 #include "u_InOut.h"
 
 #include <fcntl.h>
-#include <libgen.h>
 #include <limits.h>
 #include <sys/stat.h>
 
@@ -13,6 +12,7 @@
 
 #include "u_CpuFeatures.h"
 #include "u_Exceptions.h"
+#include "u_FileSystem.h"
 #include "u_HexText.h"
 #include "u_TempFileSignalGuard.h"
 
@@ -96,17 +96,6 @@ mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
-}
-
-// Syncs the folder that holds APath, so that a rename in it is durable.
-void SyncFolderOf(const std::string& APath) {
-  std::string copy = APath;
-  const int fd = ::open(::dirname(copy.data()), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) RaiseInOutError(errno);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) RaiseInOutError(error);
 }
 
 // Returns the folder part of APath with its trailing "/", "" for a bare name.
@@ -353,7 +342,7 @@ void TOutputWriter::Close() {
     FTempGuard.reset();
     FTempName.clear();
     FClosed = true;
-    SyncFolderOf(FTarget);
+    if (const int error = SyncFolderOf(FTarget)) RaiseInOutError(error);
     return;
   }
   FClosed = true;
