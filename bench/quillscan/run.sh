@@ -14,16 +14,9 @@ for tool in "$bin/quillscan" "$bin/quillverify" "$bin/quillscan_make_cache" sqli
   command -v "$tool" >/dev/null || { echo "run.sh: missing $tool (build first)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cache=$work/cache db=$work/db_verify.db3
+source "$root/bench/quillscan/scan_cache.sh"
+make_scan_cache "$files"
 
-"$bin/quillscan_make_cache" "$cache" "$files" >"$work/rows.sql" 2>"$work/expected.txt"
-mkdir "$work/empty"
-"$bin/quillverify" --db "$db" "$work/empty" >/dev/null  # makes the tables
-sqlite3 "$db" <"$work/rows.sql"
-
-scan() { (cd "$work" && "$bin/quillscan" --db "$db" --format csv "$cache"); }
 # The same scan with no database: what the walk, the file tests and the output cost alone.
 scan_nodb() {
   (cd "$work" && "$bin/quillscan" --db "$work/none/x.db3" --ignore-unavailable --format csv "$cache")

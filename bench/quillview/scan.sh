@@ -14,15 +14,8 @@ for tool in "$bin/quillscan" "$bin/quillverify" "$bin/quillscan_make_cache" "$bi
   command -v "$tool" >/dev/null || { echo "scan.sh: missing $tool (build first)" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cache=$work/cache db=$work/db_verify.db3
-"$bin/quillscan_make_cache" "$cache" "$files" >"$work/rows.sql" 2>"$work/expected.txt"
-mkdir "$work/empty"
-"$bin/quillverify" --db "$db" "$work/empty" >/dev/null  # makes the tables
-sqlite3 "$db" <"$work/rows.sql"
-
-scan() { (cd "$work" && "$bin/quillscan" --db "$db" --format csv "$cache"); }
+source "$root/bench/quillscan/scan_cache.sh"
+make_scan_cache "$files"
 scan >/dev/null  # warm the caches
 best=0
 for _ in $(seq "$runs"); do
