@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CaseName.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "u_Exceptions.h"
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TNameCase{"NotALetter", ".3001.2004.sdb.quillrepair-Ab3x-9", false},
                       TNameCase{"NoNameBeforeTheMark", ".quillrepair-Ab3xY9", false},
                       TNameCase{"TheTileFileItself", "3001.2004.sdb", false}),
-    [](const ::testing::TestParamInfo<TNameCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 ino_t InodeOfPath(const std::string& APath) {
   struct stat st = {};
@@ -195,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
         TPageCase{"NoBTree", MetaStart(0x061561, 4096), 0, 1024},
         TPageCase{"ImplausibleSize", MetaStart(0x053162, 3000), 0, 1024},
         TPageCase{"TooShort", "short", 0, 1024}, TPageCase{"Missing", "missing", 0, 1024}),
-    [](const ::testing::TestParamInfo<TPageCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <set>
 
+#include "CaseName.h"
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
@@ -132,9 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                          reply.Error.clear();
                          return reply;
                        }}),
-    [](const ::testing::TestParamInfo<TLeftAloneCase>& AInfo) {
-      return std::string(AInfo.param.Name);
-    });
+    TCaseName());
 
 TEST_F(FileRepairTest, FileWrittenSinceItWasLookedUpIsLeftAlone) {
   TBerkeleyDBFileInfoRec record = RecordNow();

@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "CaseName.h"
 #include "u_RepairOptions.h"
 
 namespace {
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         TCallCase{"ReportWithoutFile", {"cache", "--report"}, kExitUsage, "quillrepair: "},
         TCallCase{"UnknownOption", {"--fast", "cache"}, kExitUsage, "quillrepair: "},
         TCallCase{"Help", {"--help"}, kExitOk, ""}),
-    [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 TEST(RepairOptions, TakesEveryOption) {
   TRepairOptions options;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "CaseName.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
 #include "Unprivileged.h"
@@ -38,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TSkipCase{"OK", true, false, vsOK, TSkipReason::NotError},
                       TSkipCase{"Busy", true, false, vsBusy, TSkipReason::NotError},
                       TSkipCase{"Aborted", true, false, vsAborted, TSkipReason::NotError}),
-    [](const ::testing::TestParamInfo<TSkipCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 class RepairPlanTest : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CaseName.h"
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
@@ -327,9 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, RepairInterruptTest,
                                            TInterruptCase{"KillLinked", "linked", SIGKILL},
                                            TInterruptCase{"CtrlCRenamed", "renamed", SIGINT},
                                            TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
-                         [](const ::testing::TestParamInfo<TInterruptCase>& AInfo) {
-                           return std::string(AInfo.param.Name);
-                         });
+                         TCaseName());
 
 struct TCallCase {
   const char* Name;
@@ -369,6 +368,6 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"},
                                 1,
                                 "quillrepair: [EInOutError] cannot write the report "}),
-    [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 }  // namespace

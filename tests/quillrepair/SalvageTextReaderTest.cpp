@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "CaseName.h"
 #include "u_HexText.h"
 #include "u_SalvageTextReader.h"
 
@@ -73,8 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"01", "02"}, {"03", "04"}},
                     0},
         TReaderCase{"NoRecords", kHeader + "DATA=END\n", 4096, {}, 0}),
-    [](const ::testing::TestParamInfo<TReaderCase>& AInfo) {
-      return std::string(AInfo.param.Name);
-    });
+    TCaseName());
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "CaseName.h"
 #include "FileHolder.h"
 #include "TempDir.h"
 #include "u_FileBusyCheck.h"
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBusyCase{"OpenWrite", THold::OpenWrite, TFileBusyReason::OpenForWriting},
         TBusyCase{"OpenReadWrite", THold::OpenReadWrite, TFileBusyReason::OpenForWriting},
         TBusyCase{"OpenRead", THold::OpenRead, TFileBusyReason::None}),
-    [](const ::testing::TestParamInfo<TBusyCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 TEST(FileBusyCheck, MissingFileIsNotBusy) {
   TempDir dir;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "CaseName.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
 #include "u_TileFileVerifier.h"
@@ -100,9 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         TVerifierCase{"NotADatabase", "a.sdb", {}, TMake::Text, false, vsError, -1},
         TVerifierCase{"EmptyFile", "a.sdb", {}, TMake::Empty, true, vsError, -1},
         TVerifierCase{"MissingFile", "a.sdb", {}, TMake::Missing, false, vsError, ENOENT}),
-    [](const ::testing::TestParamInfo<TVerifierCase>& AInfo) {
-      return std::string(AInfo.param.Name);
-    });
+    TCaseName());
 
 TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
   TempDir dir;

@@ -1,5 +1,6 @@
 // The real quillverify on a real cache of tile databases and a real verification
 // database; quillscan reads what it recorded.
+#include "CaseName.h"
 #include "FileHolder.h"
 #include "FileOpenWatch.h"
 #include "VerifyProgramFixture.h"
@@ -246,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"},
                   1,
                   "quillverify: cannot open the trace file: "}),
-    [](const ::testing::TestParamInfo<TCallCase>& AInfo) { return std::string(AInfo.param.Name); });
+    TCaseName());
 
 // Opening the trace file truncates it: one that is the database, by whichever name, or a
 // tile file is refused before anything is opened, and left as it was.
