@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_BtreeMetaPage.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
 #include "u_TileDatabaseWriter.h"

@@ -27,10 +27,19 @@ void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
   if (message.empty()) {
     ++FPut;
     if (FKept.Put(ARecord)) ++FReplaced;
-  } else if (IsTileKeySize(static_cast<size_t>(ARecord.KeySize))) {
-    FDropped.push_back(
-        {std::vector<uint8_t>(ARecord.Key, ARecord.Key + ARecord.KeySize), std::move(message)});
+  } else {
+    Drop(ARecord.Key, ARecord.KeySize, std::move(message));
   }
+}
+
+void TRecordFilter::TakeLost(const uint8_t* AKey, int32_t AKeySize, const std::string& AReason) {
+  ++FSalvaged;
+  Drop(AKey, AKeySize, AReason);
+}
+
+void TRecordFilter::Drop(const uint8_t* AKey, int32_t AKeySize, std::string AReason) {
+  if (IsTileKeySize(static_cast<size_t>(AKeySize)))
+    FDropped.push_back({std::vector<uint8_t>(AKey, AKey + AKeySize), std::move(AReason)});
 }
 
 std::vector<TDroppedRecord> TRecordFilter::DroppedToFetch() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "i_KeptRecords.h"
@@ -18,6 +19,8 @@ class TRecordFilter {
       : FKept(AKept), FCheckRecords(ACheckRecords) {}
 
   void Take(const TSalvagedRecord& ARecord);
+  // Counts a record whose value salvage could not read as salvaged and dropped for AReason.
+  void TakeLost(const uint8_t* AKey, int32_t AKeySize, const std::string& AReason);
   // Counts records whose text salvage could not read back as salvaged and dropped.
   void AddUnreadable(int64_t ACount) { FSalvaged += ACount; }
 
@@ -33,6 +36,9 @@ class TRecordFilter {
     std::vector<uint8_t> Key;
     std::string Reason;
   };
+
+  // Remembers a dropped record with a tile key.
+  void Drop(const uint8_t* AKey, int32_t AKeySize, std::string AReason);
 
   IKeptRecords& FKept;
   const bool FCheckRecords;

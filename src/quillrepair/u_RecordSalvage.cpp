@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "u_PageSalvage.h"
 #include "u_SalvageTextReader.h"
 
 namespace {
@@ -111,14 +113,14 @@ int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASi
 }  // namespace
 
 TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive,
-                               const TOnSalvagedRecord& AOnRecord) {
-  TSalvageOutcome outcome;
-  if (!AAggressive && VerifyStructure(AFileName) == 0) {
-    outcome.Code = ReadWithCursor(AFileName, AOnRecord);
-    return outcome;
+                               const TOnSalvagedRecord& AOnRecord, const TOnLostRecord& AOnLost) {
+  if (!AAggressive) {
+    if (VerifyStructure(AFileName) == 0) return {ReadWithCursor(AFileName, AOnRecord), 0};
+    if (std::optional<TSalvageOutcome> pages = SalvagePages(AFileName, AOnRecord, AOnLost))
+      return *pages;
   }
-  outcome.UsedSalvage = true;
   TSalvageSink sink{TSalvageTextReader(AOnRecord), nullptr};
+  TSalvageOutcome outcome;
   outcome.Code = RunSalvage(AFileName, AAggressive, sink);
   if (sink.Failure) std::rethrow_exception(sink.Failure);
   sink.Reader.Finish();

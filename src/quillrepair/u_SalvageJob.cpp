@@ -18,9 +18,12 @@ constexpr size_t kMaxListedDropped = 200000;
 
 void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply& AReply) {
   TRecordFilter filter(AKept, ARequest.CheckRecords);
-  const TSalvageOutcome salvage =
-      SalvageRecords(ARequest.FileName, ARequest.Aggressive,
-                     [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); });
+  const TSalvageOutcome salvage = SalvageRecords(
+      ARequest.FileName, ARequest.Aggressive,
+      [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); },
+      [&filter](const uint8_t* AKey, int32_t AKeySize, const std::string& AReason) {
+        filter.TakeLost(AKey, AKeySize, AReason);
+      });
   filter.AddUnreadable(salvage.Unreadable);
   // A system error (a file that cannot be read) is a failure; libdb's own codes only
   // say that the salvage did not get through the whole damaged file.

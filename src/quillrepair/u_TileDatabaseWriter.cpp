@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kDefaultPageSize = 1024;
 // The cache of one writer: a 1 MB tile file fits, so its pages are written once.
 constexpr uint32_t kCacheBytes = 4u << 20;
 
@@ -28,10 +27,6 @@ bool SyncFile(const std::string& AFileName) {
   if (fd < 0) return false;
   const bool synced = fsync(fd) == 0;
   return close(fd) == 0 && synced;
-}
-
-bool IsPlausiblePageSize(uint32_t ASize) {
-  return ASize >= 512 && ASize <= 65536 && (ASize & (ASize - 1)) == 0;
 }
 
 }  // namespace
@@ -79,21 +74,4 @@ void TTileDatabaseWriter::Finish() {
   if (rc != 0) Fail("cannot write " + FFileName, rc);
   if (!SyncFile(FFileName))
     throw EInOutError("cannot sync " + FFileName + ": " + std::strerror(errno));
-}
-
-uint32_t PageSizeOfFile(const std::string& AFileName) {
-  // The meta page: the magic number at byte 12, the page size at byte 20, both in the
-  // byte order of the machine that made the file.
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return kDefaultPageSize;
-  uint32_t words[3] = {};
-  const bool read = pread(fd, words, sizeof words, 12) == static_cast<ssize_t>(sizeof words);
-  close(fd);
-  if (!read) return kDefaultPageSize;
-  uint32_t size = words[2];
-  if (words[0] == __builtin_bswap32(DB_BTREEMAGIC))
-    size = __builtin_bswap32(size);
-  else if (words[0] != DB_BTREEMAGIC)
-    return kDefaultPageSize;
-  return IsPlausiblePageSize(size) ? size : kDefaultPageSize;
 }

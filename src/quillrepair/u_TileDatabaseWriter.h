@@ -32,7 +32,3 @@ class TTileDatabaseWriter final : public IKeptRecords {
   const std::string FFileName;
   __db* FDb = nullptr;
 };
-
-// Returns the page size recorded in the meta page of the database file, 1024 when the
-// file cannot be read or holds no plausible B-tree page size there.
-uint32_t PageSizeOfFile(const std::string& AFileName);

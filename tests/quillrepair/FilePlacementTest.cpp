@@ -12,6 +12,7 @@
 #include "CaseName.h"
 #include "TempDir.h"
 #include "Unprivileged.h"
+#include "u_BtreeMetaPage.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
 #include "u_TileDatabaseWriter.h"

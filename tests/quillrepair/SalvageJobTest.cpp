@@ -7,6 +7,7 @@
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
+#include "u_BtreeMetaPage.h"
 #include "u_Exceptions.h"
 #include "u_HexText.h"
 #include "u_KeptKeys.h"

@@ -1,0 +1,196 @@
+#include "u_PageSalvage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "u_BtreeMetaPage.h"
+
+namespace {
+
+// The page header: byte offsets of its fields, and its size, after which the index of a
+// leaf page's items begins (two bytes an item, the item's offset in the page).
+constexpr size_t kNextPageAt = 16;
+constexpr size_t kEntriesAt = 20;
+constexpr size_t kFreeOffsetAt = 22;  // where the items begin; on an overflow page, its data's size
+constexpr size_t kTypeAt = 25;
+constexpr size_t kHeaderSize = 26;
+
+constexpr uint8_t kLeafPage = 5;
+constexpr uint8_t kOverflowPage = 7;
+
+// An item on a leaf page: its type byte at 2, the deleted mark in its top bit. A data
+// item has its length at 0 and its bytes from 3; an overflow item the first page of its
+// chain at 4 and the whole length at 8.
+constexpr size_t kItemTypeAt = 2;
+constexpr uint8_t kDeletedMark = 0x80;
+constexpr uint8_t kDataItem = 1;
+constexpr uint8_t kOverflowItem = 3;
+constexpr size_t kDataItemHeader = 3;
+constexpr size_t kOverflowPageAt = 4;
+constexpr size_t kOverflowLengthAt = 8;
+constexpr size_t kOverflowItemSize = 12;
+
+uint16_t HalfAt(const std::vector<uint8_t>& APage, size_t AOffset) {
+  uint16_t value;
+  std::memcpy(&value, APage.data() + AOffset, sizeof value);
+  return value;
+}
+
+uint32_t WordAt(const std::vector<uint8_t>& APage, size_t AOffset) {
+  uint32_t value;
+  std::memcpy(&value, APage.data() + AOffset, sizeof value);
+  return value;
+}
+
+std::string DamagedPage(uint32_t APage) {
+  return "Value unreadable: page " + std::to_string(APage) + " is damaged";
+}
+
+// Bytes of an item: on the leaf page, or gathered from an overflow chain.
+struct TItemBytes {
+  const uint8_t* Data = nullptr;
+  int32_t Size = 0;
+};
+
+enum class TItemRead { Read, Deleted, Damaged };
+
+class TPageSalvage {
+ public:
+  TPageSalvage(int AFd, uint32_t APageSize, uint64_t AFileSize, const TOnSalvagedRecord& AOnRecord,
+               const TOnLostRecord& AOnLost)
+      : FFd(AFd), FPageSize(APageSize),
+        FPageCount(std::min<uint64_t>(AFileSize / APageSize, UINT32_MAX)), FOnRecord(AOnRecord),
+        FOnLost(AOnLost), FLeaf(APageSize), FOverflow(APageSize) {}
+
+  TSalvageOutcome Run() {
+    for (uint32_t page = 1; page < FPageCount; ++page) {
+      if (ReadPage(page, FLeaf) && FLeaf[kTypeAt] == kLeafPage) SalvageLeaf(page);
+    }
+    return FOutcome;
+  }
+
+ private:
+  // Reads page APage whole into ABuffer; a system error is kept in the outcome.
+  bool ReadPage(uint32_t APage, std::vector<uint8_t>& ABuffer) {
+    const ssize_t got =
+        pread(FFd, ABuffer.data(), FPageSize, static_cast<off_t>(APage) * FPageSize);
+    if (got < 0) FOutcome.Code = errno;
+    return got == static_cast<ssize_t>(FPageSize);
+  }
+
+  // Hands on the key/value pairs of the leaf page in FLeaf: items 0 and 1, 2 and 3, ...
+  void SalvageLeaf(uint32_t APage) {
+    const size_t entries = std::min<size_t>(HalfAt(FLeaf, kEntriesAt), IndexRoom());
+    for (size_t i = 0; i < entries; i += 2) {
+      TItemBytes key;
+      const TItemRead keyRead = ReadItem(APage, i, entries, FKeyStore, key);
+      TItemBytes value;
+      const TItemRead valueRead = i + 1 < entries
+                                      ? ReadItem(APage, i + 1, entries, FValueStore, value)
+                                      : TItemRead::Damaged;
+      if (keyRead == TItemRead::Deleted || valueRead == TItemRead::Deleted) continue;
+      if (keyRead == TItemRead::Damaged)
+        ++FOutcome.Unreadable;
+      else if (valueRead == TItemRead::Damaged)
+        FOnLost(key.Data, key.Size,
+                i + 1 < entries ? DamagedPage(FBrokenPage) : "Key without a value");
+      else
+        FOnRecord({key.Data, key.Size, value.Data, value.Size});
+    }
+  }
+
+  // Returns how many items the index of the leaf page in FLeaf can hold: it ends where
+  // the items begin, so a damaged count cannot make items of their bytes.
+  size_t IndexRoom() const {
+    const size_t itemsAt = HalfAt(FLeaf, kFreeOffsetAt);
+    const size_t end = itemsAt >= kHeaderSize && itemsAt <= FPageSize ? itemsAt : FPageSize;
+    return (end - kHeaderSize) / 2;
+  }
+
+  // Reads item AIndex of the leaf page APage in FLeaf; the bytes of an overflow item go
+  // to AStore. A damaged item leaves the page where it broke in FBrokenPage.
+  TItemRead ReadItem(uint32_t APage, size_t AIndex, size_t AEntries, std::vector<uint8_t>& AStore,
+                     TItemBytes& AItem) {
+    FBrokenPage = APage;
+    const size_t at = HalfAt(FLeaf, kHeaderSize + 2 * AIndex);
+    if (at < kHeaderSize + 2 * AEntries || at + kDataItemHeader > FPageSize)
+      return TItemRead::Damaged;
+    const uint8_t type = FLeaf[at + kItemTypeAt];
+    if ((type & kDeletedMark) != 0) return TItemRead::Deleted;
+    if (type == kDataItem) {
+      const size_t size = HalfAt(FLeaf, at);
+      if (at + kDataItemHeader + size > FPageSize) return TItemRead::Damaged;
+      AItem = {FLeaf.data() + at + kDataItemHeader, static_cast<int32_t>(size)};
+      return TItemRead::Read;
+    }
+    if (type != kOverflowItem || at + kOverflowItemSize > FPageSize) return TItemRead::Damaged;
+    if (!ReadChain(WordAt(FLeaf, at + kOverflowPageAt), WordAt(FLeaf, at + kOverflowLengthAt),
+                   AStore))
+      return TItemRead::Damaged;
+    AItem = {AStore.data(), static_cast<int32_t>(AStore.size())};
+    return TItemRead::Read;
+  }
+
+  // Gathers the ALength bytes of the overflow chain that starts at page AFirst into
+  // AStore; returns false, with the page that broke it in FBrokenPage, when the chain is
+  // not whole: a page out of the file or of another type, a loop, a length that differs.
+  bool ReadChain(uint32_t AFirst, uint32_t ALength, std::vector<uint8_t>& AStore) {
+    AStore.clear();
+    const size_t room = FPageSize - kHeaderSize;
+    uint32_t page = AFirst;
+    for (uint64_t pages = 0; page != 0; ++pages) {
+      FBrokenPage = page;
+      if (page >= FPageCount || pages >= FPageCount || !ReadPage(page, FOverflow) ||
+          FOverflow[kTypeAt] != kOverflowPage)
+        return false;
+      const size_t size = HalfAt(FOverflow, kFreeOffsetAt);
+      if (size > room || AStore.size() + size > ALength || ALength > INT32_MAX) return false;
+      AStore.insert(AStore.end(), FOverflow.begin() + kHeaderSize,
+                    FOverflow.begin() + kHeaderSize + size);
+      page = WordAt(FOverflow, kNextPageAt);
+    }
+    return AStore.size() == ALength;
+  }
+
+  const int FFd;
+  const uint32_t FPageSize;
+  const uint32_t FPageCount;
+  const TOnSalvagedRecord& FOnRecord;
+  const TOnLostRecord& FOnLost;
+  std::vector<uint8_t> FLeaf;
+  std::vector<uint8_t> FOverflow;
+  std::vector<uint8_t> FKeyStore;
+  std::vector<uint8_t> FValueStore;
+  uint32_t FBrokenPage = 0;
+  TSalvageOutcome FOutcome;
+};
+
+// Closes the file descriptor it holds.
+struct TFdCloser {
+  int Fd;
+  ~TFdCloser() { close(Fd); }
+};
+
+}  // namespace
+
+std::optional<TSalvageOutcome> SalvagePages(const std::string& AFileName,
+                                            const TOnSalvagedRecord& AOnRecord,
+                                            const TOnLostRecord& AOnLost) {
+  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return TSalvageOutcome{errno, 0};
+  const TFdCloser closer{fd};
+  struct stat state;
+  if (fstat(fd, &state) != 0) return TSalvageOutcome{errno, 0};
+  if (!S_ISREG(state.st_mode)) return TSalvageOutcome{EINVAL, 0};
+  const TBtreeMetaPage meta = ReadMetaPage(fd);
+  if (!HasPlainPages(meta)) return std::nullopt;
+  return TPageSalvage(fd, meta.PageSize, static_cast<uint64_t>(state.st_size), AOnRecord, AOnLost)
+      .Run();
+}
