@@ -85,7 +85,7 @@ TBerkeleyDBFileType FileTypeByExt(std::string_view AExt) {
 }  // namespace
 
 bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
-  FFileName = LowerCase(AFileName);
+  AssignLowerCase(FFileName, AFileName);
   TTileTail tail;
   int32_t x = 0, y = 0, folder = 0;
   if (!MatchTileTail(FFileName, tail) || !DigitsToInt32(tail.FileX, x) ||
@@ -93,7 +93,7 @@ bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
     return false;
   }
   const std::string_view matched = std::string_view(FFileName).substr(tail.Start);
-  FCachePath = FFileName;
+  FCachePath.assign(FFileName);
   FCachePath.erase(FCachePath.find(matched), matched.size());
   FFileX = x;
   FFileY = y;

@@ -20,7 +20,7 @@ struct TBerkeleyDBFileNameParser {
   std::string FCachePath;  // FFileName without the matched tail: the cache root
 
   // Returns whether AFileName has the tile file layout, with numbers that fit 32 bits; then
-  // every field is set, else only FFileName.
+  // every field is set, else only FFileName. A parser used again reuses its memory.
   // REQUIRES: the extension is one of the four (IsBerkeleyDBFile accepts the name); for
   // another one, a programming error, raises EAssertionFailed "Unknown file extension: <ext>"
   // after setting the fields.

@@ -23,6 +23,9 @@ constexpr int kEmptyFileNameLine = 104;
 constexpr const char* kSessionFileName = "db_verify.sql";
 constexpr size_t kMaxSessionFileSize = 64 * 1024;
 constexpr int32_t kBusyTimeoutMs = 5000;  // how long a locked database is retried
+// The store serves one thread at a time, so the connection needs no lock of SQLite's
+// around every call.
+constexpr int32_t kOpenUnlocked = SQLITE_OPEN_NOMUTEX;
 
 const std::vector<std::string> kBuiltInSession = {
     "PRAGMA encoding=\"UTF-8\"",
@@ -121,7 +124,7 @@ bool IsChanged(const TFileStatus* AStatus, const TStoredFileInfo& AStored) {
 // The statements of a scan's reads.
 constexpr const char* kGroupReadText =
     "SELECT X,Y,ID,Size,CreationTime,LastWriteTime,VerifyStatus,VerifyResult,VerifyTime FROM "
-    "FileInfo WHERE Path=? AND FileType=? AND Zoom=?;";
+    "FileInfo WHERE Path=? AND FileType=? AND Zoom=? ORDER BY X,Y;";
 constexpr const char* kDataVersionText = "PRAGMA data_version;";
 
 TBerkeleyDBFileNameParser ParseFileName(const std::string& AFileName) {
@@ -251,9 +254,10 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
       AMode == omWrite || !exists || (CanWrite(AFileName) && CanWrite(FolderOf(AFileName)));
   if (writable) {
     const int32_t create = AMode == omReadExisting ? 0 : SQLITE_OPEN_CREATE;
-    FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | create, true);
+    FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | create | kOpenUnlocked, true);
   } else {
-    FSQLite3DbHandler.Open(ReadOnlyUri(AFileName), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, true);
+    FSQLite3DbHandler.Open(ReadOnlyUri(AFileName),
+                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | kOpenUnlocked, true);
   }
   FSQLite3DbHandler.SetBusyTimeout(kBusyTimeoutMs);
   // omReadExisting changes no byte of the file: the connection only reads, the tables are
@@ -458,7 +462,7 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadWithStatus(const std::string& AFileNa
 
 bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName,
                                                   TStoredFileInfo& AStored) {
-  TBerkeleyDBFileNameParser parser;
+  TBerkeleyDBFileNameParser& parser = FParser;
   if (!parser.DoParse(AFileName)) return false;
   const bool scan = FMode != omWrite && IsAvailable();
   if (scan) JoinFolderRead(AFileName);

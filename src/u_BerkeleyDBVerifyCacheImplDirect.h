@@ -123,6 +123,7 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
   int64_t FDataVersion = -1;  // the database's version when the groups were last checked
   TFileInfoGroups FGroups;    // a scan's memory of whole groups of records
+  TBerkeleyDBFileNameParser FParser;  // the lookups' parser, reused for its memory
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;
   IStringListStaticPtr FSQLForNewTable;

@@ -22,20 +22,17 @@ TFileInfoGroups::TGroup& TFileInfoGroups::GroupOf(const TFileInfoGroupKey& AKey)
   return FGroups.back();
 }
 
-size_t TFileInfoGroups::SlotOf(int64_t AX, int64_t AY, size_t AMask) {
-  const uint64_t h = (static_cast<uint64_t>(AX) * 0x9E3779B97F4A7C15ULL) ^
-                     (static_cast<uint64_t>(AY) * 0xC2B2AE3D27D4EB4FULL);
-  return static_cast<size_t>(h ^ (h >> 29)) & AMask;
-}
-
-void TFileInfoGroups::Keep(TGroup& AGroup, const std::vector<TGroupedFileInfo>& ARows) {
-  size_t slots = 16;
-  while (slots < ARows.size() + ARows.size() / 3) slots *= 2;
-  AGroup.Slots.assign(slots, TSlot());
+void TFileInfoGroups::Keep(TGroup& AGroup, std::vector<TGroupedFileInfo>&& ARows) {
+  const auto byBlock = [](const TGroupedFileInfo& A, const TGroupedFileInfo& B) {
+    return TTileBlock{A.X, A.Y} < TTileBlock{B.X, B.Y};
+  };
+  if (!std::is_sorted(ARows.begin(), ARows.end(), byBlock))
+    std::sort(ARows.begin(), ARows.end(), byBlock);
+  AGroup.Blocks.reserve(ARows.size());
+  AGroup.Infos.reserve(ARows.size());
   for (const TGroupedFileInfo& row : ARows) {
-    size_t slot = SlotOf(row.X, row.Y, slots - 1);
-    while (AGroup.Slots[slot].Used) slot = (slot + 1) & (slots - 1);
-    AGroup.Slots[slot] = {row.X, row.Y, true, row.Info};
+    AGroup.Blocks.push_back({row.X, row.Y});
+    AGroup.Infos.push_back(row.Info);
   }
   AGroup.Read = true;
 }
@@ -45,26 +42,22 @@ void TFileInfoGroups::KeepWithinBounds(const TFileInfoGroupKey& AKey) {
     return AGroup.Key.PathID == AKey.PathID && AGroup.Key.Zoom == AKey.Zoom;
   };
   size_t rows = 0;
-  for (const TGroup& group : FGroups) rows += sameZoom(group) ? 0 : group.Slots.size();
+  for (const TGroup& group : FGroups) rows += sameZoom(group) ? 0 : group.Blocks.size();
   for (auto it = FGroups.begin(); rows > kMaxKeptRows && it != FGroups.end();) {
     if (sameZoom(*it)) {
       ++it;
       continue;
     }
-    rows -= it->Slots.size();
+    rows -= it->Blocks.size();
     it = FGroups.erase(it);
   }
 }
 
 bool TFileInfoGroups::FindRow(const TGroup& AGroup, int64_t AX, int64_t AY,
                               TStoredFileInfo& AStored) {
-  const size_t mask = AGroup.Slots.size() - 1;
-  for (size_t slot = SlotOf(AX, AY, mask); AGroup.Slots[slot].Used; slot = (slot + 1) & mask) {
-    const TSlot& found = AGroup.Slots[slot];
-    if (found.X == AX && found.Y == AY) {
-      AStored = found.Info;
-      return true;
-    }
-  }
-  return false;
+  const TTileBlock block{AX, AY};
+  const auto found = std::lower_bound(AGroup.Blocks.begin(), AGroup.Blocks.end(), block);
+  if (found == AGroup.Blocks.end() || *found != block) return false;
+  AStored = AGroup.Infos[static_cast<size_t>(found - AGroup.Blocks.begin())];
+  return true;
 }

@@ -105,25 +105,38 @@ char32_t LowerCodePoint(char32_t ACodePoint) {
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(ACodePoint), loc));
 }
 
+void LowerAsciiInPlace(std::string& AText) {
+  for (char& c : AText) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+}
+
 bool IsTrimmed(char AChar) { return static_cast<unsigned char>(AChar) <= 32; }
 
 }  // namespace
 
-std::string LowerCase(std::string_view AText) {
+void AssignLowerCase(std::string& AOut, std::string_view AText) {
+  AOut.clear();
   const bool ascii = std::all_of(AText.begin(), AText.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii) return LowerCaseAscii(AText);  // the same result, without decoding
+  if (ascii) {  // the same result, without decoding
+    AOut.append(AText);
+    LowerAsciiInPlace(AOut);
+    return;
+  }
+  AOut.reserve(AText.size());
+  ForEachCodePoint(AText, [&](char32_t cp) { AppendUtf8(AOut, LowerCodePoint(cp)); });
+}
+
+std::string LowerCase(std::string_view AText) {
   std::string out;
-  out.reserve(AText.size());
-  ForEachCodePoint(AText, [&](char32_t cp) { AppendUtf8(out, LowerCodePoint(cp)); });
+  AssignLowerCase(out, AText);
   return out;
 }
 
 std::string LowerCaseAscii(std::string_view AText) {
   std::string out(AText);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  LowerAsciiInPlace(out);
   return out;
 }
 

@@ -8,6 +8,8 @@
 
 // Returns the text with every letter lower-cased by Unicode simple case mapping.
 std::string LowerCase(std::string_view AText);
+// Sets AOut to LowerCase(AText), reusing AOut's memory. REQUIRES: AText is not within AOut.
+void AssignLowerCase(std::string& AOut, std::string_view AText);
 // Returns the text with only the letters A to Z lower-cased.
 std::string LowerCaseAscii(std::string_view AText);
 // Returns the text without leading and trailing characters of codes 0 to 32.
