@@ -33,10 +33,6 @@ void SyncFolder(const std::string& AFileName) {
   }
 }
 
-bool IsSameFile(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 }  // namespace
 
 std::string BadName(const std::string& AFileName, int AIndex) {

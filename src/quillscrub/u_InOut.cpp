@@ -344,7 +344,7 @@ bool TOutputWriter::IsFileOf(int AFd) const {
   } else {
     return false;
   }
-  return S_ISREG(output.st_mode) && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+  return S_ISREG(output.st_mode) && IsSameFile(output, input);
 }
 
 void TOutputWriter::Write(std::string_view AText) {
