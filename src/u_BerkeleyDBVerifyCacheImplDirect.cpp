@@ -155,9 +155,12 @@ bool IsSinglePragma(std::string_view ALine) {
          text.find_first_not_of(" \t;", semicolon) == std::string_view::npos;
 }
 
-// Returns whether the session statement sets the journal mode, which rewrites the file.
-bool SetsJournalMode(const std::string& APragma) {
-  return LowerCaseAscii(APragma).find("journal_mode") != std::string::npos;
+// Returns whether a session that only reads leaves the statement out: one that sets the
+// journal mode rewrites the file, one that sets query_only could let statements write.
+bool IsLeftOutWhenReading(const std::string& APragma) {
+  const std::string text = LowerCaseAscii(APragma);
+  return text.find("journal_mode") != std::string::npos ||
+         text.find("query_only") != std::string::npos;
 }
 
 // Returns the session statements: the lines of "db_verify.sql" when it exists, else the
@@ -261,10 +264,12 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   }
   FSQLite3DbHandler.SetBusyTimeout(kBusyTimeoutMs);
   // omReadExisting changes no byte of the file: the connection only reads, the tables are
-  // looked for instead of made (until they are there, the database has no records), and
-  // the file keeps its journal mode.
+  // looked for instead of made (until they are there, the database has no records), the
+  // file keeps its journal mode, and a write-ahead log is left as it is on close.
   const bool readsOnly = AMode == omReadExisting;
   if (readsOnly) {
+    sqlite3_db_config(FSQLite3DbHandler.Sqlite3Handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1,
+                      nullptr);
     ExecOpenStatement("PRAGMA query_only=1");
     FHasTables = HasTables();
   }
@@ -272,7 +277,7 @@ void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName
   FSQLForNewTable = TStringListStatic::CreateByStrings(kSchema);
   for (int32_t i = 0; i < FSQLMakeSession->GetCount(); ++i) {
     const std::string& pragma = FSQLMakeSession->GetItem(i);
-    if (!readsOnly || !SetsJournalMode(pragma)) ExecOpenStatement(pragma);
+    if (!readsOnly || !IsLeftOutWhenReading(pragma)) ExecOpenStatement(pragma);
   }
   // On a read-only database the schema statements only find the tables there.
   for (int32_t i = 0; !readsOnly && i < FSQLForNewTable->GetCount(); ++i) {

@@ -6,15 +6,16 @@
 #include <memory>
 
 #include "u_BerkeleyDBTools.h"
+#include "u_FileSystem.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 
 namespace {
 
-bool IsSameFile(const struct stat& AFile, const std::string& AOther) {
+// Returns whether AOther names the file AFile describes.
+bool IsFileNamed(const struct stat& AFile, const std::string& AOther) {
   struct stat other;
-  return stat(AOther.c_str(), &other) == 0 && other.st_dev == AFile.st_dev &&
-         other.st_ino == AFile.st_ino;
+  return stat(AOther.c_str(), &other) == 0 && IsSameFile(other, AFile);
 }
 
 // Returns the name of the file APath leads to, links followed.
@@ -31,7 +32,7 @@ std::string RefusedOutputFile(const std::string& AFile, const std::string& ADbFi
   struct stat file;
   if (AFile.empty() || stat(AFile.c_str(), &file) != 0) return "";
   for (const char* companion : {"", "-journal", "-wal", "-shm"}) {
-    if (IsSameFile(file, ADbFileName + companion))
+    if (IsFileNamed(file, ADbFileName + companion))
       return "the " + AWhat + " is the verification database: " + AFile;
   }
   const std::string name = ResolvedName(AFile);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -56,6 +57,13 @@ bool CanWrite(const std::string& APath);
 // Flushes the folder that holds APath to disk, so that a rename or a link made in it
 // lasts; returns 0, else the errno of the open or the sync that failed.
 int SyncFolderOf(const std::string& APath);
+// Returns whether the two states are of one file: the same device and inode.
+inline bool IsSameFile(const struct stat& A, const struct stat& B) {
+  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+// Writes all of ABytes to the descriptor, again after an interruption; returns whether
+// it could, else errno tells why.
+bool WriteFully(int AFd, std::string_view ABytes);
 
 // Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
 // ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.

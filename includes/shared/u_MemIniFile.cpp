@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 
 #include "u_ConfigValueConvert.h"
 #include "u_Exceptions.h"
+#include "u_FileReplacement.h"
 #include "u_FileSystem.h"
 #include "u_StrUtils.h"
 
@@ -52,37 +52,6 @@ std::string SaveTarget(const std::string& AFileName) {
   return ec ? AFileName : target.string();
 }
 
-// Creates a new, empty file beside APath under a name no one else uses; returns its
-// descriptor and sets ATempName.
-int CreateTempBeside(const std::string& APath, std::string& ATempName) {
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    ATempName = APath + ".~" + std::to_string(getpid()) + "." + std::to_string(counter++);
-    const int fd = open(ATempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-bool WriteAll(int AFd, std::string_view ABytes) {
-  while (!ABytes.empty()) {
-    const ssize_t n = write(AFd, ABytes.data(), ABytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    ABytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes ABytes to an open new file, with the old file's rights when there was one, and
-// flushes it to disk; returns errno on failure, else 0.
-int FillTempFile(int AFd, std::string_view ABytes, const struct stat* AOld) {
-  if (AOld && fchmod(AFd, AOld->st_mode & 07777) != 0) return errno;
-  if (!WriteAll(AFd, ABytes) || fsync(AFd) != 0) return errno;
-  return 0;
-}
-
 // Overwrites the regular file APath with ABytes in place and flushes it; returns errno on
 // failure, else 0.
 int WriteInPlace(const std::string& APath, std::string_view ABytes) {
@@ -94,7 +63,7 @@ int WriteInPlace(const std::string& APath, std::string_view ABytes) {
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EINVAL;
-  } else if (!WriteAll(fd, ABytes) || ftruncate(fd, static_cast<off_t>(ABytes.size())) != 0 ||
+  } else if (!WriteFully(fd, ABytes) || ftruncate(fd, static_cast<off_t>(ABytes.size())) != 0 ||
              fsync(fd) != 0) {
     err = errno;
   }
@@ -299,10 +268,9 @@ void TMemIniFile::UpdateFile() const {
   const bool hadOld = stat(target.c_str(), &old) == 0;
   // The rename below would replace a read-only file; such a file is kept as it is.
   if (hadOld && access(target.c_str(), W_OK) != 0) RaiseCreateError(FFileName, errno);
-  std::string tempName;
-  const int fd = CreateTempBeside(target, tempName);
-  if (fd < 0) {
-    const int createErr = errno;
+  TFileReplacement replacement;
+  if (const int createErr =
+          replacement.Create(target, target + ".~XXXXXX", hadOld ? &old : nullptr)) {
     // A folder that takes no new file: the writable old file is overwritten in place.
     if (!hadOld || (createErr != EACCES && createErr != EPERM)) {
       RaiseCreateError(FFileName, createErr);
@@ -310,13 +278,7 @@ void TMemIniFile::UpdateFile() const {
     if (const int err = WriteInPlace(target, bytes)) RaiseWriteError(FFileName, err);
     return;
   }
-  int err = FillTempFile(fd, bytes, hadOld ? &old : nullptr);
-  if (close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && rename(tempName.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    unlink(tempName.c_str());
-    RaiseWriteError(FFileName, err);
-  }
-  // The new file is in place; a folder that cannot be synced leaves it there.
-  static_cast<void>(SyncFolderOf(target));
+  const int err = WriteFully(replacement.Fd(), bytes) ? replacement.Commit() : errno;
+  // Once renamed the new file is in place; a folder that cannot be synced leaves it there.
+  if (err != 0 && !replacement.InPlace()) RaiseWriteError(FFileName, err);
 }

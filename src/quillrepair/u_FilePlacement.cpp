@@ -5,21 +5,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "u_Exceptions.h"
+#include "u_FileReplacement.h"
 #include "u_FileSystem.h"
 
 namespace {
 
 constexpr std::string_view kTemporaryMark = ".quillrepair-";
-constexpr size_t kRandomLetters = 6;
-constexpr std::string_view kLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view kRandomPart = "XXXXXX";
+constexpr std::string_view kReportMark = ".quillrepair-incomplete-";
 constexpr int kMaxBadNames = 10000;
 
 [[noreturn]] void FailWithErrno(const std::string& AWhat) {
@@ -33,10 +33,6 @@ void SyncFolder(const std::string& AFileName) {
   }
 }
 
-bool IsSameFile(const struct stat& A, const struct stat& B) {
-  return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
-}
-
 }  // namespace
 
 std::string BadName(const std::string& AFileName, int AIndex) {
@@ -44,12 +40,10 @@ std::string BadName(const std::string& AFileName, int AIndex) {
 }
 
 std::string TemporaryNameFor(const std::string& AFileName) {
-  thread_local std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
   const size_t slash = AFileName.rfind('/');
   std::string name = AFileName.substr(0, slash + 1) + "." + AFileName.substr(slash + 1) +
-                     std::string(kTemporaryMark);
-  for (size_t i = 0; i < kRandomLetters; ++i) name += kLetters[pick(random)];
+                     std::string(kTemporaryMark) + std::string(kRandomPart);
+  FillNameTemplate(name);
   return name;
 }
 
@@ -58,8 +52,10 @@ bool IsTemporaryName(std::string_view AName) {
   if (AName.size() < 2 || AName[0] != '.' || mark == std::string_view::npos || mark < 2)
     return false;
   const std::string_view letters = AName.substr(mark + kTemporaryMark.size());
-  return letters.size() == kRandomLetters &&
-         letters.find_first_not_of(kLetters) == std::string_view::npos;
+  return letters.size() == kRandomPart.size() &&
+         std::all_of(letters.begin(), letters.end(), [](char ALetter) {
+           return std::isalnum(static_cast<unsigned char>(ALetter));
+         });
 }
 
 TTemporaryFile::TTemporaryFile(const std::string& AFileName) : FName(TemporaryNameFor(AFileName)) {
@@ -153,24 +149,14 @@ void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
 }
 
 void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
-  const std::string temporary = TemporaryNameFor(AFileName);
-  FILE* file = std::fopen(temporary.c_str(), "wbx");
-  if (file == nullptr) FailWithErrno("cannot create " + temporary);
-  bool done = std::fwrite(ABytes.data(), 1, ABytes.size(), file) == ABytes.size() &&
-              std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-  int error = errno;
-  if (std::fclose(file) != 0 && done) {
-    done = false;
-    error = errno;
-  }
-  if (done && rename(temporary.c_str(), AFileName.c_str()) != 0) {
-    done = false;
-    error = errno;
-  }
-  if (!done) {
-    unlink(temporary.c_str());
+  struct stat old;
+  const bool hadOld = stat(AFileName.c_str(), &old) == 0;
+  TFileReplacement replacement;
+  int error = replacement.Create(AFileName, AFileName + std::string(kReportMark) + "XXXXXX",
+                                 hadOld ? &old : nullptr);
+  if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
+  if (error != 0) {
     errno = error;
     FailWithErrno("cannot write " + AFileName);
   }
-  SyncFolder(AFileName);
 }

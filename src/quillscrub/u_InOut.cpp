@@ -92,12 +92,6 @@ size_t FindLineEnd(const char* AData, size_t ASize) {
   return done;
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // Returns the folder part of APath with its trailing "/", "" for a bare name.
 std::string FolderPart(const std::string& APath) {
   const size_t slash = APath.rfind('/');
@@ -276,8 +270,8 @@ TOutputWriter::~TOutputWriter() {
 }
 
 void TOutputWriter::Abandon() noexcept {
-  if (!FTempName.empty()) {
-    ::unlink(FTempName.c_str());
+  if (Replacing()) {
+    FReplacement.Discard();
     FTempGuard.reset();
     return;
   }
@@ -313,36 +307,24 @@ void TOutputWriter::Open(const std::string& AFileName) {
 }
 
 void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat* AOld) {
-  std::string name = ATarget + std::string(kTempFileInfix) + "XXXXXX";
-  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) RaiseInOutError(errno);
-  FFd = fd;
-  FOpened = true;
-  FTempName = name;
-  FTempGuard = std::make_unique<TTempFileSignalGuard>(name);
-  FTarget = ATarget;
+  if (const int error =
+          FReplacement.Create(ATarget, ATarget + std::string(kTempFileInfix) + "XXXXXX", AOld))
+    RaiseInOutError(error);
+  FFd = FReplacement.Fd();
+  FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());
   FTargetExisted = AOld != nullptr;
-  if (AOld) {
-    FTargetStat = *AOld;
-    // Only root may give the file its old owner; for others the refusal leaves it
-    // theirs, which it is anyway.
-    if (::fchown(fd, AOld->st_uid, AOld->st_gid) != 0) errno = 0;
-  }
-  const mode_t mode = AOld ? AOld->st_mode & 07777 : 0666 & ~CurrentUmask();
-  if (::fchmod(fd, mode) != 0) RaiseInOutError(errno);
+  if (AOld) FTargetStat = *AOld;
 }
 
 void TOutputWriter::Close() {
   Flush();
-  if (!FTempName.empty()) {
-    if (::fsync(FFd) != 0) RaiseInOutError(errno);
-    FOpened = false;
-    if (::close(FFd) != 0) RaiseInOutError(errno);
-    if (::rename(FTempName.c_str(), FTarget.c_str()) != 0) RaiseInOutError(errno);
-    FTempGuard.reset();
-    FTempName.clear();
-    FClosed = true;
-    if (const int error = SyncFolderOf(FTarget)) RaiseInOutError(error);
+  if (Replacing()) {
+    const int error = FReplacement.Commit();
+    if (FReplacement.InPlace()) {
+      FTempGuard.reset();
+      FClosed = true;
+    }
+    if (error != 0) RaiseInOutError(error);
     return;
   }
   FClosed = true;
@@ -355,14 +337,14 @@ bool TOutputWriter::IsFileOf(int AFd) const {
   struct stat input {};
   if (::fstat(AFd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
   struct stat output {};
-  if (FTempName.empty()) {
+  if (!Replacing()) {
     if (::fstat(FFd, &output) != 0) return false;
   } else if (FTargetExisted) {
     output = FTargetStat;
   } else {
     return false;
   }
-  return S_ISREG(output.st_mode) && output.st_dev == input.st_dev && output.st_ino == input.st_ino;
+  return S_ISREG(output.st_mode) && IsSameFile(output, input);
 }
 
 void TOutputWriter::Write(std::string_view AText) {
@@ -411,7 +393,7 @@ void TOutputWriter::WriteAll(const char* AData, size_t ASize) {
     ASize -= static_cast<size_t>(put);
     FWritten += put;
   }
-  if (!FTempName.empty() && FWritten - FWrittenBack >= kWriteBackStep) StartWriteBack();
+  if (Replacing() && FWritten - FWrittenBack >= kWriteBackStep) StartWriteBack();
 }
 
 void TOutputWriter::StartWriteBack() {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "u_Exceptions.h"
+#include "u_FileReplacement.h"
 
 class TTempFileSignalGuard;
 
@@ -142,10 +143,12 @@ class TOutputWriter {
   size_t FBlockSize;
   std::unique_ptr<char[]> FBuffer;
   size_t FUsed = 0;
-  std::string FTempName;  // empty unless writing a temporary file
+  // Returns whether the output goes to a temporary file that replaces the file.
+  bool Replacing() const { return !FReplacement.TemporaryName().empty(); }
+
+  TFileReplacement FReplacement;  // the temporary file, when writing one
   std::unique_ptr<TTempFileSignalGuard> FTempGuard;
-  std::string FTarget;  // the file the temporary file replaces
-  struct stat FTargetStat {};
+  struct stat FTargetStat {};  // the file the temporary file replaces, when it existed
   bool FTargetExisted = false;
   off_t FWritten = 0;
   off_t FWrittenBack = 0;

@@ -122,6 +122,30 @@ TEST_F(PageSalvageTest, EveryPageOverwrittenInTurnKeepsAtLeastWhatThePipelineKee
   }
 }
 
+// The first overflow chain and the first leaf page of the file.
+uint32_t Chain(const TPages& APages) { return APages.First(kOverflowPage); }
+uint32_t Leaf(const TPages& APages) { return APages.First(kLeafPage); }
+
+// A record whose value is lost is dropped and named for the report with its key, beside
+// the one that fails the checks.
+TEST_F(PageSalvageTest, ALostValueIsNamedWithItsKey) {
+  TPages pages = Pages();
+  pages.Put<uint32_t>(Chain(pages), kNextAt, Chain(pages));
+  TRecordMap kept;
+  const TSalvageReply reply = Salvage(pages.Bytes(), kept);
+  ASSERT_EQ(reply.Error, "");
+  ASSERT_EQ(reply.Dropped.size(), 2u);
+  EXPECT_EQ(reply.Salvaged, static_cast<int64_t>(FAll.size()));
+  EXPECT_EQ(reply.Kept, static_cast<int64_t>(FSound.size() - 1));
+  const auto lost =
+      std::find_if(reply.Dropped.begin(), reply.Dropped.end(),
+                   [](const TDroppedRecord& r) { return r.Reason.rfind(kLostReason, 0) == 0; });
+  ASSERT_NE(lost, reply.Dropped.end());
+  EXPECT_EQ(lost->Reason, kLostReason + std::to_string(Chain(pages)) + " is damaged");
+  EXPECT_EQ(FSound.count(lost->KeyHex), 1u);
+  EXPECT_EQ(kept.count(lost->KeyHex), 0u);
+}
+
 struct TPatchCase {
   const char* Name;
   std::function<void(TPages&)> Patch;
@@ -157,10 +181,6 @@ TEST_P(PagePatchTest, MissesOnlyTheRecordsItTouchesAndNamesTheLost) {
   ASSERT_EQ(lost.size(), c.Lost);
   for (const std::string& key : lost) EXPECT_EQ(FAll.count(key), 1u) << key;
 }
-
-// The first overflow chain and the first leaf page of the file.
-uint32_t Chain(const TPages& APages) { return APages.First(kOverflowPage); }
-uint32_t Leaf(const TPages& APages) { return APages.First(kLeafPage); }
 
 INSTANTIATE_TEST_SUITE_P(
     Patches, PagePatchTest,

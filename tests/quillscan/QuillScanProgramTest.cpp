@@ -225,6 +225,27 @@ TEST_F(QuillScanProgram, RollbackJournalDatabaseIsReadAndLeftAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(db + companion));
 }
 
+// A write-ahead log that holds commits is read and left as it is: no checkpoint on close,
+// and no session statement may lift the read-only setting.
+TEST_F(QuillScanProgram, WalDatabaseWithCommitsInTheLogIsLeftAsItWas) {
+  const std::string db = Dir / "db_verify.db3";
+  RecordWithStore(db);
+  RunProcess({"sqlite3", db, ".dbconfig no_ckpt_on_close on", "PRAGMA user_version=7"});
+  ASSERT_GT(std::filesystem::file_size(db + "-wal"), 0u);
+  const std::string before = ReadFileText(db), log = ReadFileText(db + "-wal");
+  for (const std::string session : {"", "PRAGMA query_only=0\nPRAGMA user_version=9\n"}) {
+    SCOPED_TRACE(session);
+    if (!session.empty()) Dir.Write("db_verify.sql", session);
+    const TRun run = RunProgram(Dir.Path().string(), {Root});
+    if (session.empty()) {
+      EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses) << run.Err;
+    }
+    EXPECT_TRUE(ReadFileText(db) == before) << "the database file changed";
+    EXPECT_TRUE(ReadFileText(db + "-wal") == log) << "the log changed";
+  }
+  EXPECT_EQ(RunSql(db, "PRAGMA user_version;"), "7\n");
+}
+
 TEST_F(QuillScanProgram, ReadsADatabaseWrittenByTheCommandLineTool) {
   RecordWithCli(Dir / "cli.db3");
   const TRun run = RunProgram(Dir.Path().string(), {"--db", Dir / "cli.db3", Root});

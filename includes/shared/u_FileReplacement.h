@@ -1,0 +1,43 @@
+// A file written whole: the bytes go to a new temporary file beside the target, which
+// takes over the old file's permission bits and, where the system allows, its owner;
+// Commit syncs it, renames it over the target and syncs the folder, so that the path
+// holds the old file or the whole new one at every moment. Destroyed uncommitted, it
+// removes its temporary file. Calls return 0 or the errno of the step that failed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+// Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
+// REQUIRES: ATemplate ends in "XXXXXX".
+void FillNameTemplate(std::string& ATemplate);
+
+class TFileReplacement {
+ public:
+  TFileReplacement() = default;
+  ~TFileReplacement() { Discard(); }
+  TFileReplacement(const TFileReplacement&) = delete;
+  TFileReplacement& operator=(const TFileReplacement&) = delete;
+
+  // Makes the temporary file for ATarget from ATemplate, a path in the target's folder
+  // ending in "XXXXXX" (replaced by random letters), with AOld's permission bits and
+  // owner (AOld null: a new file's, 0666 less the umask). REQUIRES: not created before.
+  int Create(const std::string& ATarget, std::string ATemplate, const struct stat* AOld);
+  // Returns the temporary file's descriptor, open for writing; -1 once committed.
+  int Fd() const { return FFd; }
+  const std::string& TemporaryName() const { return FName; }
+  // Syncs the temporary file, renames it over the target and syncs the folder.
+  int Commit();
+  // Returns whether the new file stands under the target's name (Commit got past the
+  // rename, even when the folder's sync failed).
+  bool InPlace() const { return FInPlace; }
+  // Closes and removes the temporary file unless it is in place.
+  void Discard() noexcept;
+
+ private:
+  std::string FTarget;
+  std::string FName;
+  int FFd = -1;
+  bool FInPlace = false;
+};
