@@ -1,8 +1,7 @@
 #include "u_CacheScan.h"
 
 #include "u_BerkeleyDBTools.h"
-#include "u_FileNameIteratorHelper.h"
-#include "u_FileSystem.h"
+#include "u_ScanWalk.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 
@@ -18,24 +17,6 @@ struct TFileVerdict {
   bool IsChanged = false;
   TBerkeleyDBFileOutcomeRec Info;
 };
-
-// What a name from the iterator is, by its extension alone.
-enum class TFileKind { Other, Tile, Bad };
-
-TFileKind KindByName(std::string_view AName) {
-  const std::string_view found = ExtractFileExt(AName);
-  char lower[8];  // longer than every known extension
-  if (found.size() >= sizeof lower) return TFileKind::Other;
-  for (size_t i = 0; i < found.size(); ++i) {
-    lower[i] = found[i] >= 'A' && found[i] <= 'Z' ? static_cast<char>(found[i] + 32) : found[i];
-  }
-  const std::string_view ext(lower, found.size());
-  if (ext == ".bad") return TFileKind::Bad;
-  for (const char* known : kBerkeleyDBFileExtensions) {
-    if (ext == known) return TFileKind::Tile;
-  }
-  return TFileKind::Other;
-}
 
 // Counts the file into its bucket and returns whether its row is shown.
 bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AStat) {
@@ -69,26 +50,21 @@ void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName,
   if (AProblems.FailedLookups++ == 0) AProblems.FirstLookupError = std::move(error);
 }
 
-// Classifies one name from the iterator; a name that is neither a tile file nor a ".bad"
-// file is skipped. One query of the file serves the existence test, the changed check and
-// the size.
-void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, TFolderQuery& AFolderQuery,
-              const std::string& ARoot, std::string&& AName, TStatRec& AStat,
-              TScanProblems& AProblems) {
-  const TFileKind kind = KindByName(AName);
-  if (kind == TFileKind::Other) return;
-  const std::string fullName = ARoot + AName;
-  TFileStatus status;
-  if (!AFolderQuery.Query(fullName, status) || status.IsFolder) return;  // gone since listed
+// Classifies one name of the walk; a name that is neither a tile file nor a ".bad" file,
+// or that was gone when the walk queried it, is skipped. The walk's one query of the file
+// serves the existence test, the changed check and the size.
+void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
+              TWalkStep&& AStep, TStatRec& AStat, TScanProblems& AProblems) {
+  if (!AStep.Queried) return;
   ++AStat.FCountTotal;
   TFileVerdict verdict;
-  if (kind == TFileKind::Bad) {
+  if (AStep.Kind == TFileKind::Bad) {
     ++AStat.FCountBad;
   } else if (ACache) {
-    LookUp(*ACache, fullName, status, verdict, AProblems);
+    LookUp(*ACache, ARoot + AStep.Name, AStep.Status, verdict, AProblems);
   }
   if (!CountFile(AHost, verdict, AStat)) return;
-  TTreeNodeRec row = MakeRow(std::move(AName), status, verdict);
+  TTreeNodeRec row = MakeRow(std::move(AStep.Name), AStep.Status, verdict);
   AStat.FSize += row.FileSize;
   AHost.ListAddRow(std::move(row));
 }
@@ -103,16 +79,15 @@ bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) 
   const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
   const bool available = cache && cache->IsAvailable();
   if (!available && !AHost.AskAbortIgnore(kUnavailableMessage)) return false;
-  const IFileNameIteratorPtr iterator = CreateFileNameIterator(
-      root, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
-        AProblems.UnreadableFolders.push_back({AFolder, AErrno});
-      });
-  TFolderQuery folderQuery;
-  std::string name;
-  while (iterator->Next(name)) {
+  TScanWalk walk(root);
+  TWalkStep step;
+  while (walk.Next(step)) {
+    if (step.FolderErrno != 0) {
+      AProblems.UnreadableFolders.push_back({std::move(step.Name), step.FolderErrno});
+      continue;
+    }
     if (!AHost.ProcessMessages()) return false;
-    ScanFile(AHost, available ? cache.get() : nullptr, folderQuery, root, std::move(name), AStat,
-             AProblems);
+    ScanFile(AHost, available ? cache.get() : nullptr, root, std::move(step), AStat, AProblems);
   }
   return true;
 }
