@@ -8,7 +8,7 @@
 
 namespace {
 constexpr size_t kBatchSteps = 64;  // steps handed over at once
-constexpr size_t kMaxBatches = 8;   // batches the walk may be ahead
+constexpr size_t kMaxBatches = 64;  // batches the walk may be ahead
 }  // namespace
 
 TFileKind KindByName(std::string_view AName) {

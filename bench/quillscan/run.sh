@@ -54,7 +54,7 @@ awk -v f="$find_ns" -v s="$scan_ns" -v z="$nodb_ns" -v n="$files" -v rows="$rows
   printf "find:             %.3f s\n", f / 1e9
   printf "quillscan csv:    %.3f s (%.2f us per file)\n", s / 1e9, s / 1e3 / n
   printf "ratio:            %.2f (target at most 1.5)\n", s / f
-  printf "without database: %.3f s (ratio %.2f): the store accounts for %.2f us per file\n",
+  printf "without database: %.3f s (ratio %.2f): the store adds %.2f us per file to the wall time\n",
          z / 1e9, z / f, (s - z) / 1e3 / n
   printf "peak memory:      %d KiB, empty scan %d KiB, %.0f bytes per row above it (target under 200)\n",
          rss, base, (rss - base) * 1024 / (rows > 0 ? rows : 1)
