@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "u_BtreeMetaPage.h"
+#include "u_Exceptions.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ enum class TItemRead { Read, Deleted, Damaged };
 
 class TPageSalvage {
  public:
-  TPageSalvage(int AFd, uint32_t APageSize, uint64_t AFileSize, const TOnSalvagedRecord& AOnRecord,
-               const TOnLostRecord& AOnLost)
-      : FFd(AFd), FPageSize(APageSize),
+  TPageSalvage(const std::string& AFileName, int AFd, uint32_t APageSize, uint64_t AFileSize,
+               const TOnSalvagedRecord& AOnRecord, const TOnLostRecord& AOnLost)
+      : FFileName(AFileName), FFd(AFd), FPageSize(APageSize),
         FPageCount(std::min<uint64_t>(AFileSize / APageSize, UINT32_MAX)), FOnRecord(AOnRecord),
         FOnLost(AOnLost), FLeaf(APageSize), FOverflow(APageSize) {}
 
@@ -77,11 +78,16 @@ class TPageSalvage {
   }
 
  private:
-  // Reads page APage whole into ABuffer; a system error is kept in the outcome.
+  // Reads page APage whole into ABuffer; returns false when the file ends before it.
+  // Raises EInOutError when the system cannot read it: records that a second try may
+  // still find are not to be given up for a repaired file without them.
   bool ReadPage(uint32_t APage, std::vector<uint8_t>& ABuffer) {
     const ssize_t got =
         pread(FFd, ABuffer.data(), FPageSize, static_cast<off_t>(APage) * FPageSize);
-    if (got < 0) FOutcome.Code = errno;
+    if (got < 0) {
+      throw EInOutError("cannot read page " + std::to_string(APage) + " of " + FFileName + ": " +
+                        std::strerror(errno));
+    }
     return got == static_cast<ssize_t>(FPageSize);
   }
 
@@ -159,6 +165,7 @@ class TPageSalvage {
     return AStore.size() == ALength;
   }
 
+  const std::string& FFileName;
   const int FFd;
   const uint32_t FPageSize;
   const uint32_t FPageCount;
@@ -191,6 +198,7 @@ std::optional<TSalvageOutcome> SalvagePages(const std::string& AFileName,
   if (!S_ISREG(state.st_mode)) return TSalvageOutcome{EINVAL, 0};
   const TBtreeMetaPage meta = ReadMetaPage(fd);
   if (!HasPlainPages(meta)) return std::nullopt;
-  return TPageSalvage(fd, meta.PageSize, static_cast<uint64_t>(state.st_size), AOnRecord, AOnLost)
+  return TPageSalvage(AFileName, fd, meta.PageSize, static_cast<uint64_t>(state.st_size), AOnRecord,
+                      AOnLost)
       .Run();
 }

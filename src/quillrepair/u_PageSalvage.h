@@ -11,8 +11,9 @@
 #include "t_SalvagedRecord.h"
 
 // Returns how the salvage went, none when the file's pages are not laid out as read
-// here. A page that cannot be read is passed over (Code keeps its errno); a record whose
-// value cannot be read goes to AOnLost. Deleted records are passed over.
+// here (Code is an errno when the file cannot be opened). A record whose value cannot be
+// read goes to AOnLost; deleted records are passed over. Raises EInOutError when the
+// system cannot read a page.
 std::optional<TSalvageOutcome> SalvagePages(const std::string& AFileName,
                                             const TOnSalvagedRecord& AOnRecord,
                                             const TOnLostRecord& AOnLost);
