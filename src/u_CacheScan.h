@@ -1,6 +1,8 @@
 // The cache scan: walks a cache root, classifies tile files and ".bad" files through a
 // verify cache, counts them into the totals and hands the rows that the show options let
 // through to its host. The window and quillscan are hosts; the scan knows no toolkit.
+// The walk and the file queries run ahead on a thread of their own (TScanWalk); the host
+// and the verify cache are asked only on the thread that runs the scan.
 #pragma once
 
 #include <string>

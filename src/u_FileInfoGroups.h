@@ -1,12 +1,13 @@
 // TFileInfoGroups: a scan's memory of the verification records of whole groups (one cache
 // root, file type and zoom level). A scan looks up the files of a group one after the
 // other; once it has asked for a group often, one range read of the group answers the
-// rest from memory, which spares a statement per file. A group is kept as its tile blocks
-// in order beside their records, so that a lookup's binary search stays within a small
-// block of memory. The owner clears the memory when
-// the database may have changed. Memory is bounded: beyond a number of rows the groups
-// read longest ago go first, but never those of the zoom level being read (a folder holds
-// the files of one zoom level and of every type), so no group is read twice in a row.
+// rest from memory, which spares a statement per file. A group keeps its tile blocks in
+// order and their records beside them: a lookup is a binary search over 16 bytes a row,
+// and a row costs no more memory than its record and its block. The owner clears the
+// memory when the database may have changed. Memory is bounded: beyond a number of rows
+// the groups read longest ago go first, but never those of the zoom level being read (a
+// folder holds the files of one zoom level and of every type), so no group is read twice
+// in a row.
 #pragma once
 
 #include <compare>
