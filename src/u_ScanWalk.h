@@ -3,7 +3,7 @@
 // and a ".bad" file by its extension and queries each of those once, so that the system's
 // work on the next files overlaps the lookups and the output of the files before them. The
 // names, the folders that could not be listed and a failure of the walk come out in the
-// order the walk met them; the walk runs at most a few hundred names ahead.
+// order the walk met them; the walk runs at most 4096 names ahead.
 // Thread rule: made, asked and destroyed on one thread; the walk has a thread of its own.
 #pragma once
 
