@@ -351,6 +351,7 @@ void TBerkeleyDBVerifyCacheImplDirect::JoinFolderRead(const std::string& AFileNa
   if (version != FDataVersion) {  // another connection committed meanwhile
     FGroups.Clear();
     if (!FHasTables) FHasTables = HasTables();
+    if (FLastCachePathID == 0) FLastCachePath.clear();  // a root without a row may have one now
   }
   FDataVersion = version;
 }

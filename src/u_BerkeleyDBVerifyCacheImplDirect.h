@@ -121,8 +121,8 @@ class TBerkeleyDBVerifyCacheImplDirect final : public IBerkeleyDBVerifyCache {
   bool FHasTables = true;   // false while a database opened omReadExisting has no tables
   std::string FReadFolder;  // with its "/"; "" when no folder's read transaction is open
   TSQLite3StmtData FBeginRead, FEndRead, FGroupRead, FDataVersionRead;
-  int64_t FDataVersion = -1;  // the database's version when the groups were last checked
-  TFileInfoGroups FGroups;    // a scan's memory of whole groups of records
+  int64_t FDataVersion = -1;          // the database's version when the groups were last checked
+  TFileInfoGroups FGroups;            // a scan's memory of whole groups of records
   TBerkeleyDBFileNameParser FParser;  // the lookups' parser, reused for its memory
   TSQLite3DbHandler FSQLite3DbHandler;
   IStringListStaticPtr FSQLMakeSession;

@@ -71,7 +71,7 @@ class TFileInfoGroups {
     TFileInfoGroupKey Key;
     int64_t Lookups = 0;
     bool Read = false;
-    std::vector<TTileBlock> Blocks;     // in order
+    std::vector<TTileBlock> Blocks;      // in order
     std::vector<TStoredFileInfo> Infos;  // Infos[i] is the record of Blocks[i]
   };
 

@@ -253,6 +253,20 @@ TEST_F(StoreTest, ScanSeesWhatWasCommittedBeforeItReachedTheFolder) {
   EXPECT_EQ(info.VerifyStatus, vsError);
 }
 
+// A root the scan found without a row is looked up again once another connection
+// committed: a run that records it meanwhile is seen in the next folder.
+TEST_F(StoreTest, ScanSeesARootRecordedAfterItFoundNone) {
+  const std::string other = Tile("cache/z13/3/3/3001.2005.sdb");
+  { auto schema = Open(); }
+  TBerkeleyDBVerifyCacheImplDirect scan(kDbName, omRead);
+  bool changed = false;
+  TBerkeleyDBFileInfoRec info;
+  ASSERT_FALSE(scan.Read(FFile, changed, info));
+  ASSERT_NE(Open()->Add(other, vsError, 4), 0);
+  ASSERT_TRUE(scan.Read(other, changed, info));
+  EXPECT_EQ(info.VerifyStatus, vsError);
+}
+
 TEST_F(StoreTest, ReadOfAnUnknownRootInsertsNothingAndIsRemembered) {
   auto store = Open();
   bool changed = true;
