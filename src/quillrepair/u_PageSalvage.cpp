@@ -93,7 +93,7 @@ class TPageSalvage {
 
   // Hands on the key/value pairs of the leaf page in FLeaf: items 0 and 1, 2 and 3, ...
   void SalvageLeaf(uint32_t APage) {
-    const size_t entries = std::min<size_t>(HalfAt(FLeaf, kEntriesAt), IndexRoom());
+    const size_t entries = EntryCount();
     for (size_t i = 0; i < entries; i += 2) {
       TItemBytes key;
       const TItemRead keyRead = ReadItem(APage, i, entries, FKeyStore, key);
@@ -112,12 +112,21 @@ class TPageSalvage {
     }
   }
 
-  // Returns how many items the index of the leaf page in FLeaf can hold: it ends where
-  // the items begin, so a damaged count cannot make items of their bytes.
-  size_t IndexRoom() const {
+  // Returns how many items of the leaf page in FLeaf to read: the count, where it fits
+  // before the start of the items; else, as libdb's salvage reads a damaged header, the
+  // index up to the lowest item it points to, so that neither a damaged count nor a
+  // damaged start makes items of the index's bytes or loses the items.
+  size_t EntryCount() const {
+    const size_t entries = HalfAt(FLeaf, kEntriesAt);
     const size_t itemsAt = HalfAt(FLeaf, kFreeOffsetAt);
-    const size_t end = itemsAt >= kHeaderSize && itemsAt <= FPageSize ? itemsAt : FPageSize;
-    return (end - kHeaderSize) / 2;
+    if (itemsAt <= FPageSize && kHeaderSize + 2 * entries <= itemsAt) return entries;
+    size_t lowest = FPageSize;
+    size_t count = 0;
+    for (; count < entries && kHeaderSize + 2 * (count + 1) <= lowest; ++count) {
+      const size_t at = HalfAt(FLeaf, kHeaderSize + 2 * count);
+      if (at >= kHeaderSize + 2 * (count + 1)) lowest = std::min(lowest, at);
+    }
+    return count;
   }
 
   // Reads item AIndex of the leaf page APage in FLeaf; the bytes of an overflow item go

@@ -195,6 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TPages& p) { p.Put<uint16_t>(Leaf(p), kIndexAt + 2, 0xfff0); }, 1, 1},
         TPatchCase{"ItemCountPastTheIndex",
                    [](TPages& p) { p.Put<uint16_t>(Leaf(p), kEntriesAt, 0xffff); }, 0, 0},
+        TPatchCase{"ItemCountAndItemsStartDamaged",
+                   [](TPages& p) {
+                     p.Put<uint16_t>(Leaf(p), kEntriesAt, 0xffff);
+                     p.Put<uint16_t>(Leaf(p), kFreeOffsetAt, 0xffff);
+                   },
+                   0, 0},
         TPatchCase{"DeletedRecordStaysDeleted",
                    [](TPages& p) {
                      const auto at = p.Get<uint16_t>(Leaf(p), kIndexAt);
