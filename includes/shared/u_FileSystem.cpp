@@ -1,6 +1,7 @@
 #include "u_FileSystem.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,6 +169,26 @@ int SyncFolderOf(const std::string& APath) {
   const int error = fsync(fd) == 0 ? 0 : errno;
   close(fd);
   return error;
+}
+
+std::string ReplacedPath(const std::string& APath) {
+  // As many links as the system follows in one path.
+  constexpr int kMaxLinks = 40;
+  std::string path = APath;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat link {};
+    if (lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t size = readlink(path.c_str(), target.data(), target.size());
+    if (size < 0) return "";
+    target.resize(static_cast<size_t>(size));
+    const size_t slash = path.rfind('/');
+    path = target.front() == '/' || slash == std::string::npos
+               ? target
+               : path.substr(0, slash + 1) + target;
+  }
+  errno = ELOOP;
+  return "";
 }
 
 bool WriteFully(int AFd, std::string_view ABytes) {

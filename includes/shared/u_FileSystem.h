@@ -61,6 +61,11 @@ int SyncFolderOf(const std::string& APath);
 inline bool IsSameFile(const struct stat& A, const struct stat& B) {
   return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
 }
+// Returns the path that a rename must replace to put a file at APath: the file its links
+// lead to, also one that is not there yet (as writing through them would create it), else
+// APath. Returns "" with errno set when a link cannot be read or the links run in a loop.
+std::string ReplacedPath(const std::string& APath);
+
 // Writes all of ABytes to the descriptor, again after an interruption; returns whether
 // it could, else errno tells why.
 bool WriteFully(int AFd, std::string_view ABytes);

@@ -33,6 +33,19 @@ void SyncFolder(const std::string& AFileName) {
   }
 }
 
+// Writes ABytes into a file that is no regular file (a device, a named pipe) as it is:
+// replacing it would put a regular file in its place.
+void WriteThrough(const std::string& AFileName, std::string_view ABytes) {
+  const int fd = open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) FailWithErrno("cannot write " + AFileName);
+  int error = WriteFully(fd, ABytes) ? 0 : errno;
+  if (close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    errno = error;
+    FailWithErrno("cannot write " + AFileName);
+  }
+}
+
 }  // namespace
 
 std::string BadName(const std::string& AFileName, int AIndex) {
@@ -149,10 +162,16 @@ void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
 }
 
 void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
+  const std::string target = ReplacedPath(AFileName);
+  if (target.empty()) FailWithErrno("cannot write " + AFileName);
   struct stat old;
-  const bool hadOld = stat(AFileName.c_str(), &old) == 0;
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    WriteThrough(target, ABytes);
+    return;
+  }
   TFileReplacement replacement;
-  int error = replacement.Create(AFileName, AFileName + std::string(kReportMark) + "XXXXXX",
+  int error = replacement.Create(target, target + std::string(kReportMark) + "XXXXXX",
                                  hadOld ? &old : nullptr);
   if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
   if (error != 0) {

@@ -92,30 +92,6 @@ size_t FindLineEnd(const char* AData, size_t ASize) {
   return done;
 }
 
-// Returns the folder part of APath with its trailing "/", "" for a bare name.
-std::string FolderPart(const std::string& APath) {
-  const size_t slash = APath.rfind('/');
-  return slash == std::string::npos ? "" : APath.substr(0, slash + 1);
-}
-
-// Returns the path that a rename must replace: the file a link leads to, also one that
-// is not there yet (as writing through the link would create it), else APath.
-std::string ReplacedPath(const std::string& APath) {
-  // As many links as the system follows in one path.
-  constexpr int kMaxLinks = 40;
-  std::string path = APath;
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
-    if (size < 0) RaiseInOutError(errno);
-    target.resize(static_cast<size_t>(size));
-    path = target.front() == '/' ? target : FolderPart(path) + target;
-  }
-  RaiseInOutError(ELOOP);
-}
-
 // Bytes written to a temporary file between two starts of its write-back.
 constexpr off_t kWriteBackStep = 16 << 20;
 
@@ -290,13 +266,13 @@ void TOutputWriter::Open(const std::string& AFileName) {
   struct stat old {};
   if (::stat(AFileName.c_str(), &old) != 0) {
     if (errno != ENOENT) RaiseInOutError(errno);
-    OpenTemporary(ReplacedPath(AFileName), nullptr);
+    OpenTemporary(AFileName, nullptr);
     return;
   }
   if (S_ISREG(old.st_mode)) {
     // The rename would replace a file that may not be written; such a file is kept.
     if (::access(AFileName.c_str(), W_OK) != 0) RaiseInOutError(errno);
-    OpenTemporary(ReplacedPath(AFileName), &old);
+    OpenTemporary(AFileName, &old);
     return;
   }
   const int fd = ::open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
@@ -306,9 +282,11 @@ void TOutputWriter::Open(const std::string& AFileName) {
   FMarkWhenAbandoned = true;
 }
 
-void TOutputWriter::OpenTemporary(const std::string& ATarget, const struct stat* AOld) {
+void TOutputWriter::OpenTemporary(const std::string& AFileName, const struct stat* AOld) {
+  const std::string target = ReplacedPath(AFileName);
+  if (target.empty()) RaiseInOutError(errno);
   if (const int error =
-          FReplacement.Create(ATarget, ATarget + std::string(kTempFileInfix) + "XXXXXX", AOld))
+          FReplacement.Create(target, target + std::string(kTempFileInfix) + "XXXXXX", AOld))
     RaiseInOutError(error);
   FFd = FReplacement.Fd();
   FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());

@@ -128,7 +128,7 @@ class TOutputWriter {
   bool IsFileOf(int AFd) const;
 
  private:
-  void OpenTemporary(const std::string& ATarget, const struct stat* AOld);
+  void OpenTemporary(const std::string& AFileName, const struct stat* AOld);
   void WriteAll(const char* AData, size_t ASize);
   // Starts writing back what was written since the last call, so that Close's sync
   // waits for little.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "CaseName.h"
 #include "TempDir.h"
@@ -127,6 +128,26 @@ TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}),
             2);  // z1 and the report
   EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x"), EInOutError);
+}
+
+// A link is kept and the file it leads to written; a named pipe is written through,
+// never replaced by a file of that name.
+TEST_F(FilePlacementTest, WritesThroughALinkAndIntoANamedPipe) {
+  const std::string real = FDir.Write("real.csv", "old");
+  const std::string link = FDir / "link.csv";
+  std::filesystem::create_symlink("real.csv", link);
+  WriteFileWhole(link, "new");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadFileText(real), "new");
+
+  const std::string pipe = FDir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = ReadFileText(pipe); });
+  WriteFileWhole(pipe, "through");
+  reader.join();
+  EXPECT_EQ(read, "through");
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 // As root the case is made in a folder open to all, with a file of root's that the
