@@ -266,6 +266,8 @@ void TMemIniFile::UpdateFile() const {
   const std::string target = SaveTarget(FFileName);
   struct stat old {};
   const bool hadOld = stat(target.c_str(), &old) == 0;
+  // A device or named pipe, which is not read as a settings file, is not replaced by one.
+  if (hadOld && !S_ISREG(old.st_mode)) RaiseWriteError(FFileName, EINVAL);
   // The rename below would replace a read-only file; such a file is kept as it is.
   if (hadOld && access(target.c_str(), W_OK) != 0) RaiseCreateError(FFileName, errno);
   TFileReplacement replacement;

@@ -250,6 +250,24 @@ TEST_F(MemIniFileTest, SaveThroughALinkKeepsTheLink) {
   EXPECT_EQ(ReadFileText(target), "[S]\r\nk=2\r\n\r\n");
 }
 
+// A settings file that became no regular file, or a link to one, is not replaced by one.
+TEST_F(MemIniFileTest, SaveLeavesWhatIsNoRegularFile) {
+  TMemIniFile direct(FDir / "fifo");
+  TMemIniFile linked(FDir / "quillmap.ini");
+  const std::string fifo = FDir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::filesystem::create_symlink(fifo, FDir / "quillmap.ini");
+  for (TMemIniFile* ini : {&direct, &linked}) {
+    SCOPED_TRACE(ini->GetFileName());
+    ini->WriteString("S", "k", "v");
+    EXPECT_THROW(ini->UpdateFile(), EWriteError);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()),
+                            std::filesystem::directory_iterator()),
+              2);
+  }
+}
+
 TEST_F(MemIniFileTest, FailedSaveRaisesAndLeavesNoTemporaryFile) {
   TMemIniFile ini(FDir / "quillmap.ini");
   ini.WriteString("S", "k", "v");
