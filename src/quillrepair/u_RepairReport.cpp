@@ -1,5 +1,6 @@
 #include "u_RepairReport.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,7 @@
 
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
+#include "u_FileSystem.h"
 #include "u_QuillScanOutput.h"
 
 void TRepairReport::Add(const std::string& ARelativeFile,
@@ -18,9 +20,17 @@ void TRepairReport::Add(const std::string& ARelativeFile,
 }
 
 void TRepairReport::CheckWritable(const std::string& AFileName) {
-  const size_t slash = AFileName.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : AFileName.substr(0, slash + 1);
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+  // Written where a link leads; a device or named pipe as it is, else by a new file in
+  // its folder.
+  const std::string target = ReplacedPath(AFileName);
+  struct stat state;
+  const bool direct = !target.empty() && stat(target.c_str(), &state) == 0 &&
+                      !S_ISREG(state.st_mode);
+  const size_t slash = target.rfind('/');
+  const std::string checked = direct                      ? target
+                              : slash == std::string::npos ? "."
+                                                           : target.substr(0, slash + 1);
+  if (target.empty() || access(checked.c_str(), direct ? W_OK : W_OK | X_OK) != 0) {
     throw EInOutError("cannot write the report " + AFileName + ": " + std::strerror(errno));
   }
 }

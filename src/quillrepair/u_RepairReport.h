@@ -15,8 +15,9 @@ class TRepairReport {
   void Add(const std::string& ARelativeFile, const std::vector<TDroppedRecord>& ADropped);
   // Returns the whole CSV text.
   const std::string& Text() const { return FText; }
-  // Raises EInOutError when no file can be made as AFileName (its folder is missing or
-  // not writable), so that a run can say so before it repairs anything.
+  // Raises EInOutError when no file can be made as AFileName (its folder, or that of the
+  // file a link leads to, is missing or not writable; a device or named pipe is not
+  // writable), so that a run can say so before it repairs anything.
   static void CheckWritable(const std::string& AFileName);
   // Writes the text to AFileName whole (temporary file, sync, rename); raises EInOutError.
   void Write(const std::string& AFileName) const;

@@ -16,6 +16,7 @@
 #include "u_BtreeMetaPage.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
+#include "u_RepairReport.h"
 #include "u_TileDatabaseWriter.h"
 
 namespace {
@@ -148,6 +149,20 @@ TEST_F(FilePlacementTest, WritesThroughALinkAndIntoANamedPipe) {
   reader.join();
   EXPECT_EQ(read, "through");
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+}
+
+// The report is checked where it will be written: a device as it is, a file through a
+// link in the folder the link leads to.
+TEST(RepairReport, IsCheckedWritableWhereItIsWritten) {
+  if (!RunsUnprivileged()) return;
+  EXPECT_NO_THROW(TRepairReport::CheckWritable("/dev/null"));
+  TempDir dir;
+  const std::string closed = dir / "closed";
+  std::filesystem::create_directory(closed);
+  std::filesystem::create_symlink(closed + "/report.csv", dir / "link.csv");
+  chmod(closed.c_str(), 0555);
+  EXPECT_THROW(TRepairReport::CheckWritable(dir / "link.csv"), EInOutError);
+  chmod(closed.c_str(), 0755);
 }
 
 // As root the case is made in a folder open to all, with a file of root's that the
