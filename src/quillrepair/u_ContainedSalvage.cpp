@@ -1,6 +1,7 @@
 #include "u_ContainedSalvage.h"
 
 #include <string.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <vector>
@@ -23,6 +24,24 @@ std::string DescribeEnd(const TWorkerEnd& AEnd) {
 }  // namespace
 
 std::optional<TSalvageReply> TContainedSalvage::Run(const TSalvageRequest& ARequest) {
+  std::optional<TWorkerDone> done = Exchange(ARequest);
+  // libdb's DB->verify crashes on some damaged files that the salvage still reads: once
+  // more without it, into an empty target.
+  if (done && !done->Answered && done->End.Signal != 0 && !ARequest.Aggressive &&
+      !ARequest.SkipVerify &&
+      (ARequest.Target.empty() || truncate(ARequest.Target.c_str(), 0) == 0)) {
+    TSalvageRequest again = ARequest;
+    again.SkipVerify = true;
+    done = Exchange(again);
+  }
+  if (!done) return std::nullopt;
+  if (done->Answered) return DecodeSalvageReply(done->Reply);
+  TSalvageReply failed;
+  failed.Error = DescribeEnd(done->End);
+  return failed;
+}
+
+std::optional<TWorkerDone> TContainedSalvage::Exchange(const TSalvageRequest& ARequest) {
   FPool.Start({0, wjSalvage, EncodeSalvageRequest(ARequest)});
   std::vector<TWorkerDone> done;
   while (done.empty()) {
@@ -32,8 +51,5 @@ std::optional<TSalvageReply> TContainedSalvage::Run(const TSalvageRequest& ARequ
     }
     FPool.Wait(done, kStopCheck);
   }
-  if (done.front().Answered) return DecodeSalvageReply(done.front().Reply);
-  TSalvageReply failed;
-  failed.Error = DescribeEnd(done.front().End);
-  return failed;
+  return std::move(done.front());
 }

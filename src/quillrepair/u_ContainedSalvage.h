@@ -20,10 +20,13 @@ class TContainedSalvage {
 
   // Returns the job's reply, with Error set when the worker ended without one (it
   // crashed, was killed or broke the protocol); none when AStop was set meanwhile,
-  // which kills the worker at once.
+  // which kills the worker at once. A job that crashed runs once more without DB->verify.
   std::optional<TSalvageReply> Run(const TSalvageRequest& ARequest);
 
  private:
+  // Runs one job; returns how the worker ended it, none when AStop was set meanwhile.
+  std::optional<TWorkerDone> Exchange(const TSalvageRequest& ARequest);
+
   TWorkerPool FPool;
   const std::atomic<bool>& FStop;
 };

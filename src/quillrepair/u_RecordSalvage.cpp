@@ -112,10 +112,11 @@ int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASi
 
 }  // namespace
 
-TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive,
+TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive, bool ASkipVerify,
                                const TOnSalvagedRecord& AOnRecord, const TOnLostRecord& AOnLost) {
   if (!AAggressive) {
-    if (VerifyStructure(AFileName) == 0) return {ReadWithCursor(AFileName, AOnRecord), 0};
+    if (!ASkipVerify && VerifyStructure(AFileName) == 0)
+      return {ReadWithCursor(AFileName, AOnRecord), 0};
     if (std::optional<TSalvageOutcome> pages = SalvagePages(AFileName, AOnRecord, AOnLost))
       return *pages;
   }

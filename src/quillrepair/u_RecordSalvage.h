@@ -15,6 +15,7 @@
 
 // Returns how the salvage went; every record found is handed to AOnRecord first, in the
 // order salvage yields them, and the key of every record whose value is lost to AOnLost.
-// An exception raised by either ends the salvage and goes on to the caller.
-TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive,
+// An exception raised by either ends the salvage and goes on to the caller. ASkipVerify
+// leaves out the DB->verify that picks the cursor, for a file on which it crashed.
+TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive, bool ASkipVerify,
                                const TOnSalvagedRecord& AOnRecord, const TOnLostRecord& AOnLost);

@@ -19,7 +19,7 @@ constexpr size_t kMaxListedDropped = 200000;
 void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply& AReply) {
   TRecordFilter filter(AKept, ARequest.CheckRecords);
   const TSalvageOutcome salvage = SalvageRecords(
-      ARequest.FileName, ARequest.Aggressive,
+      ARequest.FileName, ARequest.Aggressive, ARequest.SkipVerify,
       [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); },
       [&filter](const uint8_t* AKey, int32_t AKeySize, const std::string& AReason) {
         filter.TakeLost(AKey, AKeySize, AReason);
@@ -58,6 +58,7 @@ std::string EncodeSalvageRequest(const TSalvageRequest& ARequest) {
       .Int(ARequest.Aggressive)
       .Int(ARequest.CheckRecords)
       .Int(ARequest.PageSize)
+      .Int(ARequest.SkipVerify)
       .Bytes();
 }
 
@@ -69,6 +70,7 @@ TSalvageRequest DecodeSalvageRequest(std::string_view APayload) {
   request.Aggressive = reader.Int() != 0;
   request.CheckRecords = reader.Int() != 0;
   request.PageSize = static_cast<uint32_t>(reader.Int());
+  request.SkipVerify = reader.Int() != 0;
   return request;
 }
 

@@ -18,6 +18,7 @@ struct TSalvageRequest {
   bool Aggressive = false;
   bool CheckRecords = true;  // false keeps every record
   uint32_t PageSize = 1024;  // of the database written to Target
+  bool SkipVerify = false;   // libdb's DB->verify crashed on the file: salvage without it
 };
 
 struct TSalvageReply {

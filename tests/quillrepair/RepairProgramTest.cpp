@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -258,6 +260,34 @@ TEST_F(RepairProgramTest, CrashOfTheSalvageCostsOnlyThatFile) {
   EXPECT_EQ(ReadFileText(Path(kDamaged)), original);
   EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
   EXPECT_EQ(ScanStatuses().at(kBadRecords), "OK");
+}
+
+// libdb's DB->verify aborts on a value that runs one byte past its leaf page, which the
+// salvage still reads: the file is repaired as the pipeline repairs it.
+TEST_F(RepairProgramTest, FileOnWhichLibdbsVerifyCrashesIsStillRepaired) {
+  const std::string file = Path(kDamaged);
+  ASSERT_TRUE(MakeTileFile(file, {"--records", "250", "--meta"}));
+  std::string bytes = ReadFileText(file);
+  constexpr uint32_t kPage = 1024;
+  uint32_t pageSize;
+  std::memcpy(&pageSize, &bytes[20], sizeof pageSize);
+  ASSERT_EQ(pageSize, kPage);
+  size_t leaf = kPage;
+  while (leaf < bytes.size() && bytes[leaf + 25] != 5) leaf += kPage;
+  ASSERT_LT(leaf, bytes.size());
+  uint16_t at;
+  std::memcpy(&at, &bytes[leaf + 28], sizeof at);
+  const uint16_t pastPage = static_cast<uint16_t>(kPage - at - 2);
+  std::memcpy(&bytes[leaf + at], &pastPage, sizeof pastPage);
+  FDir.Write("cache/" + std::string(kDamaged), bytes);
+  ASSERT_EQ(RunProcess({"db5.3_verify", "-q", file}).ExitCode, 128 + SIGABRT);
+  VerifyDeep();
+  const TProcessResult run = Repair({"--jobs", "1"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(PassesDbVerify(file));
+  const TRecordMap kept = DumpedRecords(file);
+  EXPECT_FALSE(kept.empty());
+  EXPECT_EQ(kept, ScrubbedSalvage(file + ".bad"));
 }
 
 // An interrupt at each step of a repair, by Ctrl-C and by kill -9: the path always holds
