@@ -60,7 +60,7 @@ struct TItemBytes {
   int32_t Size = 0;
 };
 
-enum class TItemRead { Read, Deleted, Damaged };
+enum class TItemRead { Read, Deleted, Damaged, Ended };
 
 class TPageSalvage {
  public:
@@ -92,19 +92,28 @@ class TPageSalvage {
   }
 
   // Hands on the key/value pairs of the leaf page in FLeaf: items 0 and 1, 2 and 3, ...
+  // As libdb's salvage reads it, the index ends at its count or where it meets the lowest
+  // item it pointed to, so that a damaged count neither loses items nor makes ever more.
+  // Where the count and the items' start agree, an item inside the index is a damaged
+  // entry's and does not end it.
   void SalvageLeaf(uint32_t APage) {
-    const size_t entries = EntryCount();
+    const size_t entries = HalfAt(FLeaf, kEntriesAt);
+    const size_t itemsAt = HalfAt(FLeaf, kFreeOffsetAt);
+    FIndexEnd = itemsAt <= FPageSize && kHeaderSize + 2 * entries <= itemsAt
+                    ? kHeaderSize + 2 * entries
+                    : 0;
+    FLowestItem = FPageSize;
     for (size_t i = 0; i < entries; i += 2) {
       TItemBytes key;
-      const TItemRead keyRead = ReadItem(APage, i, entries, FKeyStore, key);
+      const TItemRead keyRead = ReadItem(APage, i, FKeyStore, key);
+      if (keyRead == TItemRead::Ended) return;
       TItemBytes value;
-      const TItemRead valueRead = i + 1 < entries
-                                      ? ReadItem(APage, i + 1, entries, FValueStore, value)
-                                      : TItemRead::Damaged;
+      const TItemRead valueRead =
+          i + 1 < entries ? ReadItem(APage, i + 1, FValueStore, value) : TItemRead::Ended;
       if (keyRead == TItemRead::Deleted || valueRead == TItemRead::Deleted) continue;
       if (keyRead == TItemRead::Damaged)
         ++FOutcome.Unreadable;
-      else if (valueRead == TItemRead::Damaged)
+      else if (valueRead != TItemRead::Read)
         FOnLost(key.Data, key.Size,
                 i + 1 < entries ? DamagedPage(FBrokenPage) : "Key without a value");
       else
@@ -112,31 +121,17 @@ class TPageSalvage {
     }
   }
 
-  // Returns how many items of the leaf page in FLeaf to read: the count, where it fits
-  // before the start of the items; else, as libdb's salvage reads a damaged header, the
-  // index up to the lowest item it points to, so that neither a damaged count nor a
-  // damaged start makes items of the index's bytes or loses the items.
-  size_t EntryCount() const {
-    const size_t entries = HalfAt(FLeaf, kEntriesAt);
-    const size_t itemsAt = HalfAt(FLeaf, kFreeOffsetAt);
-    if (itemsAt <= FPageSize && kHeaderSize + 2 * entries <= itemsAt) return entries;
-    size_t lowest = FPageSize;
-    size_t count = 0;
-    for (; count < entries && kHeaderSize + 2 * (count + 1) <= lowest; ++count) {
-      const size_t at = HalfAt(FLeaf, kHeaderSize + 2 * count);
-      if (at >= kHeaderSize + 2 * (count + 1)) lowest = std::min(lowest, at);
-    }
-    return count;
-  }
-
   // Reads item AIndex of the leaf page APage in FLeaf; the bytes of an overflow item go
-  // to AStore. A damaged item leaves the page where it broke in FBrokenPage.
-  TItemRead ReadItem(uint32_t APage, size_t AIndex, size_t AEntries, std::vector<uint8_t>& AStore,
+  // to AStore. A damaged item leaves the page where it broke in FBrokenPage. An item lies
+  // after its own place in the index, and the index ends where it meets an item.
+  TItemRead ReadItem(uint32_t APage, size_t AIndex, std::vector<uint8_t>& AStore,
                      TItemBytes& AItem) {
     FBrokenPage = APage;
-    const size_t at = HalfAt(FLeaf, kHeaderSize + 2 * AIndex);
-    if (at < kHeaderSize + 2 * AEntries || at + kDataItemHeader > FPageSize)
-      return TItemRead::Damaged;
+    const size_t slot = kHeaderSize + 2 * AIndex;
+    if (slot + 2 > FLowestItem) return TItemRead::Ended;
+    const size_t at = HalfAt(FLeaf, slot);
+    if (at <= slot || at + kDataItemHeader > FPageSize) return TItemRead::Damaged;
+    if (at >= FIndexEnd) FLowestItem = std::min(FLowestItem, at);
     const uint8_t type = FLeaf[at + kItemTypeAt];
     if ((type & kDeletedMark) != 0) return TItemRead::Deleted;
     if (type == kDataItem) {
@@ -185,6 +180,8 @@ class TPageSalvage {
   std::vector<uint8_t> FKeyStore;
   std::vector<uint8_t> FValueStore;
   uint32_t FBrokenPage = 0;
+  size_t FIndexEnd = 0;    // of the leaf page, as its count says where the header agrees
+  size_t FLowestItem = 0;  // of the items of the leaf page read so far past FIndexEnd
   TSalvageOutcome FOutcome;
 };
 

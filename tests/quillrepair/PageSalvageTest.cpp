@@ -201,6 +201,23 @@ INSTANTIATE_TEST_SUITE_P(
                      p.Put<uint16_t>(Leaf(p), kFreeOffsetAt, 0xffff);
                    },
                    0, 0},
+        TPatchCase{"RecordLeftInTheFreeSpaceUnderADamagedCount",
+                   [](TPages& p) {
+                     // Record 0 lost from its place; a copy of it below where a count
+                     // too large ends the index, as a split leaves old items behind.
+                     const uint32_t leaf = Leaf(p);
+                     const auto count = p.Get<uint16_t>(leaf, kEntriesAt);
+                     const size_t copy = kIndexAt + 2 * count + 8;
+                     for (size_t item = 0; item < 2; ++item) {
+                       const auto at = p.Get<uint16_t>(leaf, kIndexAt + 2 * item);
+                       for (size_t b = 0; b < 12; ++b)
+                         p.Put<uint8_t>(leaf, copy + 12 * item + b, p.Get<uint8_t>(leaf, at + b));
+                       p.Put<uint16_t>(leaf, kIndexAt + 2 * (count + item), copy + 12 * item);
+                     }
+                     p.Put<uint16_t>(leaf, kIndexAt + 2, 0xfff0);
+                     p.Put<uint16_t>(leaf, kEntriesAt, count + 40);
+                   },
+                   0, 1},
         TPatchCase{"DeletedRecordStaysDeleted",
                    [](TPages& p) {
                      const auto at = p.Get<uint16_t>(Leaf(p), kIndexAt);
