@@ -164,6 +164,8 @@ class TPageSalvage {
       if (size > room || AStore.size() + size > ALength || ALength > INT32_MAX) return false;
       AStore.insert(AStore.end(), FOverflow.begin() + kHeaderSize,
                     FOverflow.begin() + kHeaderSize + size);
+      // A whole value needs no more pages, whatever a damaged last one says follows.
+      if (AStore.size() == ALength) return true;
       page = WordAt(FOverflow, kNextPageAt);
     }
     return AStore.size() == ALength;

@@ -122,8 +122,15 @@ TEST_F(PageSalvageTest, EveryPageOverwrittenInTurnKeepsAtLeastWhatThePipelineKee
   }
 }
 
-// The first overflow chain and the first leaf page of the file.
-uint32_t Chain(const TPages& APages) { return APages.First(kOverflowPage); }
+// The first overflow page that its chain goes on from, and the first leaf page of the file.
+uint32_t Chain(const TPages& APages) {
+  for (uint32_t page = 1; page < APages.Count(); ++page) {
+    if (APages.Get<uint8_t>(page, kTypeAt) == kOverflowPage &&
+        APages.Get<uint32_t>(page, kNextAt) != 0)
+      return page;
+  }
+  return 0;
+}
 uint32_t Leaf(const TPages& APages) { return APages.First(kLeafPage); }
 
 // A record whose value is lost is dropped and named for the report with its key, beside
@@ -189,6 +196,13 @@ INSTANTIATE_TEST_SUITE_P(
                    [](TPages& p) { p.Put<uint32_t>(Chain(p), kNextAt, Chain(p)); }, 1, 1},
         TPatchCase{"OverflowChainLeavesTheFile",
                    [](TPages& p) { p.Put<uint32_t>(Chain(p), kNextAt, 0x7fffffff); }, 1, 1},
+        TPatchCase{"LastOverflowPageLeadsOutOfTheFile",
+                   [](TPages& p) {
+                     uint32_t last = Chain(p);
+                     while (p.Get<uint32_t>(last, kNextAt) != 0) last = p.Get<uint32_t>(last, kNextAt);
+                     p.Put<uint32_t>(last, kNextAt, 0x7fffffff);
+                   },
+                   0, 0},
         TPatchCase{"OverflowPageClaimsMoreThanItHolds",
                    [](TPages& p) { p.Put<uint16_t>(Chain(p), kFreeOffsetAt, 0xffff); }, 1, 1},
         TPatchCase{"ValueOutsideItsPage",
