@@ -183,9 +183,8 @@ std::string ReplacedPath(const std::string& APath) {
     if (size < 0) return "";
     target.resize(static_cast<size_t>(size));
     const size_t slash = path.rfind('/');
-    path = target.front() == '/' || slash == std::string::npos
-               ? target
-               : path.substr(0, slash + 1) + target;
+    path = target.front() == '/' || slash == std::string::npos ? target
+                                                               : path.substr(0, slash + 1) + target;
   }
   errno = ELOOP;
   return "";

@@ -24,6 +24,7 @@ constexpr size_t kTypeAt = 25;
 constexpr size_t kHeaderSize = 26;
 
 constexpr uint8_t kLeafPage = 5;
+constexpr uint64_t kChainReadsPerPage = 4;
 constexpr uint8_t kOverflowPage = 7;
 
 // An item on a leaf page: its type byte at 2, the deleted mark in its top bit. A data
@@ -150,16 +151,18 @@ class TPageSalvage {
 
   // Gathers the ALength bytes of the overflow chain that starts at page AFirst into
   // AStore; returns false, with the page that broke it in FBrokenPage, when the chain is
-  // not whole: a page out of the file or of another type, a loop, a length that differs.
+  // not whole: a page out of the file or of another type, a loop, a length that differs,
+  // or the file's reads of overflow pages used up (many items sharing one long chain).
   bool ReadChain(uint32_t AFirst, uint32_t ALength, std::vector<uint8_t>& AStore) {
     AStore.clear();
     const size_t room = FPageSize - kHeaderSize;
     uint32_t page = AFirst;
     for (uint64_t pages = 0; page != 0; ++pages) {
       FBrokenPage = page;
-      if (page >= FPageCount || pages >= FPageCount || !ReadPage(page, FOverflow) ||
-          FOverflow[kTypeAt] != kOverflowPage)
+      if (page >= FPageCount || pages >= FPageCount || FChainReadsLeft == 0 ||
+          !ReadPage(page, FOverflow) || FOverflow[kTypeAt] != kOverflowPage)
         return false;
+      --FChainReadsLeft;
       const size_t size = HalfAt(FOverflow, kFreeOffsetAt);
       if (size > room || AStore.size() + size > ALength || ALength > INT32_MAX) return false;
       AStore.insert(AStore.end(), FOverflow.begin() + kHeaderSize,
@@ -182,6 +185,9 @@ class TPageSalvage {
   std::vector<uint8_t> FKeyStore;
   std::vector<uint8_t> FValueStore;
   uint32_t FBrokenPage = 0;
+  // Every overflow page belongs to one chain, read once for each item that leads to it:
+  // a few reads a page serve even copies of leaf pages, and bound the work on any file.
+  uint64_t FChainReadsLeft = kChainReadsPerPage * uint64_t{FPageCount} + kChainReadsPerPage;
   size_t FIndexEnd = 0;    // of the leaf page, as its count says where the header agrees
   size_t FLowestItem = 0;  // of the items of the leaf page read so far past FIndexEnd
   TSalvageOutcome FOutcome;

@@ -24,10 +24,10 @@ void TRepairReport::CheckWritable(const std::string& AFileName) {
   // its folder.
   const std::string target = ReplacedPath(AFileName);
   struct stat state;
-  const bool direct = !target.empty() && stat(target.c_str(), &state) == 0 &&
-                      !S_ISREG(state.st_mode);
+  const bool direct =
+      !target.empty() && stat(target.c_str(), &state) == 0 && !S_ISREG(state.st_mode);
   const size_t slash = target.rfind('/');
-  const std::string checked = direct                      ? target
+  const std::string checked = direct                       ? target
                               : slash == std::string::npos ? "."
                                                            : target.substr(0, slash + 1);
   if (target.empty() || access(checked.c_str(), direct ? W_OK : W_OK | X_OK) != 0) {

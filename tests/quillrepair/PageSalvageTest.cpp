@@ -199,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPatchCase{"LastOverflowPageLeadsOutOfTheFile",
                    [](TPages& p) {
                      uint32_t last = Chain(p);
-                     while (p.Get<uint32_t>(last, kNextAt) != 0) last = p.Get<uint32_t>(last, kNextAt);
+                     while (p.Get<uint32_t>(last, kNextAt) != 0)
+                       last = p.Get<uint32_t>(last, kNextAt);
                      p.Put<uint32_t>(last, kNextAt, 0x7fffffff);
                    },
                    0, 0},
