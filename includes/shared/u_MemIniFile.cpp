@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "u_ConfigValueConvert.h"
@@ -44,12 +43,11 @@ std::string ErrorText(int AErrno) { return std::strerror(AErrno); }
   throw EWriteError("Cannot write file \"" + AFileName + "\". " + ErrorText(AErrno));
 }
 
-// Returns the file a save writes: the target of a link, so the link itself stays.
+// Returns the file a save writes: the target of a link, so the link itself stays; the
+// name itself when its links cannot be followed.
 std::string SaveTarget(const std::string& AFileName) {
-  std::error_code ec;
-  if (!std::filesystem::is_symlink(AFileName, ec)) return AFileName;
-  const auto target = std::filesystem::weakly_canonical(AFileName, ec);
-  return ec ? AFileName : target.string();
+  std::string target = ReplacedPath(AFileName);
+  return target.empty() ? AFileName : target;
 }
 
 // Overwrites the regular file APath with ABytes in place and flushes it; returns errno on
