@@ -36,12 +36,14 @@ void FillNameTemplate(std::string& ATemplate) {
     ATemplate[i] = kLetters[pick(random)];
 }
 
-int TFileReplacement::Create(const std::string& ATarget, std::string ATemplate,
+int TFileReplacement::Create(const std::string& ATarget, std::string_view AMark,
                              const struct stat* AOld) {
-  const int fd = CreateFromTemplate(ATemplate);
+  std::string name = ATarget;
+  name.append(AMark).append(kPlaceholder);
+  const int fd = CreateFromTemplate(name);
   if (fd < 0) return errno;
   FFd = fd;
-  FName = std::move(ATemplate);
+  FName = std::move(name);
   FTarget = ATarget;
   if (AOld == nullptr) return 0;
   // Only root may give the file its old owner; for others the refusal leaves it theirs,

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 // Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
 // REQUIRES: ATemplate ends in "XXXXXX".
@@ -20,10 +21,10 @@ class TFileReplacement {
   TFileReplacement(const TFileReplacement&) = delete;
   TFileReplacement& operator=(const TFileReplacement&) = delete;
 
-  // Makes the temporary file for ATarget from ATemplate, a path in the target's folder
-  // ending in "XXXXXX" (replaced by random letters), with AOld's permission bits and
-  // owner (AOld null: a new file's, 0666 less the umask). REQUIRES: not created before.
-  int Create(const std::string& ATarget, std::string ATemplate, const struct stat* AOld);
+  // Makes the temporary file for ATarget beside it, named ATarget, AMark and six random
+  // letters, with AOld's permission bits and owner (AOld null: a new file's, 0666 less
+  // the umask). REQUIRES: not created before.
+  int Create(const std::string& ATarget, std::string_view AMark, const struct stat* AOld);
   // Returns the temporary file's descriptor, open for writing; -1 once committed.
   int Fd() const { return FFd; }
   const std::string& TemporaryName() const { return FName; }

@@ -269,8 +269,7 @@ void TMemIniFile::UpdateFile() const {
   // The rename below would replace a read-only file; such a file is kept as it is.
   if (hadOld && access(target.c_str(), W_OK) != 0) RaiseCreateError(FFileName, errno);
   TFileReplacement replacement;
-  if (const int createErr =
-          replacement.Create(target, target + ".~XXXXXX", hadOld ? &old : nullptr)) {
+  if (const int createErr = replacement.Create(target, ".~", hadOld ? &old : nullptr)) {
     // A folder that takes no new file: the writable old file is overwritten in place.
     if (!hadOld || (createErr != EACCES && createErr != EPERM)) {
       RaiseCreateError(FFileName, createErr);

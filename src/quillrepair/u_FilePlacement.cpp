@@ -171,8 +171,7 @@ void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
     return;
   }
   TFileReplacement replacement;
-  int error = replacement.Create(target, target + std::string(kReportMark) + "XXXXXX",
-                                 hadOld ? &old : nullptr);
+  int error = replacement.Create(target, kReportMark, hadOld ? &old : nullptr);
   if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
   if (error != 0) {
     errno = error;

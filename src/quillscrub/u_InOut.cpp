@@ -285,9 +285,7 @@ void TOutputWriter::Open(const std::string& AFileName) {
 void TOutputWriter::OpenTemporary(const std::string& AFileName, const struct stat* AOld) {
   const std::string target = ReplacedPath(AFileName);
   if (target.empty()) RaiseInOutError(errno);
-  if (const int error =
-          FReplacement.Create(target, target + std::string(kTempFileInfix) + "XXXXXX", AOld))
-    RaiseInOutError(error);
+  if (const int error = FReplacement.Create(target, kTempFileInfix, AOld)) RaiseInOutError(error);
   FFd = FReplacement.Fd();
   FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());
   FTargetExisted = AOld != nullptr;

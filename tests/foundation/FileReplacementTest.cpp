@@ -28,7 +28,7 @@ TEST(FileReplacement, CommitPutsTheNewBytesInPlaceWithTheOldBits) {
   struct stat old {};
   ASSERT_EQ(stat(file.c_str(), &old), 0);
   TFileReplacement replacement;
-  ASSERT_EQ(replacement.Create(file, file + ".~XXXXXX", &old), 0);
+  ASSERT_EQ(replacement.Create(file, ".~", &old), 0);
   EXPECT_EQ(replacement.TemporaryName().rfind(file + ".~", 0), 0u);
   EXPECT_EQ(ReadFileText(file), "old");
   ASSERT_TRUE(WriteFully(replacement.Fd(), "new"));
@@ -44,7 +44,7 @@ TEST(FileReplacement, WithoutCommitTheOldFileStaysAndTheTemporaryGoes) {
   const std::string file = dir.Write("a.ini", "old");
   {
     TFileReplacement replacement;
-    ASSERT_EQ(replacement.Create(file, file + ".~XXXXXX", nullptr), 0);
+    ASSERT_EQ(replacement.Create(file, ".~", nullptr), 0);
     ASSERT_TRUE(WriteFully(replacement.Fd(), "half"));
   }
   EXPECT_EQ(ReadFileText(file), "old");
@@ -56,7 +56,7 @@ TEST(FileReplacement, ANewFileHasTheBitsTheUmaskLeaves) {
   const std::string file = dir / "new.csv";
   const mode_t mask = umask(027);
   TFileReplacement replacement;
-  const int created = replacement.Create(file, file + ".~XXXXXX", nullptr);
+  const int created = replacement.Create(file, ".~", nullptr);
   umask(mask);
   ASSERT_EQ(created, 0);
   ASSERT_EQ(replacement.Commit(), 0);
@@ -66,8 +66,7 @@ TEST(FileReplacement, ANewFileHasTheBitsTheUmaskLeaves) {
 TEST(FileReplacement, AFolderThatTakesNoFileIsTheError) {
   TempDir dir;
   TFileReplacement replacement;
-  EXPECT_EQ(replacement.Create(dir / "no/such/a.ini", dir / "no/such/a.ini.~XXXXXX", nullptr),
-            ENOENT);
+  EXPECT_EQ(replacement.Create(dir / "no/such/a.ini", ".~", nullptr), ENOENT);
   EXPECT_FALSE(replacement.InPlace());
 }
 
