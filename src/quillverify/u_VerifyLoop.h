@@ -14,7 +14,7 @@
 #include "u_OpenForWritingIndex.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyRecorder.h"
-#include "u_VerifyRun.h"
+#include "u_VerifyTestHooks.h"
 #include "u_WorkerPool.h"
 
 class TVerifyLoop {
