@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "u_CsvJsonText.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
 #include "u_FileSystem.h"
-#include "u_QuillScanOutput.h"
 
 void TRepairReport::Add(const std::string& ARelativeFile,
                         const std::vector<TDroppedRecord>& ADropped) {

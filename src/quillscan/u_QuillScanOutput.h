@@ -50,10 +50,3 @@ class TScanResultWriter {
 // Writes the rows (numbered in their order) and the totals in AFormat.
 void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
                      const TStatRec& AStat, TOutputFormat AFormat);
-
-// Returns the field as csv: quoted, with doubled quotes, when it holds a comma, a quote or
-// a line break.
-std::string CsvField(std::string_view AText);
-// Returns the text as a json string with its quotes; bytes that are not UTF-8 are read as
-// Windows-1252 so that the result is always valid UTF-8.
-std::string JsonString(std::string_view AText);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "u_CsvJsonText.h"
 #include "u_FileListCells.h"
 #include "u_QuillScanOutput.h"
 
