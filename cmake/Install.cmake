@@ -78,7 +78,7 @@ quill_install_docs(quillmap cli)
 
 if(TARGET quillview)
   quill_install_program(quillview gui)
-  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/src/quillview/quillview.desktop
+  install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/apps/quillview/quillview.desktop
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT gui)
   quill_install_icon(quillview gui)
   quill_install_docs(quillmap-gui gui)

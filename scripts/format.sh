@@ -6,4 +6,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mode=(-i)
 [ "${1:-}" = "--check" ] && mode=(--dry-run --Werror)
 cd "$root"
-find src includes tests bench fuzz -name '*.cpp' -o -name '*.h' | sort | xargs clang-format "${mode[@]}"
+find lib apps tools tests bench fuzz -name '*.cpp' -o -name '*.h' | sort | xargs clang-format "${mode[@]}"

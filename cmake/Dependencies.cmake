@@ -1,0 +1,23 @@
+# The system libraries the build uses, found once (Debian 12 packages). libdeflate and
+# libdb come without CMake files of their own and get an imported target each here.
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(SQLite3 REQUIRED)
+# The option reader's command-line library (Debian's libcli11-dev, header only).
+find_package(CLI11 REQUIRED)
+
+find_path(QUILL_DEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+find_library(QUILL_DEFLATE_LIBRARY deflate REQUIRED)
+add_library(quill::deflate UNKNOWN IMPORTED)
+set_target_properties(quill::deflate PROPERTIES
+  IMPORTED_LOCATION ${QUILL_DEFLATE_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${QUILL_DEFLATE_INCLUDE_DIR})
+
+find_path(QUILL_DB_INCLUDE_DIR db.h REQUIRED)
+find_library(QUILL_DB_LIBRARY NAMES db-5.3 db REQUIRED)
+add_library(quill::db UNKNOWN IMPORTED)
+set_target_properties(quill::db PROPERTIES
+  IMPORTED_LOCATION ${QUILL_DB_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${QUILL_DB_INCLUDE_DIR})
+
+if(QUILL_BUILD_GUI)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+endif()
