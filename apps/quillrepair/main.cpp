@@ -7,15 +7,18 @@
 #include "u_RepairOptions.h"
 #include "u_RepairRun.h"
 #include "u_SalvageJob.h"
+#include "u_TestControl.h"
 #include "u_WorkerMain.h"
 
 int main(int argc, char** argv) {
-  const int worker = RunWorkerIfAsked(argc, argv, {{wjSalvage, HandleSalvageJob}});
+  const TTestControl testControl = TestControlFromEnvironment();
+  const int worker =
+      RunWorkerIfAsked(argc, argv, {{wjSalvage, MakeSalvageJobHandler(testControl)}});
   if (worker != kNotAWorker) return worker;
   TRepairOptions options;
   const TOptionReader reader = RepairOptionReader(options);
-  return RunMain(reader, argc, argv, [&options] {
+  return RunMain(reader, argc, argv, [&options, &testControl] {
     const TInterruptFlag interrupt;
-    return TRepairRun(options, std::cout, std::cerr, interrupt.Flag()).Execute();
+    return TRepairRun(options, testControl, std::cout, std::cerr, interrupt.Flag()).Execute();
   });
 }

@@ -164,7 +164,7 @@ int TRepairRun::Execute() {
   TOutcomeSink sink(root, *cache, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
   const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
-  const TRepairTestHook hook(FStop);
+  const TRepairTestHook hook(FControl, FStop);
   const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive}, hook, FStop);
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
   // Releasing the front closes the database before the summary.

@@ -9,13 +9,15 @@
 #include <ostream>
 
 #include "u_RepairOptions.h"
+#include "u_TestControl.h"
 
 class TRepairRun {
  public:
+  // AControl: the repair pause of the tests.
   // REQUIRES: AOut, AErr and AStop outlive the run.
-  TRepairRun(const TRepairOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
-             const std::atomic<bool>& AStop)
-      : FOptions(AOptions), FOut(AOut), FErr(AErr), FStop(AStop) {}
+  TRepairRun(const TRepairOptions& AOptions, const TTestControl& AControl, std::ostream& AOut,
+             std::ostream& AErr, const std::atomic<bool>& AStop)
+      : FOptions(AOptions), FControl(AControl), FOut(AOut), FErr(AErr), FStop(AStop) {}
 
   // Returns the exit status: kExitOk when every file was done, kExitInterrupted after
   // Ctrl-C, kExitFailed when a file failed, a repair could not be recorded, nothing was
@@ -25,6 +27,7 @@ class TRepairRun {
 
  private:
   const TRepairOptions FOptions;
+  const TTestControl FControl;
   std::ostream& FOut;
   std::ostream& FErr;
   const std::atomic<bool>& FStop;

@@ -61,9 +61,9 @@ int TVerifyRun::Execute() {
     try {
       TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Jobs.size())),
                        FWorker);
-      TVerifyWriter writer(*cache, report, FHooks.WriterHold);
+      TVerifyWriter writer(*cache, report, FControl.WriterHold);
       writer.Start();
-      TVerifyLoop(FOptions.Deep, FHooks, plan, pool, FStop).Run([&writer](TVerifyRecord ARecord) {
+      TVerifyLoop(FOptions.Deep, FControl, plan, pool, FStop).Run([&writer](TVerifyRecord ARecord) {
         writer.Push(std::move(ARecord));
       });
     } catch (const EWorkerStart& e) {

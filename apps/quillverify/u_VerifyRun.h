@@ -5,7 +5,7 @@
 // the Error and Busy lines and the summary on AOut, problems on AErr, and the progress
 // bar on standard error when that is a terminal.
 // The workers are AWorker started again: a program that makes a run (quillverify, the
-// window) must call RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler()}})
+// window) must call RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler(...)}})
 // at the very top of its main. Execute may run on any one thread of a program that runs
 // threads; that thread must live until Execute returns.
 #pragma once
@@ -15,16 +15,17 @@
 #include <string>
 
 #include "u_ExitStatus.h"
+#include "u_TestControl.h"
 #include "u_VerifyOptions.h"
-#include "u_VerifyTestHooks.h"
 
 class TVerifyRun {
  public:
-  // AWorker: the program that runs the verify jobs (this one, started again).
+  // AWorker: the program that runs the verify jobs (this one, started again). AControl: the
+  // verify pause and the writer hold of the tests.
   // REQUIRES: AOut, AErr and AStop outlive the run.
-  TVerifyRun(const TVerifyOptions& AOptions, std::string AWorker, const TVerifyTestHooks& AHooks,
+  TVerifyRun(const TVerifyOptions& AOptions, std::string AWorker, const TTestControl& AControl,
              std::ostream& AOut, std::ostream& AErr, const std::atomic<bool>& AStop)
-      : FOptions(AOptions), FWorker(std::move(AWorker)), FHooks(AHooks), FOut(AOut), FErr(AErr),
+      : FOptions(AOptions), FWorker(std::move(AWorker)), FControl(AControl), FOut(AOut), FErr(AErr),
         FStop(AStop) {}
 
   // Returns the exit code: kExitOk when the run completed, kExitInterrupted after Ctrl-C,
@@ -35,7 +36,7 @@ class TVerifyRun {
  private:
   const TVerifyOptions FOptions;
   const std::string FWorker;
-  const TVerifyTestHooks FHooks;
+  const TTestControl FControl;
   std::ostream& FOut;
   std::ostream& FErr;
   const std::atomic<bool>& FStop;

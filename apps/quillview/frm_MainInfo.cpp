@@ -135,7 +135,7 @@ TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
   settings.DbFileName = AOptions.DbFileName.empty() ? kVerifyCacheFileName : AOptions.DbFileName;
   settings.WorkerExecutable =
       AOptions.WorkerExecutable.empty() ? SelfExecutable() : AOptions.WorkerExecutable;
-  settings.VerifyPause = AOptions.VerifyPause;
+  settings.TestControl = AOptions.TestControl;
   settings.Threads = AOptions.ActionThreads ? AOptions.ActionThreads
                                             : std::max(1u, std::thread::hardware_concurrency());
   return settings;

@@ -9,7 +9,6 @@
 
 #include <QWidget>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@
 #include "u_CacheScan.h"
 #include "u_FileActions.h"
 #include "u_FileListModel.h"
+#include "u_TestControl.h"
 
 class QCheckBox;
 class QMenuBar;
@@ -33,11 +33,11 @@ class QTreeView;
 
 // How the window starts besides its settings.
 struct TMainInfoStartOptions {
-  std::optional<std::string> CachePath;      // put into the path box in place of the stored one
-  std::string DbFileName;                    // the verification database; empty: the scan's name
-  std::string WorkerExecutable;              // serves verify and salvage jobs; empty: this program
-  std::chrono::milliseconds VerifyPause{0};  // a wait before each verified file, for tests
+  std::optional<std::string> CachePath;  // put into the path box in place of the stored one
+  std::string DbFileName;                // the verification database; empty: the scan's name
+  std::string WorkerExecutable;          // serves verify and salvage jobs; empty: this program
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
+  TTestControl TestControl;    // the hooks of the verifications and repairs
 };
 
 class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileActionsHost {

@@ -8,6 +8,7 @@
 #include "frm_MainInfo.h"
 #include "u_ProgramShell.h"
 #include "u_SalvageJob.h"
+#include "u_TestControl.h"
 #include "u_VerifyJob.h"
 #include "u_ViewOptions.h"
 #include "u_WorkerMain.h"
@@ -41,11 +42,14 @@ int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  const TTestControl testControl = TestControlFromEnvironment();
   // The window's verifications and repairs run their jobs in workers of this program.
-  const int worker = RunWorkerIfAsked(
-      argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  const int worker = RunWorkerIfAsked(argc, argv,
+                                      {{wjVerify, MakeVerifyJobHandler(testControl)},
+                                       {wjSalvage, MakeSalvageJobHandler(testControl)}});
   if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
+  options.TestControl = testControl;
   return RunMain(ViewOptionReader(options), argc, argv,
                  [&] { return RunInspector(options, argc, argv); });
 }

@@ -176,7 +176,7 @@ void TFileActions::VerifyFiles(std::vector<std::string> AFiles) {
   request.Files = std::move(AFiles);
   request.Threads = FSettings.Threads;
   request.WorkerExecutable = FSettings.WorkerExecutable;
-  request.Pause = FSettings.VerifyPause;
+  request.TestControl = FSettings.TestControl;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
 }
 
@@ -193,6 +193,7 @@ void TFileActions::actRepairSelectedClick() {
   request.DbFileName = FSettings.DbFileName;
   request.Threads = FSettings.Threads;
   request.WorkerExecutable = FSettings.WorkerExecutable;
+  request.TestControl = FSettings.TestControl;
   StartAction(StartRepairAction(request), QStringLiteral("Repair"));
 }
 

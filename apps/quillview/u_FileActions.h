@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QString>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "t_CacheScan.h"
 #include "u_ActionRows.h"
 #include "u_CacheAction.h"
+#include "u_TestControl.h"
 
 class QAction;
 class QLabel;
@@ -47,8 +47,8 @@ class IFileActionsHost {
 struct TFileActionSettings {
   std::string DbFileName;
   std::string WorkerExecutable;  // serves verify and salvage jobs
-  std::chrono::milliseconds VerifyPause{0};
   unsigned Threads = 1;
+  TTestControl TestControl;
 };
 
 class TFileActions : public QObject {

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "u_CacheAction.h"
+#include "u_TestControl.h"
 
 struct TRepairRequest {
   std::string DbFileName;
   std::vector<std::string> Files;  // full paths; only those recorded Error and unchanged
   unsigned Threads = 1;
   std::string WorkerExecutable;  // a program that serves salvage jobs (RunWorkerIfAsked)
+  TTestControl TestControl;      // its RepairPause: the step every repair stops at
 };
 
 // Starts repairing: a file that is not to be repaired, cannot be, or fails is a problem.

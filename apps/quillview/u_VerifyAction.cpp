@@ -39,10 +39,9 @@ void Verify(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
   if (plan.Jobs.empty()) return;
   TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(ARequest.Threads, plan.Jobs.size())),
                    ARequest.WorkerExecutable);
-  TVerifyTestHooks hooks;
-  hooks.WorkerPause = ARequest.Pause;
   TVerifyRecorder recorder(ACache);
-  TVerifyLoop(false, hooks, plan, pool, AAction.StopFlag()).Run([&](TVerifyRecord ARecord) {
+  TVerifyLoop loop(false, ARequest.TestControl, plan, pool, AAction.StopFlag());
+  loop.Run([&](TVerifyRecord ARecord) {
     if (!ARecord.Problem.empty()) AAction.AddProblem(ARecord.Problem);
     std::string why;
     if (!recorder.Store(ARecord, why)) {

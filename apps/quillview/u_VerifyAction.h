@@ -3,20 +3,20 @@
 // TCacheAction. Stop kills the workers; the files under way are recorded Aborted.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "u_CacheAction.h"
+#include "u_TestControl.h"
 
 struct TVerifyActionRequest {
   std::string DbFileName;
-  std::string Root;                    // the cache root, with its trailing "/"
-  std::vector<std::string> Files;      // full paths; empty: every file under Root not settled
-  unsigned Threads = 1;                // worker processes
-  std::string WorkerExecutable;        // a program that serves verify jobs (RunWorkerIfAsked)
-  std::chrono::milliseconds Pause{0};  // a wait before each file, for tests
+  std::string Root;                // the cache root, with its trailing "/"
+  std::vector<std::string> Files;  // full paths; empty: every file under Root not settled
+  unsigned Threads = 1;            // worker processes
+  std::string WorkerExecutable;    // a program that serves verify jobs (RunWorkerIfAsked)
+  TTestControl TestControl;        // its VerifyPause: a wait before each file
 };
 
 // Starts verifying: each file's outcome is recorded, then handed to the window.

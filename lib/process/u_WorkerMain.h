@@ -1,5 +1,5 @@
 // The worker side of the contained worker processes. A program that runs workers calls
-// RunWorkerIfAsked at the very top of main, before anything else; started by
+// RunWorkerIfAsked at the very top of main, before its own work; started by
 // TWorkerProcess, it then serves requests until its parent closes the socket, and
 // returns the exit code. A request names its job kind; the table maps each kind to the
 // function that runs it in the worker. What runs there may crash or hang on damaged
@@ -9,7 +9,8 @@
 //   1. give it a number below, once for the whole project (kinds are never renumbered);
 //   2. write its request and reply payloads with TWireWriter and read them with
 //      TWireReader (u_WireCoding.h), in one unit of the job that both sides share;
-//   3. put its function in the table that the program's main hands to RunWorkerIfAsked,
+//   3. put its function in the table that the program's main hands to RunWorkerIfAsked
+//      (made with the main's test control when the job has test hooks, u_TestControl.h),
 //      and send its requests through a TWorkerPool of that same program.
 #pragma once
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -12,11 +11,6 @@ constexpr auto kLongest = std::chrono::seconds(60);
 constexpr auto kTick = std::chrono::milliseconds(5);
 
 }  // namespace
-
-TRepairTestHook::TRepairTestHook(const std::atomic<bool>& AStop) : FStop(AStop) {
-  const char* step = std::getenv("QUILLREPAIR_TEST_PAUSE");
-  if (step != nullptr) FStep = step;
-}
 
 void TRepairTestHook::At(std::string_view AStep, const std::string& AFileName) const {
   if (FStep.empty() || AStep != FStep) return;

@@ -1,6 +1,5 @@
 #include "u_SalvageJob.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -37,16 +36,6 @@ void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply
     AReply.DroppedNotListed = static_cast<int64_t>(AReply.Dropped.size() - kMaxListedDropped);
     AReply.Dropped.resize(kMaxListedDropped);
   }
-}
-
-// Test hook: QUILLREPAIR_TEST_CRASH=TEXT makes the worker abort on a file whose name
-// ends with TEXT, as libdb does on some damaged files.
-void CrashIfTestAsks(const std::string& AFileName) {
-  const char* tail = std::getenv("QUILLREPAIR_TEST_CRASH");
-  if (tail == nullptr || *tail == '\0') return;
-  const std::string_view name(AFileName);
-  if (name.size() >= std::strlen(tail) && name.substr(name.size() - std::strlen(tail)) == tail)
-    std::abort();
 }
 
 }  // namespace
@@ -118,8 +107,10 @@ TSalvageReply RunSalvageJob(const TSalvageRequest& ARequest) {
   return reply;
 }
 
-std::string HandleSalvageJob(std::string_view APayload) {
-  const TSalvageRequest request = DecodeSalvageRequest(APayload);
-  CrashIfTestAsks(request.FileName);
-  return EncodeSalvageReply(RunSalvageJob(request));
+TWorkerJobHandler MakeSalvageJobHandler(const TTestControl& AControl) {
+  return [crashOn = AControl.SalvageCrashOn](std::string_view APayload) {
+    const TSalvageRequest request = DecodeSalvageRequest(APayload);
+    AbortIfNameEndsWith(crashOn, request.FileName);
+    return EncodeSalvageReply(RunSalvageJob(request));
+  };
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "u_RepairOutcome.h"
+#include "u_TestControl.h"
+#include "u_WorkerMain.h"
 
 struct TSalvageRequest {
   std::string FileName;
@@ -39,6 +41,6 @@ TSalvageReply DecodeSalvageReply(std::string_view APayload);
 // Returns the job's reply; never raises (a failure is in Error). Runs in the worker, or
 // in the calling process where a crash does not matter (tests).
 TSalvageReply RunSalvageJob(const TSalvageRequest& ARequest);
-// The worker's handler of the job kind: decodes the request, runs it, encodes the reply.
-// Test hook: with QUILLREPAIR_TEST_CRASH=TEXT it aborts on a file whose name ends with TEXT.
-std::string HandleSalvageJob(std::string_view APayload);
+// Returns the worker's function for wjSalvage: decodes the request, runs it, encodes the
+// reply. With AControl's SalvageCrashOn it aborts on a file whose name ends in that text.
+TWorkerJobHandler MakeSalvageJobHandler(const TTestControl& AControl);

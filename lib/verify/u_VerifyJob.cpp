@@ -1,27 +1,11 @@
 #include "u_VerifyJob.h"
 
-#include <cstdlib>
-
 #include "u_FileBusyCheck.h"
 #include "u_TileFileCheck.h"
 #include "u_WireCoding.h"
 
-namespace {
-
-bool EndsWith(const std::string& AText, const std::string& ATail) {
-  return AText.size() >= ATail.size() &&
-         AText.compare(AText.size() - ATail.size(), ATail.size(), ATail) == 0;
-}
-
-}  // namespace
-
 std::string EncodeVerifyRequest(const TVerifyRequest& ARequest) {
-  return TWireWriter()
-      .Text(ARequest.FileName)
-      .Int(ARequest.Deep)
-      .Int(ARequest.PauseMs)
-      .Text(ARequest.CrashOn)
-      .Bytes();
+  return TWireWriter().Text(ARequest.FileName).Int(ARequest.Deep).Int(ARequest.PauseMs).Bytes();
 }
 
 TVerifyRequest DecodeVerifyRequest(std::string_view APayload) {
@@ -30,7 +14,6 @@ TVerifyRequest DecodeVerifyRequest(std::string_view APayload) {
   request.FileName = reader.Text();
   request.Deep = reader.Int() != 0;
   request.PauseMs = reader.Int();
-  request.CrashOn = reader.Text();
   return request;
 }
 
@@ -57,10 +40,10 @@ TVerifiedFile DecodeVerifiedFile(std::string_view APayload) {
   return file;
 }
 
-TWorkerJobHandler MakeVerifyJobHandler() {
-  return [](std::string_view APayload) {
+TWorkerJobHandler MakeVerifyJobHandler(const TTestControl& AControl) {
+  return [crashOn = AControl.VerifyCrashOn](std::string_view APayload) {
     const TVerifyRequest request = DecodeVerifyRequest(APayload);
-    if (!request.CrashOn.empty() && EndsWith(request.FileName, request.CrashOn)) std::abort();
+    AbortIfNameEndsWith(crashOn, request.FileName);
     const TFileBusyCheck busyCheck(nullptr);
     const TTileFileVerifier verifier(request.Deep);
     const TTileFileCheck check(busyCheck, verifier, std::chrono::milliseconds(request.PauseMs));

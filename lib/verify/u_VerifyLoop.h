@@ -12,17 +12,18 @@
 #include <vector>
 
 #include "u_OpenForWritingIndex.h"
+#include "u_TestControl.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyRecorder.h"
-#include "u_VerifyTestHooks.h"
 #include "u_WorkerPool.h"
 
 class TVerifyLoop {
  public:
   using TSink = std::function<void(TVerifyRecord ARecord)>;
 
-  // REQUIRES: AHooks, APlan, APool and AStop outlive the loop.
-  TVerifyLoop(bool ADeep, const TVerifyTestHooks& AHooks, const TVerifyPlan& APlan,
+  // AControl's VerifyPause makes every verification wait that long first.
+  // REQUIRES: AControl, APlan, APool and AStop outlive the loop.
+  TVerifyLoop(bool ADeep, const TTestControl& AControl, const TVerifyPlan& APlan,
               TWorkerPool& APool, const std::atomic<bool>& AStop);
 
   // Verifies the planned files until all are done or AStop is set, which kills the
@@ -34,7 +35,7 @@ class TVerifyLoop {
   TVerifyRecord RecordOf(const TWorkerDone& ADone) const;
 
   const bool FDeep;
-  const TVerifyTestHooks& FHooks;
+  const TTestControl& FControl;
   const TVerifyPlan& FPlan;
   TWorkerPool& FPool;
   const std::atomic<bool>& FStop;

@@ -1,11 +1,17 @@
 // The outcome of verifying one tile file, as it is recorded in the verification database,
-// and the file's state that the outcome belongs to.
+// the file's state that the outcome belongs to, and the results recorded for a file whose
+// worker ended without an answer.
 #pragma once
 
 #include <cstdint>
 
 #include "i_BerkeleyDBVerifyCache.h"
 #include "t_BerkeleyDB.h"
+
+// The result of a file whose worker ended without an answer: 128 + the signal that ended
+// it (134 for SIGABRT, 139 for SIGSEGV), or kWorkerExitedResult when it exited.
+inline constexpr int32_t kWorkerSignalBase = 128;
+inline constexpr int32_t kWorkerExitedResult = 255;
 
 struct TVerifyOutcome {
   TBerkeleyDBVerifyStatus Status = vsNone;

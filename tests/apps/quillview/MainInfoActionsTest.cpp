@@ -138,7 +138,7 @@ TEST_F(MainInfoActionsTest, VerifiedFilesWithoutARowAreAddedWhenTheirStateIsList
 TEST_F(MainInfoActionsTest, RowsChangeWhileVerificationRunsAndStopEndsIt) {
   MakeRealCache();
   TMainInfoStartOptions options;
-  options.VerifyPause = 300ms;
+  options.TestControl.VerifyPause = 300ms;
   options.ActionThreads = 1;
   OpenAndScan(options);
   Select(kSound);
@@ -168,7 +168,7 @@ TEST_F(MainInfoActionsTest, RowsChangeWhileVerificationRunsAndStopEndsIt) {
 TEST_F(MainInfoActionsTest, ExitDuringAVerificationStopsItAndCloses) {
   MakeRealCache();
   TMainInfoStartOptions options;
-  options.VerifyPause = 300ms;
+  options.TestControl.VerifyPause = 300ms;
   options.ActionThreads = 1;
   OpenAndScan(options);
   Action("actVerifyAll")->trigger();

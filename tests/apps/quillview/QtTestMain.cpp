@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "u_SalvageJob.h"
+#include "u_TestControl.h"
 #include "u_VerifyJob.h"
 #include "u_WorkerMain.h"
 
@@ -23,8 +24,10 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 
 int main(int argc, char** argv) {
   // The window's verifications and repairs run their jobs in workers of this program.
-  const int worker = RunWorkerIfAsked(
-      argc, argv, {{wjVerify, MakeVerifyJobHandler()}, {wjSalvage, HandleSalvageJob}});
+  const TTestControl testControl = TestControlFromEnvironment();
+  const int worker = RunWorkerIfAsked(argc, argv,
+                                      {{wjVerify, MakeVerifyJobHandler(testControl)},
+                                       {wjSalvage, MakeSalvageJobHandler(testControl)}});
   if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(FilterMessages);

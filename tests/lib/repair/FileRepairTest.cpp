@@ -68,7 +68,7 @@ class FileRepairTest : public ::testing::Test {
   std::string FOriginal;
   const TFileBusyCheck FBusyCheck{nullptr};
   std::atomic<bool> FStop{false};
-  const TRepairTestHook FHook{FStop};
+  const TRepairTestHook FHook{TTestControl(), FStop};
 };
 
 TEST_F(FileRepairTest, RepairedFileTakesThePlaceOfTheOriginalKeptAsBad) {
