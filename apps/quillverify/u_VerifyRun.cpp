@@ -54,8 +54,10 @@ int TVerifyRun::Execute() {
     FErr << "\n";
     return kExitFailed;
   }
-  const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop, FErr);
+  const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop);
   TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()));
+  for (const TVerifyPlanProblem& problem : plan.Problems)
+    report.Problem(VerifyPlanProblemText(problem));
   report.Counts().Skipped = plan.Skipped;
   if (!plan.Jobs.empty()) {
     try {

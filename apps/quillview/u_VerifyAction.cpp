@@ -1,7 +1,6 @@
 #include "u_VerifyAction.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "u_VerifyLoop.h"
 #include "u_VerifyPlan.h"
@@ -21,14 +20,13 @@ TVerifyPlan PlanOfFiles(const std::vector<std::string>& AFiles, TBerkeleyDBVerif
   return plan;
 }
 
-// Returns the plan of the request; files the walk cannot record are the action's problems.
+// Returns the plan of the request; what the walk could not take is the action's problems.
 TVerifyPlan MakePlan(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
                      TBerkeleyDBVerifyCache& ACache) {
   if (!ARequest.Files.empty()) return PlanOfFiles(ARequest.Files, ACache);
-  std::ostringstream skipped;
-  TVerifyPlan plan = MakeVerifyPlan(ARequest.Root, ACache, false, AAction.StopFlag(), skipped);
-  std::istringstream lines(skipped.str());
-  for (std::string line; std::getline(lines, line);) AAction.AddProblem(line);
+  TVerifyPlan plan = MakeVerifyPlan(ARequest.Root, ACache, false, AAction.StopFlag());
+  for (const TVerifyPlanProblem& problem : plan.Problems)
+    AAction.AddProblem(VerifyPlanProblemText(problem));
   return plan;
 }
 

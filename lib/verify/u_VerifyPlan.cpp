@@ -56,16 +56,31 @@ int TileNameError(const std::string& AFileName) {
 
 }  // namespace
 
-std::string SharedRootWarning(const std::string& AFileName, const std::string& AStored) {
+std::optional<TVerifyPlanProblem> SharedRootProblem(const std::string& AFileName,
+                                                    const std::string& AStored) {
   TBerkeleyDBFileNameParser parser;
-  if (!HasCacheLayout(AFileName, parser)) return "";
+  if (!HasCacheLayout(AFileName, parser)) return std::nullopt;
   // The tail after the root is ASCII, so it is as long in the file's own letter case.
   const std::string root =
       AFileName.substr(0, AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
   const std::string other =
       !AStored.empty() && AStored != parser.FCachePath ? AStored : LetterCaseTwin(root);
-  if (other.empty()) return "";
-  return "warning: cache root " + root + " shares its records with " + other +
+  if (other.empty()) return std::nullopt;
+  return TVerifyPlanProblem{TVerifyPlanProblemKind::SharedRoot, root, other};
+}
+
+std::string VerifyPlanProblemText(const TVerifyPlanProblem& AProblem) {
+  switch (AProblem.Kind) {
+    case TVerifyPlanProblemKind::UnreadableFolder:
+      return "cannot read folder " + AProblem.Path + ": " + AProblem.Reason;
+    case TVerifyPlanProblemKind::UnreadableFile:
+      return "cannot read file " + AProblem.Path + ": " + AProblem.Reason;
+    case TVerifyPlanProblemKind::NotInLayout:
+      return "not in the cache layout, not recorded: " + AProblem.Path;
+    case TVerifyPlanProblemKind::SharedRoot:
+      break;
+  }
+  return "warning: cache root " + AProblem.Path + " shares its records with " + AProblem.Reason +
          " in the verification database (roots that differ only in letter case or leading zeros "
          "are one)";
 }
@@ -76,12 +91,13 @@ bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus
 }
 
 TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
-                           const std::atomic<bool>& AStop, std::ostream& AErr) {
+                           const std::atomic<bool>& AStop) {
   TVerifyPlan plan;
   std::set<std::string> rootsSeen;
   const IFileNameIteratorPtr files = CreateFileNameIterator(
       ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
-        AErr << "quillverify: " << FolderErrorText(AFolder, AErrno) << "\n";
+        plan.Problems.push_back(
+            {TVerifyPlanProblemKind::UnreadableFolder, AFolder, std::strerror(AErrno)});
         ++plan.Unreadable;
       });
   std::string name;
@@ -89,21 +105,21 @@ TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACa
     const std::string fileName = ARoot + name;
     if (!IsBerkeleyDBFile(fileName)) {
       if (const int error = TileNameError(fileName)) {
-        AErr << "quillverify: cannot read file " << fileName << ": " << std::strerror(error)
-             << "\n";
+        plan.Problems.push_back(
+            {TVerifyPlanProblemKind::UnreadableFile, fileName, std::strerror(error)});
         ++plan.Unreadable;
       }
       continue;
     }
     TBerkeleyDBFileNameParser parser;
     if (!HasCacheLayout(fileName, parser)) {
-      AErr << "quillverify: not in the cache layout, not recorded: " << fileName << "\n";
+      plan.Problems.push_back({TVerifyPlanProblemKind::NotInLayout, fileName, ""});
       ++plan.Skipped;
       continue;
     }
     if (rootsSeen.insert(parser.FCachePath).second) {
-      const std::string warning = SharedRootWarning(fileName, ACache.StoredCachePath(fileName));
-      if (!warning.empty()) AErr << "quillverify: " << warning << "\n";
+      if (auto shared = SharedRootProblem(fileName, ACache.StoredCachePath(fileName)))
+        plan.Problems.push_back(std::move(*shared));
     }
     bool isChanged = false;
     TBerkeleyDBFileInfoRec info;

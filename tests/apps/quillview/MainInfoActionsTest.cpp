@@ -2,7 +2,7 @@
 // Verify all and Verify selected record outcomes and change rows and totals as they
 // arrive, Stop and Exit end a verification cleanly, Repair selected asks first and keeps
 // the originals as ".bad", Copy path and Open containing folder; and the message after a
-// scan whose lookups failed.
+// scan whose lookups failed, and what a verification's walk could not take.
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
@@ -243,6 +243,20 @@ TEST_F(MainInfoActionsTest, WhatAnActionCouldNotDoIsToldAtItsEnd) {
       "db_verify.db3 is unavailable"))
       << answer.Text().toStdString();
   EXPECT_EQ(Statuses(), Expected("None", "None"));
+}
+
+TEST_F(MainInfoActionsTest, WhatTheWalkCouldNotTakeIsToldWithoutAProgramsName) {
+  ASSERT_TRUE(MakeTileFile(CacheRoot() + kSound[0]));
+  const std::string loose = FTemp.Write("cache/loose.sdb");
+  OpenAndScan();
+  TMessageBoxAnswer answer(QMessageBox::Ok);
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  for (int i = 0; i < 100 && answer.Text().isEmpty(); ++i) QTest::qWait(10);
+  EXPECT_EQ(answer.Text().toStdString(),
+            "Verification could not do all it was asked (1 problem).\nThe first: not in the "
+            "cache layout, not recorded: " +
+                loose);
 }
 
 TEST_F(MainInfoActionsTest, RepairOfFilesNotRecordedAsErrorTellsWhy) {
