@@ -1,6 +1,6 @@
 #include "u_RepairPlan.h"
 
-#include "u_BerkeleyDBTools.h"
+#include "u_CacheFileWalk.h"
 #include "u_DateTime.h"
 #include "u_FileNameIteratorHelper.h"
 #include "u_FilePlacement.h"
@@ -12,6 +12,41 @@ std::string_view BareName(std::string_view APath) { return APath.substr(APath.rf
 void Count(TRepairPlan& APlan, TSkipReason AReason) {
   ++APlan.Skipped[static_cast<size_t>(AReason)];
 }
+
+// The repair plan's rules for the walk: temporary files of killed runs are removed on the
+// way, and the files recorded Error are picked, with those repaired but not recorded.
+class TRepairPlanRules : public ICacheWalkRules {
+ public:
+  TRepairPlanRules(bool ARemoveLeftOvers, std::ostream& AErr, TRepairPlan& APlan)
+      : FRemoveLeftOvers(ARemoveLeftOvers), FErr(AErr), FPlan(APlan) {}
+
+  void FolderError(const std::string& AFolder, int AErrno) override {
+    FErr << "quillrepair: " << FolderErrorText(AFolder, AErrno) << "\n";
+    ++FPlan.Unreadable;
+  }
+  // A temporary name ends in no tile extension, so the walk hands it over here.
+  void OtherFile(const std::string& AFileName) override {
+    if (FRemoveLeftOvers && IsTemporaryName(BareName(AFileName)) && RemoveLeftOver(AFileName))
+      FErr << "quillrepair: removed a temporary file left by an earlier run: " << AFileName << "\n";
+  }
+  void TileFile(const TWalkedTileFile& AFile) override {
+    if (AFile.HasRecord) ++FPlan.Recorded;
+    const auto reason = SkipReasonOf(AFile.HasRecord, AFile.IsChanged, AFile.Info.VerifyStatus);
+    if (!reason) {
+      FPlan.Jobs.push_back({AFile.FileName, AFile.Info.ID, false, AFile.Info});
+    } else if (*reason == TSkipReason::Changed && AFile.Info.VerifyStatus == vsError &&
+               HasBadCopyOfRecordedState(AFile.FileName, AFile.Info)) {
+      FPlan.Jobs.push_back({AFile.FileName, AFile.Info.ID, true, AFile.Info});
+    } else {
+      Count(FPlan, *reason);
+    }
+  }
+
+ private:
+  const bool FRemoveLeftOvers;
+  std::ostream& FErr;
+  TRepairPlan& FPlan;
+};
 
 }  // namespace
 
@@ -41,32 +76,7 @@ TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACa
                            bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
                            std::ostream& AErr) {
   TRepairPlan plan;
-  const IFileNameIteratorPtr files = CreateFileNameIterator(
-      ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
-        AErr << "quillrepair: " << FolderErrorText(AFolder, AErrno) << "\n";
-        ++plan.Unreadable;
-      });
-  std::string name;
-  while (!AStop.load() && files->Next(name)) {
-    const std::string fileName = ARoot + name;
-    if (ARemoveLeftOvers && IsTemporaryName(BareName(fileName)) && RemoveLeftOver(fileName)) {
-      AErr << "quillrepair: removed a temporary file left by an earlier run: " << fileName << "\n";
-      continue;
-    }
-    if (!IsBerkeleyDBFile(fileName)) continue;
-    bool isChanged = false;
-    TBerkeleyDBFileInfoRec info;
-    const bool hasRecord = ACache.Read(fileName, isChanged, info);
-    if (hasRecord) ++plan.Recorded;
-    const auto reason = SkipReasonOf(hasRecord, isChanged, info.VerifyStatus);
-    if (!reason) {
-      plan.Jobs.push_back({fileName, info.ID, false, info});
-    } else if (*reason == TSkipReason::Changed && info.VerifyStatus == vsError &&
-               HasBadCopyOfRecordedState(fileName, info)) {
-      plan.Jobs.push_back({fileName, info.ID, true, info});
-    } else {
-      Count(plan, *reason);
-    }
-  }
+  TRepairPlanRules rules(ARemoveLeftOvers, AErr, plan);
+  WalkCacheFiles(ARoot, ACache, rules, AStop);
   return plan;
 }

@@ -1,6 +1,6 @@
-// What a run repairs: the walk of the cache (the scan's iterator and tile-file test, as
-// quillverify walks), the rule that picks the files recorded Error and unchanged since,
-// and the removal of the temporary files that a killed run left on the way.
+// What a run repairs: the walk of the cache that the plans share, with this plan's rules:
+// the rule that picks the files recorded Error and unchanged since, and the removal of the
+// temporary files that a killed run left on the way.
 // Thread rule: runs on the thread that owns the verify cache.
 #pragma once
 

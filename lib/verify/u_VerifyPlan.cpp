@@ -9,7 +9,7 @@
 #include <set>
 
 #include "u_BerkeleyDBTools.h"
-#include "u_FileNameIteratorHelper.h"
+#include "u_CacheFileWalk.h"
 #include "u_FileSystem.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
@@ -54,6 +54,53 @@ int TileNameError(const std::string& AFileName) {
   return stat(AFileName.c_str(), &st) != 0 && errno != ENOENT ? errno : 0;
 }
 
+// The verify plan's rules for the walk: files the store cannot record are passed over,
+// a cache root's shared records are told once, and the skip rule picks the jobs.
+class TVerifyPlanRules : public ICacheWalkRules {
+ public:
+  TVerifyPlanRules(TBerkeleyDBVerifyCache& ACache, bool AAll, TVerifyPlan& APlan)
+      : FCache(ACache), FAll(AAll), FPlan(APlan) {}
+
+  void FolderError(const std::string& AFolder, int AErrno) override {
+    FPlan.Problems.push_back(
+        {TVerifyPlanProblemKind::UnreadableFolder, AFolder, std::strerror(AErrno)});
+    ++FPlan.Unreadable;
+  }
+  void OtherFile(const std::string& AFileName) override {
+    if (const int error = TileNameError(AFileName)) {
+      FPlan.Problems.push_back(
+          {TVerifyPlanProblemKind::UnreadableFile, AFileName, std::strerror(error)});
+      ++FPlan.Unreadable;
+    }
+  }
+  bool TakesTileFile(const std::string& AFileName) override {
+    TBerkeleyDBFileNameParser parser;
+    if (!HasCacheLayout(AFileName, parser)) {
+      FPlan.Problems.push_back({TVerifyPlanProblemKind::NotInLayout, AFileName, ""});
+      ++FPlan.Skipped;
+      return false;
+    }
+    if (FRootsSeen.insert(parser.FCachePath).second) {
+      if (auto shared = SharedRootProblem(AFileName, FCache.StoredCachePath(AFileName)))
+        FPlan.Problems.push_back(std::move(*shared));
+    }
+    return true;
+  }
+  void TileFile(const TWalkedTileFile& AFile) override {
+    if (FAll || NeedsVerification(AFile.HasRecord, AFile.IsChanged, AFile.Info.VerifyStatus)) {
+      FPlan.Jobs.push_back({AFile.FileName, AFile.HasRecord ? AFile.Info.ID : 0});
+    } else {
+      ++FPlan.Skipped;
+    }
+  }
+
+ private:
+  TBerkeleyDBVerifyCache& FCache;
+  const bool FAll;
+  TVerifyPlan& FPlan;
+  std::set<std::string> FRootsSeen;
+};
+
 }  // namespace
 
 std::optional<TVerifyPlanProblem> SharedRootProblem(const std::string& AFileName,
@@ -93,42 +140,7 @@ bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus
 TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop) {
   TVerifyPlan plan;
-  std::set<std::string> rootsSeen;
-  const IFileNameIteratorPtr files = CreateFileNameIterator(
-      ARoot, {"*.*"}, true, true, [&](const std::string& AFolder, int AErrno) {
-        plan.Problems.push_back(
-            {TVerifyPlanProblemKind::UnreadableFolder, AFolder, std::strerror(AErrno)});
-        ++plan.Unreadable;
-      });
-  std::string name;
-  while (!AStop.load() && files->Next(name)) {
-    const std::string fileName = ARoot + name;
-    if (!IsBerkeleyDBFile(fileName)) {
-      if (const int error = TileNameError(fileName)) {
-        plan.Problems.push_back(
-            {TVerifyPlanProblemKind::UnreadableFile, fileName, std::strerror(error)});
-        ++plan.Unreadable;
-      }
-      continue;
-    }
-    TBerkeleyDBFileNameParser parser;
-    if (!HasCacheLayout(fileName, parser)) {
-      plan.Problems.push_back({TVerifyPlanProblemKind::NotInLayout, fileName, ""});
-      ++plan.Skipped;
-      continue;
-    }
-    if (rootsSeen.insert(parser.FCachePath).second) {
-      if (auto shared = SharedRootProblem(fileName, ACache.StoredCachePath(fileName)))
-        plan.Problems.push_back(std::move(*shared));
-    }
-    bool isChanged = false;
-    TBerkeleyDBFileInfoRec info;
-    const bool hasRecord = ACache.Read(fileName, isChanged, info);
-    if (AAll || NeedsVerification(hasRecord, isChanged, info.VerifyStatus)) {
-      plan.Jobs.push_back({fileName, hasRecord ? info.ID : 0});
-    } else {
-      ++plan.Skipped;
-    }
-  }
+  TVerifyPlanRules rules(ACache, AAll, plan);
+  WalkCacheFiles(ARoot, ACache, rules, AStop);
   return plan;
 }

@@ -1,5 +1,6 @@
-// What a run verifies: the walk of the cache (the scan's iterator and tile-file test) and
-// the skip rule that passes over files whose recorded state is settled.
+// What a run verifies: the walk of the cache that the plans share, with this plan's rules
+// (the files the store can record, the roots that share records) and the skip rule that
+// passes over files whose recorded state is settled.
 // Thread rule: runs on the thread that owns the verify cache.
 #pragma once
 
