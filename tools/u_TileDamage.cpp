@@ -1,10 +1,10 @@
 #include "u_TileDamage.h"
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 
 #include "CRC32.h"
+#include "u_ByteOrder.h"
 #include "u_HexText.h"
 
 namespace {
@@ -24,9 +24,9 @@ const std::map<std::string_view, TTileDamage> kKinds = {
 
 template <typename T>
 void SetFieldFixingChecksum(std::vector<uint8_t>& AValue, size_t AOffset, T AField) {
-  std::memcpy(AValue.data() + AOffset, &AField, sizeof AField);
-  const uint32_t checksum = CalcCRC32ZeroedField(AValue.data(), AValue.size(), kChecksumOffset);
-  std::memcpy(AValue.data() + kChecksumOffset, &checksum, sizeof checksum);
+  WriteLittleEndian(AValue.data() + AOffset, AField);
+  WriteLittleEndian(AValue.data() + kChecksumOffset,
+                    CalcCRC32ZeroedField(AValue.data(), AValue.size(), kChecksumOffset));
 }
 
 // Reads one "N:KIND" item; returns false when it is not one.

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "u_ByteOrder.h"
 
 namespace {
 
@@ -18,9 +18,9 @@ constexpr size_t kMetaFlagsAt = 26;
 constexpr size_t kFlagsAt = 48;
 constexpr size_t kReadBytes = 52;
 
+// Returns the word at AOffset, written in this machine's byte order or, ASwapped, the other.
 uint32_t Word(const uint8_t* AMeta, size_t AOffset, bool ASwapped) {
-  uint32_t value;
-  std::memcpy(&value, AMeta + AOffset, sizeof value);
+  const auto value = ReadHostOrder<uint32_t>(AMeta + AOffset);
   return ASwapped ? __builtin_bswap32(value) : value;
 }
 

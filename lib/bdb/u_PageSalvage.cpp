@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "u_BtreeMetaPage.h"
+#include "u_ByteOrder.h"
 #include "u_Exceptions.h"
 
 namespace {
 
 // The page header: byte offsets of its fields, and its size, after which the index of a
-// leaf page's items begins (two bytes an item, the item's offset in the page).
+// leaf page's items begins (two bytes an item, the item's offset in the page). The numbers
+// on a page are in this machine's byte order: only such files are read here.
 constexpr size_t kNextPageAt = 16;
 constexpr size_t kEntriesAt = 20;
 constexpr size_t kFreeOffsetAt = 22;  // where the items begin; on an overflow page, its data's size
@@ -38,18 +40,6 @@ constexpr size_t kDataItemHeader = 3;
 constexpr size_t kOverflowPageAt = 4;
 constexpr size_t kOverflowLengthAt = 8;
 constexpr size_t kOverflowItemSize = 12;
-
-uint16_t HalfAt(const std::vector<uint8_t>& APage, size_t AOffset) {
-  uint16_t value;
-  std::memcpy(&value, APage.data() + AOffset, sizeof value);
-  return value;
-}
-
-uint32_t WordAt(const std::vector<uint8_t>& APage, size_t AOffset) {
-  uint32_t value;
-  std::memcpy(&value, APage.data() + AOffset, sizeof value);
-  return value;
-}
 
 std::string DamagedPage(uint32_t APage) {
   return "Value unreadable: page " + std::to_string(APage) + " is damaged";
@@ -98,8 +88,8 @@ class TPageSalvage {
   // Where the count and the items' start agree, an item inside the index is a damaged
   // entry's and does not end it.
   void SalvageLeaf(uint32_t APage) {
-    const size_t entries = HalfAt(FLeaf, kEntriesAt);
-    const size_t itemsAt = HalfAt(FLeaf, kFreeOffsetAt);
+    const size_t entries = ReadHostOrder<uint16_t>(FLeaf.data() + kEntriesAt);
+    const size_t itemsAt = ReadHostOrder<uint16_t>(FLeaf.data() + kFreeOffsetAt);
     FIndexEnd = itemsAt <= FPageSize && kHeaderSize + 2 * entries <= itemsAt
                     ? kHeaderSize + 2 * entries
                     : 0;
@@ -130,20 +120,20 @@ class TPageSalvage {
     FBrokenPage = APage;
     const size_t slot = kHeaderSize + 2 * AIndex;
     if (slot + 2 > FLowestItem) return TItemRead::Ended;
-    const size_t at = HalfAt(FLeaf, slot);
+    const size_t at = ReadHostOrder<uint16_t>(FLeaf.data() + slot);
     if (at <= slot || at + kDataItemHeader > FPageSize) return TItemRead::Damaged;
     if (at >= FIndexEnd) FLowestItem = std::min(FLowestItem, at);
     const uint8_t type = FLeaf[at + kItemTypeAt];
     if ((type & kDeletedMark) != 0) return TItemRead::Deleted;
     if (type == kDataItem) {
-      const size_t size = HalfAt(FLeaf, at);
+      const size_t size = ReadHostOrder<uint16_t>(FLeaf.data() + at);
       if (at + kDataItemHeader + size > FPageSize) return TItemRead::Damaged;
       AItem = {FLeaf.data() + at + kDataItemHeader, static_cast<int32_t>(size)};
       return TItemRead::Read;
     }
     if (type != kOverflowItem || at + kOverflowItemSize > FPageSize) return TItemRead::Damaged;
-    if (!ReadChain(WordAt(FLeaf, at + kOverflowPageAt), WordAt(FLeaf, at + kOverflowLengthAt),
-                   AStore))
+    if (!ReadChain(ReadHostOrder<uint32_t>(FLeaf.data() + at + kOverflowPageAt),
+                   ReadHostOrder<uint32_t>(FLeaf.data() + at + kOverflowLengthAt), AStore))
       return TItemRead::Damaged;
     AItem = {AStore.data(), static_cast<int32_t>(AStore.size())};
     return TItemRead::Read;
@@ -163,13 +153,13 @@ class TPageSalvage {
           !ReadPage(page, FOverflow) || FOverflow[kTypeAt] != kOverflowPage)
         return false;
       --FChainReadsLeft;
-      const size_t size = HalfAt(FOverflow, kFreeOffsetAt);
+      const size_t size = ReadHostOrder<uint16_t>(FOverflow.data() + kFreeOffsetAt);
       if (size > room || AStore.size() + size > ALength || ALength > INT32_MAX) return false;
       AStore.insert(AStore.end(), FOverflow.begin() + kHeaderSize,
                     FOverflow.begin() + kHeaderSize + size);
       // A whole value needs no more pages, whatever a damaged last one says follows.
       if (AStore.size() == ALength) return true;
-      page = WordAt(FOverflow, kNextPageAt);
+      page = ReadHostOrder<uint32_t>(FOverflow.data() + kNextPageAt);
     }
     return AStore.size() == ALength;
   }

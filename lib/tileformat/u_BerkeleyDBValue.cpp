@@ -1,6 +1,5 @@
 #include "u_BerkeleyDBValue.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -8,8 +7,7 @@
 
 #include "CRC32.h"
 #include "u_BerkeleyDBValueZlib.h"
-
-static_assert(std::endian::native == std::endian::little, "the record formats are little-endian");
+#include "u_ByteOrder.h"
 
 namespace {
 
@@ -18,18 +16,6 @@ constexpr int32_t kMetaValueSize = 12;
 constexpr int32_t kVersionedMetaValueFixedSize = 10;
 constexpr int32_t kElementFixedSize = 20;
 constexpr int32_t kChecksumOffset = 4;
-
-template <typename T>
-T ReadField(const uint8_t* AData, int32_t AOffset) {
-  T value;
-  std::memcpy(&value, AData + AOffset, sizeof value);
-  return value;
-}
-
-template <typename T>
-void WriteField(uint8_t* AData, size_t AOffset, const T& AValue) {
-  std::memcpy(AData + AOffset, &AValue, sizeof AValue);
-}
 
 std::string Hex8(uint32_t AValue) {
   char text[9];
@@ -48,7 +34,7 @@ std::array<uint8_t, 4> ReadMagic(const uint8_t* AData) {
 bool ReadText(const uint8_t* AData, int32_t ASize, int32_t& APos, std::u16string& AText) {
   AText.clear();
   for (int32_t pos = APos; pos <= ASize - 2; pos += 2) {
-    const auto unit = ReadField<char16_t>(AData, pos);
+    const auto unit = ReadLittleEndian<char16_t>(AData + pos);
     if (unit == 0) {
       APos = pos + 2;
       return true;
@@ -63,9 +49,11 @@ size_t TextSize(std::u16string_view AText) { return 2 * (AText.size() + 1); }
 
 // Writes the text and its zero unit at APos; returns the position after them.
 size_t WriteText(uint8_t* AData, size_t APos, std::u16string_view AText) {
-  std::memcpy(AData + APos, AText.data(), 2 * AText.size());
-  APos += 2 * AText.size();
-  WriteField<char16_t>(AData, APos, 0);
+  for (const char16_t unit : AText) {
+    WriteLittleEndian(AData + APos, unit);
+    APos += 2;
+  }
+  WriteLittleEndian<char16_t>(AData + APos, 0);
   return APos + 2;
 }
 
@@ -92,12 +80,12 @@ std::vector<uint8_t> MakeTileValue(int32_t ATileSize, double ATileDate, std::u16
                                    size_t ABodySize) {
   std::vector<uint8_t> bytes(kTileValueFixedSize + TextSize(AText1) + TextSize(AText2) + ABodySize);
   std::memcpy(bytes.data(), kTileValueMagic.data(), kTileValueMagic.size());
-  WriteField(bytes.data(), 8, ATileSize);
-  WriteField(bytes.data(), 12, ATileDate);
+  WriteLittleEndian(bytes.data() + 8, ATileSize);
+  WriteLittleEndian(bytes.data() + 12, ATileDate);
   size_t pos = WriteText(bytes.data(), kTileValueFixedSize, AText1);
   pos = WriteText(bytes.data(), pos, AText2);
   if (ABodySize > 0) std::memcpy(bytes.data() + pos, ABody, ABodySize);
-  WriteField(bytes.data(), kChecksumOffset, CalcCRC32(bytes.data(), bytes.size()));
+  WriteLittleEndian(bytes.data() + kChecksumOffset, CalcCRC32(bytes.data(), bytes.size()));
   return bytes;
 }
 
@@ -116,19 +104,19 @@ bool TBerkeleyDBValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem)
   value.Magic = ReadMagic(AData);
   if (value.Magic != kTileValueMagic) {
     throw EBerkeleyDBBadValue("Read value error - bad magic: 0x" +
-                              Hex8(ReadField<uint32_t>(AData, 0)));
+                              Hex8(ReadLittleEndian<uint32_t>(AData)));
   }
   if (ASize < kTileValueFixedSize) RaiseTooShort(kContext, ASize);
-  value.Checksum = ReadField<uint32_t>(AData, kChecksumOffset);
+  value.Checksum = ReadLittleEndian<uint32_t>(AData + kChecksumOffset);
   if (CalcCRC32ZeroedField(AData, ASize, kChecksumOffset) != value.Checksum) {
     throw EBerkeleyDBBadValue("Read value error - bad checksumm: 0x" + Hex8(value.Checksum));
   }
-  value.TileSize = ReadField<int32_t>(AData, 8);
+  value.TileSize = ReadLittleEndian<int32_t>(AData + 8);
   if (value.TileSize < 0) {
     throw EBerkeleyDBBadValue("Read value error - bad TileSize: " +
-                              std::to_string(ReadField<uint32_t>(AData, 8)));
+                              std::to_string(ReadLittleEndian<uint32_t>(AData + 8)));
   }
-  value.TileDate = ReadField<double>(AData, 12);
+  value.TileDate = ReadLittleEndian<double>(AData + 12);
   if (std::isnan(value.TileDate)) throw EBerkeleyDBBadValue("Read value error - bad TileDate: NaN");
   int32_t pos = kTileValueFixedSize;
   ReadTexts(AData, ASize, pos, value.TileText1, value.TileText2, kContext);
@@ -142,10 +130,10 @@ TBerkeleyDBMetaValue::TBerkeleyDBMetaValue(int32_t ANumber) { SetMetaNumber(ANum
 void TBerkeleyDBMetaValue::SetMetaNumber(int32_t ANumber) {
   auto* bytes = new uint8_t[kMetaValueSize];
   std::memcpy(bytes, kMetaValueMagic.data(), kMetaValueMagic.size());
-  WriteField<uint32_t>(bytes, kChecksumOffset, 0);
-  WriteField(bytes, 8, ANumber);
+  WriteLittleEndian<uint32_t>(bytes + kChecksumOffset, 0);
+  WriteLittleEndian(bytes + 8, ANumber);
   const uint32_t checksum = CalcCRC32(bytes, kMetaValueSize);
-  WriteField(bytes, kChecksumOffset, checksum);
+  WriteLittleEndian(bytes + kChecksumOffset, checksum);
   FBytes.Take(bytes, kMetaValueSize, true);
   FMeta = TMeta{kMetaValueMagic, checksum, ANumber};
 }
@@ -161,9 +149,9 @@ bool TBerkeleyDBMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwn
   meta.Magic = ReadMagic(AData);
   if (meta.Magic != kMetaValueMagic) return false;
   if (ASize != kMetaValueSize) throw badSize();
-  meta.MetaNumber = ReadField<int32_t>(AData, 8);
+  meta.MetaNumber = ReadLittleEndian<int32_t>(AData + 8);
   meta.Checksum = CalcCRC32ZeroedField(AData, kMetaValueSize, kChecksumOffset);
-  if (meta.Checksum != ReadField<uint32_t>(AData, kChecksumOffset)) {
+  if (meta.Checksum != ReadLittleEndian<uint32_t>(AData + kChecksumOffset)) {
     throw EBerkeleyDBBadValue("Read meta-value error - bad checksumm: 0x" + Hex8(meta.Checksum));
   }
   FMeta = meta;
@@ -188,18 +176,18 @@ bool TBerkeleyDBVersionedMetaValueElement::Assign(const uint8_t* AData, int32_t 
   if (!FElement) FElement.emplace();
   TVersionedMetaValueElement& element = *FElement;
   if (ASize < kElementFixedSize) RaiseTooShort(kContext, ASize);
-  element.ElementWord1 = ReadField<uint16_t>(AData, 0);
-  element.ElementWord2 = ReadField<uint16_t>(AData, 2);
-  element.TileSize = ReadField<int32_t>(AData, 4);
+  element.ElementWord1 = ReadLittleEndian<uint16_t>(AData);
+  element.ElementWord2 = ReadLittleEndian<uint16_t>(AData + 2);
+  element.TileSize = ReadLittleEndian<int32_t>(AData + 4);
   if (element.TileSize < 0) {
     throw EBerkeleyDBBadValue("Read meta-value element error - bad TileSize: " +
                               std::to_string(element.TileSize));
   }
-  element.TileDate = ReadField<double>(AData, 8);
+  element.TileDate = ReadLittleEndian<double>(AData + 8);
   if (std::isnan(element.TileDate)) {
     throw EBerkeleyDBBadValue("Read meta-value element error - bad TileDate: NaN");
   }
-  element.ElementNumber = ReadField<int32_t>(AData, 16);
+  element.ElementNumber = ReadLittleEndian<int32_t>(AData + 16);
   int32_t pos = kElementFixedSize;
   ReadTexts(AData, ASize, pos, element.TileText1, element.TileText2, kContext);
   if (!FBytes.OwnMem) Serialize();
@@ -212,11 +200,11 @@ void TBerkeleyDBVersionedMetaValueElement::Serialize() {
   Assert(size <= static_cast<size_t>(std::numeric_limits<int32_t>::max()), "Element too large",
          "u_BerkeleyDBValue", __LINE__);
   auto* bytes = new uint8_t[size];
-  WriteField(bytes, 0, element.ElementWord1);
-  WriteField(bytes, 2, element.ElementWord2);
-  WriteField(bytes, 4, element.TileSize);
-  WriteField(bytes, 8, element.TileDate);
-  WriteField(bytes, 16, element.ElementNumber);
+  WriteLittleEndian(bytes, element.ElementWord1);
+  WriteLittleEndian(bytes + 2, element.ElementWord2);
+  WriteLittleEndian(bytes + 4, element.TileSize);
+  WriteLittleEndian(bytes + 8, element.TileDate);
+  WriteLittleEndian(bytes + 16, element.ElementNumber);
   const size_t pos = WriteText(bytes, kElementFixedSize, element.TileText1);
   WriteText(bytes, pos, element.TileText2);
   FBytes.Take(bytes, static_cast<int32_t>(size), true);
@@ -249,15 +237,15 @@ bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, 
   value.Magic = ReadMagic(data);
   if (value.Magic != kVersionedMetaValueMagic) {
     throw EBerkeleyDBBadValue("Read versioned meta-value error - bad magic: 0x" +
-                              Hex8(ReadField<uint32_t>(data, 0)));
+                              Hex8(ReadLittleEndian<uint32_t>(data)));
   }
   if (size < kVersionedMetaValueFixedSize) RaiseTooShort(kContext, size);
-  value.Checksum = ReadField<uint32_t>(data, kChecksumOffset);
+  value.Checksum = ReadLittleEndian<uint32_t>(data + kChecksumOffset);
   if (CalcCRC32ZeroedField(data, size, kChecksumOffset) != value.Checksum) {
     throw EBerkeleyDBBadValue("Read versioned meta-value error - bad checksumm: 0x" +
                               Hex8(value.Checksum));
   }
-  value.ElementCount = ReadField<uint16_t>(data, 8);
+  value.ElementCount = ReadLittleEndian<uint16_t>(data + 8);
   value.Elements.reserve(value.ElementCount);
   int32_t pos = kVersionedMetaValueFixedSize;
   for (uint16_t i = 0; i < value.ElementCount; ++i) {
@@ -318,15 +306,15 @@ void TBerkeleyDBVersionedMetaValue::Rebuild() {
          "Versioned meta-value too large", "u_BerkeleyDBValue", __LINE__);
   std::vector<uint8_t> bytes(size);
   std::memcpy(bytes.data(), value.Magic.data(), value.Magic.size());
-  WriteField<uint32_t>(bytes.data(), kChecksumOffset, 0);
-  WriteField(bytes.data(), 8, value.ElementCount);
+  WriteLittleEndian<uint32_t>(bytes.data() + kChecksumOffset, 0);
+  WriteLittleEndian(bytes.data() + 8, value.ElementCount);
   size_t pos = kVersionedMetaValueFixedSize;
   for (const auto& element : value.Elements) {
     std::memcpy(bytes.data() + pos, element->GetData(), static_cast<size_t>(element->GetSize()));
     pos += static_cast<size_t>(element->GetSize());
   }
   value.Checksum = CalcCRC32(bytes.data(), size);
-  WriteField(bytes.data(), kChecksumOffset, value.Checksum);
+  WriteLittleEndian(bytes.data() + kChecksumOffset, value.Checksum);
   TZBuffer envelope = CompressWithHeader(bytes.data(), static_cast<int32_t>(size));
   FBytes.Take(envelope.Data.release(), envelope.Size, true);
 }

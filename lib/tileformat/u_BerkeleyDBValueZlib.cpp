@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "u_ByteOrder.h"
+
 namespace {
 
 constexpr int64_t kMaxOutput = std::numeric_limits<int32_t>::max();
@@ -23,8 +25,7 @@ struct TInflateStream {
 };
 
 int64_t FirstGuess(const uint8_t* AData, int32_t ASize) {
-  int32_t field;
-  std::memcpy(&field, AData + 4, sizeof field);
+  const auto field = ReadLittleEndian<int32_t>(AData + 4);
   const int64_t fallback = int64_t{ASize} * 4;
   const int64_t guess = field > 0 ? field : fallback;
   return std::clamp<int64_t>(guess, 64, kMaxFirstGuess);
@@ -82,7 +83,7 @@ TZBuffer CompressWithHeader(const uint8_t* AData, int32_t ASize) {
   if (rc != Z_STREAM_END) throw EZCompressionError(rc < 0 ? rc : Z_BUF_ERROR);
   if (endRc < 0) throw EZCompressionError(endRc);
   std::memcpy(result.Data.get(), kZlibEnvelopeMagic, sizeof kZlibEnvelopeMagic);
-  std::memcpy(result.Data.get() + 4, &ASize, sizeof ASize);
+  WriteLittleEndian(result.Data.get() + 4, ASize);
   result.Size = static_cast<int32_t>(kZlibEnvelopeHeaderSize + written);
   return result;
 }

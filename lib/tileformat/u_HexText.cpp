@@ -1,9 +1,9 @@
 #include "u_HexText.h"
 
 #include <array>
-#include <cstring>
 #include <limits>
 
+#include "u_ByteOrder.h"
 #include "u_CpuFeatures.h"
 
 #ifdef __SSE2__
@@ -54,9 +54,7 @@ uint16_t DecodePairs(const char* AText, size_t ACount, uint8_t* AOut) {
   const TPairTable& table = PairTable();
   uint16_t invalid = 0;
   for (size_t i = 0; i < ACount; ++i) {
-    uint16_t pair;
-    std::memcpy(&pair, AText + 2 * i, sizeof pair);
-    const uint16_t byte = table[pair];
+    const uint16_t byte = table[ReadLittleEndian<uint16_t>(AText + 2 * i)];
     invalid |= byte;
     AOut[i] = static_cast<uint8_t>(byte);
   }

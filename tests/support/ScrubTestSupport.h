@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -19,6 +18,7 @@
 #include "u_BerkeleyDBKey.h"
 #include "u_BerkeleyDBValue.h"
 #include "u_BerkeleyDBValueZlib.h"
+#include "u_ByteOrder.h"
 #include "u_Exceptions.h"
 #include "u_HexText.h"
 
@@ -37,7 +37,7 @@ inline void FlipByte(TBytes& ABytes, size_t AOffset) { ABytes.at(AOffset) ^= 0xF
 template <typename T>
 void SetField(TBytes& ABytes, size_t AOffset, T AValue) {
   if (AOffset + sizeof AValue > ABytes.size()) std::abort();
-  std::memcpy(ABytes.data() + AOffset, &AValue, sizeof AValue);
+  WriteLittleEndian(ABytes.data() + AOffset, AValue);
 }
 
 // Stores the checksum of the bytes (with the checksum field taken as zero) at offset 4.
@@ -78,9 +78,8 @@ inline TBytes ElementBytes(const TVersionedMetaValueElement& AElement) {
 
 // A plain versioned meta value: magic, checksum, ACount, then the element bytes.
 inline TBytes PlainVersioned(uint16_t ACount, const TBytes& AElements = {}) {
-  TBytes value = FromHex("4d56490100000000");
-  value.push_back(static_cast<uint8_t>(ACount));
-  value.push_back(static_cast<uint8_t>(ACount >> 8));
+  TBytes value = FromHex("4d564901000000000000");
+  SetField(value, 8, ACount);
   value = Concat(value, AElements);
   FixChecksum(value);
   return value;

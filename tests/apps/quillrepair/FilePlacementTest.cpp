@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "TempDir.h"
 #include "Unprivileged.h"
 #include "u_BtreeMetaPage.h"
+#include "u_ByteOrder.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
 #include "u_RepairReport.h"
@@ -203,8 +203,8 @@ struct TPageCase {
 
 std::string MetaStart(uint32_t AMagic, uint32_t APageSize) {
   std::string bytes(24, '\0');
-  std::memcpy(&bytes[12], &AMagic, 4);
-  std::memcpy(&bytes[20], &APageSize, 4);
+  WriteHostOrder(&bytes[12], AMagic);
+  WriteHostOrder(&bytes[20], APageSize);
   return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include "u_InOut.h"
 
 #include "ScrubTestSupport.h"
+#include "u_ByteOrder.h"
 #include "u_Version.h"
 
 namespace {
@@ -60,7 +61,7 @@ std::vector<TRecordCase> RecordCases() {
   TBytes corruptEnvelope = Envelope(PlainVersioned(1, element));
   corruptEnvelope[8] ^= 0xFF;
   TBytes badTileChecksum = TileValue(4);
-  const uint32_t stored = *reinterpret_cast<const uint32_t*>(badTileChecksum.data() + 4);
+  const auto stored = ReadLittleEndian<uint32_t>(badTileChecksum.data() + 4);
   FlipByte(badTileChecksum, 30);
   char storedHex[9];
   std::snprintf(storedHex, sizeof storedHex, "%08X", stored);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "TempDir.h"
 #include "TileDatabase.h"
 #include "u_BtreeMetaPage.h"
+#include "u_ByteOrder.h"
 #include "u_HexText.h"
 #include "u_PageSalvage.h"
 #include "u_SalvageJob.h"
@@ -48,13 +48,11 @@ class TPages {
   }
   template <typename T>
   void Put(uint32_t APage, size_t AOffset, T AValue) {
-    std::memcpy(&FBytes[APage * FSize + AOffset], &AValue, sizeof AValue);
+    WriteHostOrder(&FBytes[APage * FSize + AOffset], AValue);
   }
   template <typename T>
   T Get(uint32_t APage, size_t AOffset) const {
-    T value;
-    std::memcpy(&value, &FBytes[APage * FSize + AOffset], sizeof value);
-    return value;
+    return ReadHostOrder<T>(&FBytes[APage * FSize + AOffset]);
   }
   void Overwrite(uint32_t APage) {
     for (size_t i = 0; i < FSize; i += 4) Put<uint32_t>(APage, i, 0xefbeadde);

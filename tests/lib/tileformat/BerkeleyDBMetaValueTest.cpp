@@ -3,6 +3,7 @@
 #include "ScrubTestSupport.h"
 #include "u_BerkeleyDBValue.h"
 #include "u_BerkeleyDBValueZlib.h"
+#include "u_ByteOrder.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(BerkeleyDBVersionedMetaValue, AddElementWritesACheckedEnvelope) {
   const TBytes plain = Inflated(value.GetData(), value.GetSize());
   ASSERT_FALSE(plain.empty());
   EXPECT_EQ(CalcCRC32ZeroedField(plain.data(), plain.size(), 4),
-            *reinterpret_cast<const uint32_t*>(plain.data() + 4));
+            ReadLittleEndian<uint32_t>(plain.data() + 4));
   const TBytes envelope(value.GetData(), value.GetData() + value.GetSize());
   TBerkeleyDBVersionedMetaValue read(envelope.data(), static_cast<int32_t>(envelope.size()), false);
   ASSERT_EQ(read.GetElementCount(), 2);
@@ -228,8 +229,7 @@ TEST(ZlibEnvelope, LayoutAndRoundTrip) {
   const TBytes plain = PlainVersioned(1, ElementBytes(kSecond));
   const TBytes envelope = Envelope(plain);
   EXPECT_EQ(Hex(TBytes(envelope.begin(), envelope.begin() + 4)), "5a56414c");
-  EXPECT_EQ(*reinterpret_cast<const int32_t*>(envelope.data() + 4),
-            static_cast<int32_t>(plain.size()));
+  EXPECT_EQ(ReadLittleEndian<int32_t>(envelope.data() + 4), static_cast<int32_t>(plain.size()));
   EXPECT_EQ(Inflated(envelope.data(), static_cast<int32_t>(envelope.size())), plain);
 }
 
