@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "u_ByteOrder.h"
+#include "u_FileDescriptor.h"
 
 namespace {
 
@@ -54,9 +55,8 @@ bool HasPlainPages(const TBtreeMetaPage& AMeta) {
 }
 
 uint32_t PageSizeOfFile(const std::string& AFileName) {
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return kDefaultPageSize;
-  const TBtreeMetaPage meta = ReadMetaPage(fd);
-  close(fd);
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsOpen()) return kDefaultPageSize;
+  const TBtreeMetaPage meta = ReadMetaPage(fd.Get());
   return meta.IsBtree && IsPlausiblePageSize(meta.PageSize) ? meta.PageSize : kDefaultPageSize;
 }

@@ -13,6 +13,7 @@
 #include "u_BtreeMetaPage.h"
 #include "u_ByteOrder.h"
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 
 namespace {
 
@@ -183,26 +184,19 @@ class TPageSalvage {
   TSalvageOutcome FOutcome;
 };
 
-// Closes the file descriptor it holds.
-struct TFdCloser {
-  int Fd;
-  ~TFdCloser() { close(Fd); }
-};
-
 }  // namespace
 
 std::optional<TSalvageOutcome> SalvagePages(const std::string& AFileName,
                                             const TOnSalvagedRecord& AOnRecord,
                                             const TOnLostRecord& AOnLost) {
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return TSalvageOutcome{errno, 0};
-  const TFdCloser closer{fd};
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsOpen()) return TSalvageOutcome{errno, 0};
   struct stat state;
-  if (fstat(fd, &state) != 0) return TSalvageOutcome{errno, 0};
+  if (fstat(fd.Get(), &state) != 0) return TSalvageOutcome{errno, 0};
   if (!S_ISREG(state.st_mode)) return TSalvageOutcome{EINVAL, 0};
-  const TBtreeMetaPage meta = ReadMetaPage(fd);
+  const TBtreeMetaPage meta = ReadMetaPage(fd.Get());
   if (!HasPlainPages(meta)) return std::nullopt;
-  return TPageSalvage(AFileName, fd, meta.PageSize, static_cast<uint64_t>(state.st_size), AOnRecord,
-                      AOnLost)
+  return TPageSalvage(AFileName, fd.Get(), meta.PageSize, static_cast<uint64_t>(state.st_size),
+                      AOnRecord, AOnLost)
       .Run();
 }

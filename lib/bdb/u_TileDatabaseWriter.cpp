@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 
 namespace {
 
@@ -23,10 +24,10 @@ DBT BytesOf(const uint8_t* AData, int32_t ASize) {
 }
 
 bool SyncFile(const std::string& AFileName) {
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = fsync(fd) == 0;
-  return close(fd) == 0 && synced;
+  TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) return false;
+  const bool synced = fsync(fd.Get()) == 0;
+  return fd.Close() && synced;
 }
 
 }  // namespace

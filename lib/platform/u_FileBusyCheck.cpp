@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+
+#include "u_FileDescriptor.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ TFileBusyReason TFileBusyCheck::CheckOpenFile(int AFd) const {
 
 TFileBusyReason TFileBusyCheck::Check(const std::string& AFileName) const {
   // Non-blocking, so that a FIFO with a tile name cannot stall the run.
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return TFileBusyReason::None;
-  const TFileBusyReason reason = CheckOpenFile(fd);
-  close(fd);
-  return reason;
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.IsOpen()) return TFileBusyReason::None;
+  return CheckOpenFile(fd.Get());
 }

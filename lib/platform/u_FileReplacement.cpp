@@ -42,7 +42,7 @@ int TFileReplacement::Create(const std::string& ATarget, std::string_view AMark,
   name.append(AMark).append(kPlaceholder);
   const int fd = CreateFromTemplate(name);
   if (fd < 0) return errno;
-  FFd = fd;
+  FFd.Reset(fd);
   FName = std::move(name);
   FTarget = ATarget;
   if (AOld == nullptr) return 0;
@@ -53,18 +53,15 @@ int TFileReplacement::Create(const std::string& ATarget, std::string_view AMark,
 }
 
 int TFileReplacement::Commit() {
-  if (fsync(FFd) != 0) return errno;
-  const int fd = FFd;
-  FFd = -1;
-  if (close(fd) != 0) return errno;
+  if (fsync(FFd.Get()) != 0) return errno;
+  if (!FFd.Close()) return errno;
   if (rename(FName.c_str(), FTarget.c_str()) != 0) return errno;
   FInPlace = true;
   return SyncFolderOf(FTarget);
 }
 
 void TFileReplacement::Discard() noexcept {
-  if (FFd >= 0) close(FFd);
-  FFd = -1;
+  FFd.Reset();
   if (!FInPlace && !FName.empty()) unlink(FName.c_str());
   FName.clear();
 }

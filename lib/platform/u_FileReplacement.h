@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "u_FileDescriptor.h"
+
 // Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
 // REQUIRES: ATemplate ends in "XXXXXX".
 void FillNameTemplate(std::string& ATemplate);
@@ -26,7 +28,7 @@ class TFileReplacement {
   // the umask). REQUIRES: not created before.
   int Create(const std::string& ATarget, std::string_view AMark, const struct stat* AOld);
   // Returns the temporary file's descriptor, open for writing; -1 once committed.
-  int Fd() const { return FFd; }
+  int Fd() const { return FFd.Get(); }
   const std::string& TemporaryName() const { return FName; }
   // Syncs the temporary file, renames it over the target and syncs the folder.
   int Commit();
@@ -39,6 +41,6 @@ class TFileReplacement {
  private:
   std::string FTarget;
   std::string FName;
-  int FFd = -1;
+  TFileDescriptor FFd;
   bool FInPlace = false;
 };

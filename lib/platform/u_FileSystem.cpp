@@ -63,20 +63,15 @@ bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
   return QueryFileAt(AT_FDCWD, APath.c_str(), AStatus);
 }
 
-TFolderQuery::~TFolderQuery() {
-  if (FFd >= 0) close(FFd);
-}
-
 bool TFolderQuery::Query(const std::string& APath, TFileStatus& AStatus) {
   const size_t nameStart = APath.rfind('/') + 1;
   const std::string_view folder = std::string_view(APath).substr(0, nameStart);
-  if (folder != FFolder || FFd < 0) {
-    if (FFd >= 0) close(FFd);
+  if (folder != FFolder || !FFd.IsOpen()) {
     FFolder = folder;
-    FFd = open(FFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    FFd.Reset(open(FFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   }
-  if (FFd < 0) return QueryFile(APath, AStatus);  // e.g. a path past the limit
-  return QueryFileAt(FFd, APath.c_str() + nameStart, AStatus);
+  if (!FFd.IsOpen()) return QueryFile(APath, AStatus);  // e.g. a path past the limit
+  return QueryFileAt(FFd.Get(), APath.c_str() + nameStart, AStatus);
 }
 
 bool FileExists(const std::string& APath) {
@@ -86,11 +81,11 @@ bool FileExists(const std::string& APath) {
 
 bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrno) {
   ABytes.clear();
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  bool ok = fd >= 0;
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC));
+  bool ok = fd.IsOpen();
   char chunk[64 * 1024];
   while (ok) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
+    const ssize_t n = read(fd.Get(), chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = n == 0;
@@ -98,27 +93,24 @@ bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrn
     }
     ABytes.append(chunk, static_cast<size_t>(n));
   }
-  const int err = errno;
-  if (fd >= 0) close(fd);
-  if (!ok && AErrno) *AErrno = err;
+  if (!ok && AErrno) *AErrno = errno;
   return ok;
 }
 
 namespace {
 
 // Opens APath for reading without blocking; returns the descriptor of a regular file, else
-// -1 with AResult saying why.
-int OpenRegularFile(const std::string& APath, TRegularFileRead& AResult) {
-  const int fd = open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
+// none with AResult saying why.
+TFileDescriptor OpenRegularFile(const std::string& APath, TRegularFileRead& AResult) {
+  TFileDescriptor fd(open(APath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd.IsOpen()) {
     AResult = errno == ENOENT ? TRegularFileRead::Missing : TRegularFileRead::Unreadable;
-    return -1;
+    return fd;
   }
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  if (fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) return fd;
   AResult = S_ISREG(st.st_mode) ? TRegularFileRead::Unreadable : TRegularFileRead::NotRegular;
-  close(fd);
-  return -1;
+  return TFileDescriptor();
 }
 
 // Reads up to ABytes.size() bytes from the start of the file; returns the count read, or
@@ -141,11 +133,10 @@ TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std
                                  bool AHeadOnly) {
   ABytes.clear();
   TRegularFileRead result = TRegularFileRead::Read;
-  const int fd = OpenRegularFile(APath, result);
-  if (fd < 0) return result;
+  const TFileDescriptor fd = OpenRegularFile(APath, result);
+  if (!fd.IsOpen()) return result;
   ABytes.resize(AMaxBytes + 1);  // one byte more tells a file past the limit
-  const ssize_t done = ReadUpTo(fd, ABytes);
-  close(fd);
+  const ssize_t done = ReadUpTo(fd.Get(), ABytes);
   if (done < 0) {
     result = TRegularFileRead::Unreadable;
   } else if (static_cast<size_t>(done) > AMaxBytes && !AHeadOnly) {
@@ -164,11 +155,9 @@ int SyncFolderOf(const std::string& APath) {
   const size_t slash = APath.rfind('/');
   const std::string folder =
       slash == std::string::npos ? "." : (slash == 0 ? "/" : APath.substr(0, slash));
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int error = fsync(fd) == 0 ? 0 : errno;
-  close(fd);
-  return error;
+  const TFileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.IsOpen()) return errno;
+  return fsync(fd.Get()) == 0 ? 0 : errno;
 }
 
 std::string ReplacedPath(const std::string& APath) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "u_FileDescriptor.h"
+
 // What the single file query reports; times are file times (100 ns since 1601-01-01 UTC).
 struct TFileStatus {
   int64_t Size = 0;
@@ -30,13 +32,12 @@ class TFolderQuery {
   TFolderQuery() = default;
   TFolderQuery(const TFolderQuery&) = delete;
   TFolderQuery& operator=(const TFolderQuery&) = delete;
-  ~TFolderQuery();
   // As QueryFile of APath, by its name in its folder. REQUIRES: APath holds a "/".
   bool Query(const std::string& APath, TFileStatus& AStatus);
 
  private:
   std::string FFolder;
-  int FFd = -1;
+  TFileDescriptor FFd;
 };
 
 // Returns whether a file that is not a folder exists under APath (links followed).

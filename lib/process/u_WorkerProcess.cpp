@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "u_FileDescriptor.h"
 #include "u_WorkerMain.h"
 
 extern char** environ;
@@ -24,13 +25,12 @@ constexpr int kChildSocketFd = 3;
   throw EWorkerStart(std::string("cannot start a worker process: ") + std::strerror(AError));
 }
 
-// Returns a copy of AFd at 10 or above, so that the child's dup2 to 3 always copies it
-// (a dup2 onto itself would keep the close-on-exec flag).
-int AwayFromLowFds(int AFd) {
-  if (AFd > kChildSocketFd) return AFd;
-  const int moved = fcntl(AFd, F_DUPFD_CLOEXEC, 10);
-  close(AFd);
-  return moved;
+// Returns AFd, or a copy of it at 10 or above in its place when it is 3 or lower, so that
+// the child's dup2 to 3 always copies it (a dup2 onto itself would keep the close-on-exec
+// flag).
+TFileDescriptor AwayFromLowFds(TFileDescriptor AFd) {
+  if (AFd.Get() > kChildSocketFd) return AFd;
+  return TFileDescriptor(fcntl(AFd.Get(), F_DUPFD_CLOEXEC, 10));
 }
 
 pid_t Spawn(const std::string& AExecutable, int AChildFd) {
@@ -94,27 +94,16 @@ std::string SelfExecutable() { return "/proc/self/exe"; }
 TWorkerProcess::TWorkerProcess(const std::string& AExecutable) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) RaiseStart(errno);
-  const int child = AwayFromLowFds(fds[1]);
-  FSocket = fds[0];
-  if (child < 0) {
-    const int error = errno;
-    close(FSocket);
-    RaiseStart(error);
-  }
-  try {
-    FPid = Spawn(AExecutable, child);
-  } catch (...) {
-    close(child);
-    close(FSocket);
-    throw;
-  }
-  close(child);
-  fcntl(FSocket, F_SETFL, fcntl(FSocket, F_GETFL) | O_NONBLOCK);
+  FSocket.Reset(fds[0]);
+  const TFileDescriptor child = AwayFromLowFds(TFileDescriptor(fds[1]));
+  if (!child.IsOpen()) RaiseStart(errno);
+  FPid = Spawn(AExecutable, child.Get());
+  fcntl(FSocket.Get(), F_SETFL, fcntl(FSocket.Get(), F_GETFL) | O_NONBLOCK);
 }
 
+// The socket closes after the worker is gone.
 TWorkerProcess::~TWorkerProcess() {
   if (FPid > 0) Kill();
-  close(FSocket);
 }
 
 bool TWorkerProcess::Send(uint32_t AKind, std::string_view APayload) {
@@ -122,14 +111,14 @@ bool TWorkerProcess::Send(uint32_t AKind, std::string_view APayload) {
   const uint32_t header[2] = {static_cast<uint32_t>(sizeof(uint32_t) + APayload.size()), AKind};
   std::memcpy(frame.data(), header, sizeof header);
   frame.append(APayload);
-  return SendAll(FSocket, frame);
+  return SendAll(FSocket.Get(), frame);
 }
 
 TWorkerRead TWorkerProcess::Read(std::string& AReply) {
   char chunk[64 * 1024];
   bool ended = false;
   for (;;) {
-    const ssize_t n = recv(FSocket, chunk, sizeof chunk, 0);
+    const ssize_t n = recv(FSocket.Get(), chunk, sizeof chunk, 0);
     if (n > 0) {
       FBuffer.append(chunk, static_cast<size_t>(n));
       continue;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 
 QUILL_DECLARE_EXCEPTION(EWorkerStart, Exception);
 
@@ -44,7 +45,7 @@ class TWorkerProcess {
   // Sends one request; returns false when the worker is gone.
   bool Send(uint32_t AKind, std::string_view APayload);
   // The descriptor to poll for replies (readable: a reply or the worker's end).
-  int Fd() const { return FSocket; }
+  int Fd() const { return FSocket.Get(); }
   // Reads what has arrived without blocking: Reply with the payload in AReply, Pending
   // while a reply is incomplete, Ended when the worker closed its end (it ended or broke).
   TWorkerRead Read(std::string& AReply);
@@ -55,7 +56,7 @@ class TWorkerProcess {
 
  private:
   pid_t FPid = -1;
-  int FSocket = -1;
+  TFileDescriptor FSocket;
   std::string FBuffer;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 #include "u_FileReplacement.h"
 #include "u_FileSystem.h"
 
@@ -36,10 +37,10 @@ void SyncFolder(const std::string& AFileName) {
 // Writes ABytes into a file that is no regular file (a device, a named pipe) as it is:
 // replacing it would put a regular file in its place.
 void WriteThrough(const std::string& AFileName, std::string_view ABytes) {
-  const int fd = open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) FailWithErrno("cannot write " + AFileName);
-  int error = WriteFully(fd, ABytes) ? 0 : errno;
-  if (close(fd) != 0 && error == 0) error = errno;
+  TFileDescriptor fd(open(AFileName.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) FailWithErrno("cannot write " + AFileName);
+  int error = WriteFully(fd.Get(), ABytes) ? 0 : errno;
+  if (!fd.Close() && error == 0) error = errno;
   if (error != 0) {
     errno = error;
     FailWithErrno("cannot write " + AFileName);
@@ -71,26 +72,26 @@ bool IsTemporaryName(std::string_view AName) {
          });
 }
 
-TTemporaryFile::TTemporaryFile(const std::string& AFileName) : FName(TemporaryNameFor(AFileName)) {
-  FFd = open(FName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (FFd < 0) FailWithErrno("cannot create " + FName);
+TTemporaryFile::TTemporaryFile(const std::string& AFileName)
+    : FName(TemporaryNameFor(AFileName)),
+      FFd(open(FName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)) {
+  if (!FFd.IsOpen()) FailWithErrno("cannot create " + FName);
   // A new file nobody else has open: the lock is there at once.
-  flock(FFd, LOCK_EX | LOCK_NB);
+  flock(FFd.Get(), LOCK_EX | LOCK_NB);
 }
 
+// The descriptor closes after the unlink, so that the lock holds until the name is gone.
 TTemporaryFile::~TTemporaryFile() {
   if (!FKept) unlink(FName.c_str());
-  close(FFd);
 }
 
 bool RemoveLeftOver(const std::string& APath) {
-  const int fd = open(APath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
+  const TFileDescriptor fd(open(APath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.IsOpen()) return false;
   struct stat st;
-  const bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
-  const bool removed = free && unlink(APath.c_str()) == 0;
-  close(fd);
-  return removed;
+  const bool free =
+      fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
+  return free && unlink(APath.c_str()) == 0;
 }
 
 namespace {
@@ -101,19 +102,14 @@ bool IsLinkRefused(int AErrno) {
 }
 
 void CopyBytes(const std::string& AFrom, int ATo) {
-  const int from = open(AFrom.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) FailWithErrno("cannot read " + AFrom);
+  const TFileDescriptor from(open(AFrom.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!from.IsOpen()) FailWithErrno("cannot read " + AFrom);
   std::vector<char> buffer(1 << 20);
   ssize_t n;
-  while ((n = read(from, buffer.data(), buffer.size())) > 0) {
+  while ((n = read(from.Get(), buffer.data(), buffer.size())) > 0) {
     if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
   }
-  const int error = errno;
-  close(from);
-  if (n != 0) {
-    errno = error;
-    FailWithErrno("cannot copy " + AFrom);
-  }
+  if (n != 0) FailWithErrno("cannot copy " + AFrom);
 }
 
 // Returns whether a synced copy of the file now stands under ABad; false when ABad was

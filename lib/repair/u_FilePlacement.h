@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "u_FileDescriptor.h"
+
 // Returns a new temporary name beside AFileName: ".NAME.quillrepair-" and six random
 // letters and digits. It ends in no tile extension, so no walk takes it for a tile file.
 std::string TemporaryNameFor(const std::string& AFileName);
@@ -29,13 +31,13 @@ class TTemporaryFile {
 
   const std::string& Name() const { return FName; }
   // Returns the descriptor, open for reading and writing.
-  int Fd() const { return FFd; }
+  int Fd() const { return FFd.Get(); }
   // Leaves the file when the object goes.
   void Keep() { FKept = true; }
 
  private:
   std::string FName;
-  int FFd = -1;
+  TFileDescriptor FFd;
   bool FKept = false;
 };
 

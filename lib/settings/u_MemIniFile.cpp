@@ -10,6 +10,7 @@
 
 #include "u_ConfigValueConvert.h"
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 #include "u_FileReplacement.h"
 #include "u_FileSystem.h"
 #include "u_StrUtils.h"
@@ -53,19 +54,19 @@ std::string SaveTarget(const std::string& AFileName) {
 // Overwrites the regular file APath with ABytes in place and flushes it; returns errno on
 // failure, else 0.
 int WriteInPlace(const std::string& APath, std::string_view ABytes) {
-  const int fd = open(APath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno;
+  TFileDescriptor fd(open(APath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) return errno;
   struct stat st {};
   int err = 0;
-  if (fstat(fd, &st) != 0) {
+  if (fstat(fd.Get(), &st) != 0) {
     err = errno;
   } else if (!S_ISREG(st.st_mode)) {
     err = EINVAL;
-  } else if (!WriteFully(fd, ABytes) || ftruncate(fd, static_cast<off_t>(ABytes.size())) != 0 ||
-             fsync(fd) != 0) {
+  } else if (!WriteFully(fd.Get(), ABytes) ||
+             ftruncate(fd.Get(), static_cast<off_t>(ABytes.size())) != 0 || fsync(fd.Get()) != 0) {
     err = errno;
   }
-  if (close(fd) != 0 && err == 0) err = errno;
+  if (!fd.Close() && err == 0) err = errno;
   return err;
 }
 
@@ -94,14 +95,12 @@ std::string ReadRegularFile(int AFd, std::string& ABytes) {
 // success, else why it was not read. AMissing is set when there is no such file.
 std::string ReadIniBytes(const std::string& AFileName, std::string& ABytes, bool& AMissing) {
   AMissing = false;
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) {
     AMissing = errno == ENOENT || errno == ENOTDIR;
     return ErrorText(errno);
   }
-  std::string why = ReadRegularFile(fd, ABytes);
-  close(fd);
-  return why;
+  return ReadRegularFile(fd.Get(), ABytes);
 }
 
 }  // namespace

@@ -106,16 +106,11 @@ TInputReader::TInputReader(int AFd, size_t ABlockSize, size_t AMaxLineLength)
   if (!FBuffer) throw std::bad_alloc();
 }
 
-TInputReader::~TInputReader() {
-  if (FOpened) ::close(FFd);
-}
-
 void TInputReader::Open(const std::string& AFileName) {
   const int fd = ::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) RaiseInOutError(errno);
-  if (FOpened) ::close(FFd);
+  FOpenedFile.Reset(fd);
   FFd = fd;
-  FOpened = true;
   FEof = false;
   FFeedMayFollow = false;
   FInLongLine = false;
@@ -123,9 +118,7 @@ void TInputReader::Open(const std::string& AFileName) {
 }
 
 void TInputReader::Close() {
-  if (!FOpened) return;
-  FOpened = false;
-  if (::close(FFd) != 0) RaiseInOutError(errno);
+  if (!FOpenedFile.Close()) RaiseInOutError(errno);
 }
 
 bool TInputReader::Fill() {
@@ -242,7 +235,6 @@ TOutputWriter::TOutputWriter(int AFd, size_t ABlockSize)
 
 TOutputWriter::~TOutputWriter() {
   if (!FClosed) Abandon();
-  if (FOpened) ::close(FFd);
 }
 
 void TOutputWriter::Abandon() noexcept {
@@ -277,8 +269,8 @@ void TOutputWriter::Open(const std::string& AFileName) {
   }
   const int fd = ::open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) RaiseInOutError(errno);
+  FOpenedFile.Reset(fd);
   FFd = fd;
-  FOpened = true;
   FMarkWhenAbandoned = true;
 }
 
@@ -304,9 +296,7 @@ void TOutputWriter::Close() {
     return;
   }
   FClosed = true;
-  if (!FOpened) return;
-  FOpened = false;
-  if (::close(FFd) != 0) RaiseInOutError(errno);
+  if (!FOpenedFile.Close()) RaiseInOutError(errno);
 }
 
 bool TOutputWriter::IsFileOf(int AFd) const {

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "u_Exceptions.h"
+#include "u_FileDescriptor.h"
 #include "u_FileReplacement.h"
 
 class TTempFileSignalGuard;
@@ -39,7 +40,6 @@ class TInputReader {
   // AMaxLineLength the length of the longest line that is read whole.
   explicit TInputReader(int AFd = STDIN_FILENO, size_t ABlockSize = kInOutBlockSize,
                         size_t AMaxLineLength = kMaxLineLength);
-  ~TInputReader();
   TInputReader(const TInputReader&) = delete;
   TInputReader& operator=(const TInputReader&) = delete;
 
@@ -80,7 +80,7 @@ class TInputReader {
   };
 
   int FFd;
-  bool FOpened = false;
+  TFileDescriptor FOpenedFile;  // the file that Open opened, FFd then
   bool FEof = false;
   bool FFeedMayFollow = false;  // the last line ended with a CR at the end of the bytes read
   bool FLineTooLong = false;
@@ -136,7 +136,7 @@ class TOutputWriter {
   void Abandon() noexcept;
 
   int FFd;
-  bool FOpened = false;
+  TFileDescriptor FOpenedFile;  // the file that Open opened, FFd then
   bool FClosed = false;
   // Standard output, or a device or pipe that Open opened; not an output Open failed on.
   bool FMarkWhenAbandoned = true;

@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <thread>
 
+#include "u_FileDescriptor.h"
 #include "u_FileSystem.h"
 
 namespace {
@@ -34,11 +34,9 @@ bool IsThereAndNotRegular(const std::string& APath) {
 TVerifiedFile TTileFileCheck::Run(const std::string& AFileName) const {
   if (IsThereAndNotRegular(AFileName)) return NotRegular();
   // Non-blocking: the file may have been swapped for a FIFO since the test above.
-  const int fd = open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return {{vsError, errno}, {}, false};
-  const TVerifiedFile file = RunOnOpenFile(AFileName, fd);
-  close(fd);
-  return file;
+  const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.IsOpen()) return {{vsError, errno}, {}, false};
+  return RunOnOpenFile(AFileName, fd.Get());
 }
 
 TVerifiedFile TTileFileCheck::RunOnOpenFile(const std::string& AFileName, int AFd) const {
