@@ -5,53 +5,13 @@
 
 #include <cerrno>
 #include <exception>
-#include <memory>
 #include <optional>
-#include <utility>
 
+#include "u_DbHandle.h"
 #include "u_PageSalvage.h"
 #include "u_SalvageTextReader.h"
 
 namespace {
-
-void DropError(const DB_ENV*, const char*, const char*) {}
-void DropMessage(const DB_ENV*, const char*) {}
-
-// A DB handle without environment that prints nothing. DB->verify closes the handle
-// itself, so a handle that went there is released from this holder first.
-class TQuietDb {
- public:
-  TQuietDb() {
-    FCode = db_create(&FDb, nullptr, 0);
-    if (FCode != 0) {
-      FDb = nullptr;
-      return;
-    }
-    FDb->set_errcall(FDb, DropError);
-    FDb->set_msgcall(FDb, DropMessage);
-  }
-  ~TQuietDb() {
-    if (FDb != nullptr) FDb->close(FDb, 0);
-  }
-  TQuietDb(const TQuietDb&) = delete;
-  TQuietDb& operator=(const TQuietDb&) = delete;
-
-  // Returns libdb's code of making the handle.
-  int Code() const { return FCode; }
-  DB* Get() const { return FDb; }
-  DB* Release() { return std::exchange(FDb, nullptr); }
-
- private:
-  DB* FDb = nullptr;
-  int FCode = 0;
-};
-
-int VerifyStructure(const std::string& AFileName) {
-  TQuietDb db;
-  if (db.Code() != 0) return db.Code();
-  DB* handle = db.Release();
-  return handle->verify(handle, AFileName.c_str(), nullptr, nullptr, 0);
-}
 
 TSalvagedRecord RecordOf(const DBT& AKey, const DBT& AValue) {
   return {static_cast<const uint8_t*>(AKey.data), static_cast<int32_t>(AKey.size),
@@ -59,19 +19,16 @@ TSalvagedRecord RecordOf(const DBT& AKey, const DBT& AValue) {
 }
 
 int ReadWithCursor(const std::string& AFileName, const TOnSalvagedRecord& AOnRecord) {
-  TQuietDb db;
+  TDbHandle db;
   if (db.Code() != 0) return db.Code();
-  DB* handle = db.Get();
-  int rc = handle->open(handle, nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
+  int rc = db->open(db.Get(), nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
   if (rc != 0) return rc;
-  DBC* cursor = nullptr;
-  rc = handle->cursor(handle, nullptr, &cursor, 0);
-  if (rc != 0) return rc;
-  const std::unique_ptr<DBC, int (*)(DBC*)> closer(
-      cursor, [](DBC* ACursor) { return ACursor->close(ACursor); });
+  const TDbCursor cursor(db.Get());
+  if (cursor.Code() != 0) return cursor.Code();
   DBT key = {};
   DBT value = {};
-  while ((rc = cursor->get(cursor, &key, &value, DB_NEXT)) == 0) AOnRecord(RecordOf(key, value));
+  while ((rc = cursor->get(cursor.Get(), &key, &value, DB_NEXT)) == 0)
+    AOnRecord(RecordOf(key, value));
   return rc == DB_NOTFOUND ? 0 : rc;
 }
 
@@ -97,15 +54,13 @@ struct TSalvageSink {
 constexpr size_t kSinkBuffer = 1 << 16;
 
 int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASink) {
-  TQuietDb db;
+  TDbHandle db;
   if (db.Code() != 0) return db.Code();
   FILE* stream = fopencookie(
       &ASink, "w", cookie_io_functions_t{nullptr, &TSalvageSink::Write, nullptr, nullptr});
   if (stream == nullptr) return errno;
   setvbuf(stream, nullptr, _IOFBF, kSinkBuffer);
-  DB* handle = db.Release();
-  const int rc = handle->verify(handle, AFileName.c_str(), nullptr, stream,
-                                DB_SALVAGE | (AAggressive ? DB_AGGRESSIVE : 0));
+  const int rc = db.Verify(AFileName, stream, DB_SALVAGE | (AAggressive ? DB_AGGRESSIVE : 0));
   fclose(stream);
   return rc;
 }
@@ -115,7 +70,7 @@ int RunSalvage(const std::string& AFileName, bool AAggressive, TSalvageSink& ASi
 TSalvageOutcome SalvageRecords(const std::string& AFileName, bool AAggressive, bool ASkipVerify,
                                const TOnSalvagedRecord& AOnRecord, const TOnLostRecord& AOnLost) {
   if (!AAggressive) {
-    if (!ASkipVerify && VerifyStructure(AFileName) == 0)
+    if (!ASkipVerify && TDbHandle().Verify(AFileName) == 0)
       return {ReadWithCursor(AFileName, AOnRecord), 0};
     if (std::optional<TSalvageOutcome> pages = SalvagePages(AFileName, AOnRecord, AOnLost))
       return *pages;

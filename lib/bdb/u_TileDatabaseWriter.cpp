@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "u_Exceptions.h"
 #include "u_FileDescriptor.h"
@@ -32,22 +31,15 @@ bool SyncFile(const std::string& AFileName) {
 
 }  // namespace
 
+// A writer given up closes its database without writing the cache back: the caller
+// removes the file.
 TTileDatabaseWriter::TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize)
-    : FFileName(AFileName) {
-  int rc = db_create(&FDb, nullptr, 0);
-  if (rc != 0) {
-    FDb = nullptr;
-    Fail("cannot make a database handle", rc);
-  }
-  FDb->set_errcall(FDb, [](const DB_ENV*, const char*, const char*) {});
-  FDb->set_pagesize(FDb, APageSize);
-  FDb->set_cachesize(FDb, 0, kCacheBytes, 1);
-  rc = FDb->open(FDb, nullptr, AFileName.c_str(), nullptr, DB_BTREE, DB_CREATE, 0);
+    : FFileName(AFileName), FDb(DB_NOSYNC) {
+  if (FDb.Code() != 0) Fail("cannot make a database handle", FDb.Code());
+  FDb->set_pagesize(FDb.Get(), APageSize);
+  FDb->set_cachesize(FDb.Get(), 0, kCacheBytes, 1);
+  const int rc = FDb->open(FDb.Get(), nullptr, AFileName.c_str(), nullptr, DB_BTREE, DB_CREATE, 0);
   if (rc != 0) Fail("cannot create " + AFileName, rc);
-}
-
-TTileDatabaseWriter::~TTileDatabaseWriter() {
-  if (FDb != nullptr) FDb->close(FDb, DB_NOSYNC);
 }
 
 void TTileDatabaseWriter::Fail(const std::string& AWhat, int ACode) const {
@@ -57,21 +49,20 @@ void TTileDatabaseWriter::Fail(const std::string& AWhat, int ACode) const {
 bool TTileDatabaseWriter::Put(const TSalvagedRecord& ARecord) {
   DBT key = BytesOf(ARecord.Key, ARecord.KeySize);
   DBT value = BytesOf(ARecord.Value, ARecord.ValueSize);
-  int rc = FDb->put(FDb, nullptr, &key, &value, DB_NOOVERWRITE);
+  int rc = FDb->put(FDb.Get(), nullptr, &key, &value, DB_NOOVERWRITE);
   const bool existed = rc == DB_KEYEXIST;
-  if (existed) rc = FDb->put(FDb, nullptr, &key, &value, 0);
+  if (existed) rc = FDb->put(FDb.Get(), nullptr, &key, &value, 0);
   if (rc != 0) Fail("cannot write to " + FFileName, rc);
   return existed;
 }
 
 bool TTileDatabaseWriter::Has(const uint8_t* AKey, int32_t AKeySize) {
   DBT key = BytesOf(AKey, AKeySize);
-  return FDb->exists(FDb, nullptr, &key, 0) == 0;
+  return FDb->exists(FDb.Get(), nullptr, &key, 0) == 0;
 }
 
 void TTileDatabaseWriter::Finish() {
-  DB* db = std::exchange(FDb, nullptr);
-  const int rc = db->close(db, 0);
+  const int rc = FDb.Close();
   if (rc != 0) Fail("cannot write " + FFileName, rc);
   if (!SyncFile(FFileName))
     throw EInOutError("cannot sync " + FFileName + ": " + std::strerror(errno));

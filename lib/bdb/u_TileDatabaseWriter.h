@@ -8,15 +8,13 @@
 #include <string>
 
 #include "i_KeptRecords.h"
-
-struct __db;
+#include "u_DbHandle.h"
 
 class TTileDatabaseWriter final : public IKeptRecords {
  public:
   // Makes the database in AFileName, an empty file the caller made for it. Raises
   // EInOutError with libdb's message when it cannot.
   TTileDatabaseWriter(const std::string& AFileName, uint32_t APageSize);
-  ~TTileDatabaseWriter() override;
   TTileDatabaseWriter(const TTileDatabaseWriter&) = delete;
   TTileDatabaseWriter& operator=(const TTileDatabaseWriter&) = delete;
 
@@ -30,5 +28,5 @@ class TTileDatabaseWriter final : public IKeptRecords {
   [[noreturn]] void Fail(const std::string& AWhat, int ACode) const;
 
   const std::string FFileName;
-  __db* FDb = nullptr;
+  TDbHandle FDb;
 };

@@ -6,32 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "u_DbHandle.h"
 #include "u_RecordCheck.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 
 namespace {
-
-void DropError(const DB_ENV*, const char*, const char*) {}
-void DropMessage(const DB_ENV*, const char*) {}
-
-// Makes a DB handle of its own (no environment) that prints nothing; returns libdb's code.
-int CreateQuietHandle(DB** ADb) {
-  *ADb = nullptr;
-  const int rc = db_create(ADb, nullptr, 0);
-  if (rc != 0) return rc;
-  (*ADb)->set_errcall(*ADb, DropError);
-  (*ADb)->set_msgcall(*ADb, DropMessage);
-  return 0;
-}
-
-// Returns DB->verify's code for the file; the handle is closed by the call.
-int VerifyStructure(const std::string& AFileName) {
-  DB* db = nullptr;
-  const int rc = CreateQuietHandle(&db);
-  if (rc != 0) return rc;
-  return db->verify(db, AFileName.c_str(), nullptr, nullptr, 0);
-}
 
 bool PassesRecordChecks(const DBT& AKey, const DBT& AValue) {
   try {
@@ -56,21 +36,24 @@ int CountBadRecordsOfCursor(DBC* ACursor, int64_t& ABad) {
   return rc == DB_NOTFOUND ? 0 : rc;
 }
 
+// Counts the bad records of the open database with a cursor of its own; returns libdb's
+// code when the cursor fails, also when it fails to close.
+int CountBadRecordsOfDb(DB* ADb, int64_t& ABad) {
+  TDbCursor cursor(ADb);
+  int rc = cursor.Code();
+  if (rc == 0) rc = CountBadRecordsOfCursor(cursor.Get(), ABad);
+  const int closeRc = cursor.Close();
+  return rc != 0 ? rc : closeRc;
+}
+
 // Opens the file read-only and counts its bad records; returns libdb's code on failure.
 int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
-  DB* db = nullptr;
-  int rc = CreateQuietHandle(&db);
-  if (rc != 0) return rc;
-  rc = db->open(db, nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
-  DBC* cursor = nullptr;
-  if (rc == 0) rc = db->cursor(db, nullptr, &cursor, 0);
-  if (rc == 0) rc = CountBadRecordsOfCursor(cursor, ABad);
-  if (cursor != nullptr) {
-    const int closeRc = cursor->close(cursor);
-    if (rc == 0) rc = closeRc;
-  }
+  TDbHandle db;
+  if (db.Code() != 0) return db.Code();
+  int rc = db->open(db.Get(), nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
+  if (rc == 0) rc = CountBadRecordsOfDb(db.Get(), ABad);
   // A handle is closed also after a failed open.
-  const int closeRc = db->close(db, 0);
+  const int closeRc = db.Close();
   return rc != 0 ? rc : closeRc;
 }
 
@@ -88,7 +71,7 @@ TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName,
 }
 
 TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
-  const int rc = VerifyStructure(AFileName);
+  const int rc = TDbHandle().Verify(AFileName);
   if (rc != 0) return {vsError, rc};
   if (!ACheckRecords) return {vsOK, 0};
   int64_t bad = 0;
