@@ -112,8 +112,8 @@ std::string CheckedRoot(const std::string& AText) {
 
 // Returns the open verify cache front over AFileName; raises when the database is
 // unavailable.
-std::shared_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName) {
-  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(AFileName);
+std::unique_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName) {
+  auto cache = std::make_unique<TBerkeleyDBVerifyCache>(AFileName);
   if (!cache->IsAvailable()) {
     const std::string why = cache->LastError();
     throw Exception("verification database unavailable: " + AFileName +
@@ -153,7 +153,7 @@ int TRepairRun::Execute() {
     throw Exception(refused);
   }
   if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
-  std::shared_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
+  std::unique_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded =
       plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;

@@ -43,7 +43,7 @@ int TVerifyRun::Execute() {
     FErr << "quillverify: cannot open the trace file: " << FOptions.TraceFile << "\n";
     return kExitFailed;
   }
-  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(FOptions.DbFileName,
+  auto cache = std::make_unique<TBerkeleyDBVerifyCache>(FOptions.DbFileName,
                                                         [&trace](const std::string& ALine, void*) {
                                                           trace.Write(ALine);
                                                           return true;

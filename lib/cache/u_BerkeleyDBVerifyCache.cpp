@@ -78,7 +78,7 @@ TBerkeleyDBVerifyCache::TBerkeleyDBVerifyCache(const std::string& AFileName,
   Assert(!AFileName.empty(), kUnit, kEmptyFileNameLine);
   FTimer = CreatePerformanceCounterTimer();
   try {
-    FImpl = std::make_shared<TBerkeleyDBVerifyCacheImplDirect>(AFileName, AMode);
+    FImpl = std::make_unique<TBerkeleyDBVerifyCacheImplDirect>(AFileName, AMode);
     FEnabled = true;
   } catch (...) {
     LogException();
@@ -159,7 +159,7 @@ int64_t TBerkeleyDBVerifyCache::Add(const std::string& AFileName,
                                     const TBerkeleyDBFileState& AState,
                                     TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) {
   return TracedAdd(AFileName, AVerifyStatus, AVerifyResult,
-                   [&] { return Store().Add(AFileName, AState, AVerifyStatus, AVerifyResult); });
+                   [&] { return FImpl->Add(AFileName, AState, AVerifyStatus, AVerifyResult); });
 }
 
 bool TBerkeleyDBVerifyCache::Delete(int64_t AID) {
@@ -243,7 +243,7 @@ bool TBerkeleyDBVerifyCache::UpdateFull(int64_t AID, const TBerkeleyDBFileState&
     Request("UpdateFull", "ID = " + std::to_string(AID));
     CheckID(AID, kUpdateFullIdLine);
     return TracedUpdateFull(AVerifyStatus, AVerifyResult, [&] {
-      return Store().UpdateFull(AID, AState, AVerifyStatus, AVerifyResult);
+      return FImpl->UpdateFull(AID, AState, AVerifyStatus, AVerifyResult);
     });
   });
 }
@@ -253,7 +253,7 @@ bool TBerkeleyDBVerifyCache::TracedStep(const std::string& AOperation, TCall ACa
   return Guarded(false, [&] {
     if (FOnOutputString) Output(">> " + FLogPrefix + "." + AOperation + kLineEnd);
     Timed([&] {
-      ACall(Store());
+      ACall(*FImpl);
       return true;
     });
     if (FOnOutputString) Output("<< Done " + Duration() + kLineEnd);
@@ -279,14 +279,10 @@ std::string TBerkeleyDBVerifyCache::StoredCachePath(const std::string& AFileName
   return Guarded(std::string(), [&] {
     CheckFileName(AFileName, kReadFileNameLine);  // a read, as Read
     Request("StoredCachePath", AFileName);
-    const std::string stored = Timed([&] { return Store().StoredCachePath(AFileName); });
+    const std::string stored = Timed([&] { return FImpl->StoredCachePath(AFileName); });
     if (FOnOutputString) Output("<< Path: " + stored + " " + Duration() + kLineEnd);
     return stored;
   });
-}
-
-TBerkeleyDBVerifyCacheImplDirect& TBerkeleyDBVerifyCache::Store() const {
-  return static_cast<TBerkeleyDBVerifyCacheImplDirect&>(*FImpl);
 }
 
 bool TBerkeleyDBVerifyCache::IsAvailable() { return FEnabled && FImpl && FImpl->IsAvailable(); }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "i_BerkeleyDBVerifyCache.h"
@@ -60,8 +61,6 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   std::string StoredCachePath(const std::string& AFileName);
 
  private:
-  // The owned store, for the forms that are not part of the interface.
-  TBerkeleyDBVerifyCacheImplDirect& Store() const;
   void Output(const std::string& ALine) const;
   // Keeps the current exception's message as the last error and traces it.
   void LogException();
@@ -92,7 +91,7 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   template <typename TResult, typename TBody>
   TResult Guarded(TResult AFailed, TBody ABody);
 
-  IBerkeleyDBVerifyCachePtr FImpl;
+  std::unique_ptr<TBerkeleyDBVerifyCacheImplDirect> FImpl;  // none when it could not be made
   TOnOutputString FOnOutputString;
   std::string FLogPrefix;
   ITimerPtr FTimer;
