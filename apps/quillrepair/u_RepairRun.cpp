@@ -163,7 +163,7 @@ int TRepairRun::Execute() {
   }
   TOutcomeSink sink(root, *cache, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
-  const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
+  const TFileBusyCheck busyCheck(std::make_unique<TOpenForWritingIndex>(kWritersMaxAge));
   const TRepairTestHook hook(FControl, FStop);
   const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive}, hook, FStop);
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);

@@ -61,7 +61,7 @@ void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVe
   const std::vector<TRepairJob> jobs = PlanOfFiles(ARequest.Files, AAction, ACache);
   AAction.SetTotal(static_cast<int64_t>(jobs.size()));
   if (jobs.empty()) return;
-  const TFileBusyCheck busyCheck(std::make_shared<TOpenForWritingIndex>(kWritersMaxAge));
+  const TFileBusyCheck busyCheck(std::make_unique<TOpenForWritingIndex>(kWritersMaxAge));
   const TRepairTestHook hook(ARequest.TestControl, AAction.StopFlag());
   const TFileRepair repair(busyCheck, TRepairSettings(), hook, AAction.StopFlag());
   TRepairThreads threads(jobs, ARequest.Threads, repair, ARequest.WorkerExecutable,

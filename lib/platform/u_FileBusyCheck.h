@@ -16,7 +16,7 @@ enum class TFileBusyReason { None, RecordLock, Flock, OpenForWriting };
 class TFileBusyCheck {
  public:
   // AWriters: where to look up open-for-writing files; none leaves that test out.
-  explicit TFileBusyCheck(std::shared_ptr<TOpenForWritingIndex> AWriters)
+  explicit TFileBusyCheck(std::unique_ptr<TOpenForWritingIndex> AWriters)
       : FWriters(std::move(AWriters)) {}
 
   // Returns why the file is busy, None when it is not or cannot be opened for reading
@@ -28,5 +28,5 @@ class TFileBusyCheck {
  private:
   TFileBusyReason ReasonOfOpenFile(int AFd, uint64_t ADevice, uint64_t AInode) const;
 
-  std::shared_ptr<TOpenForWritingIndex> FWriters;
+  std::unique_ptr<TOpenForWritingIndex> FWriters;
 };

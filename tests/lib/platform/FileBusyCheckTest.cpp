@@ -32,7 +32,7 @@ TEST_P(FileBusyCheckTest, SeesWhatAnotherProcessHolds) {
   TFileHolder holder(FFile, c.Hold);
   ASSERT_TRUE(holder.Holding());
   const TFileBusyCheck check(
-      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+      std::make_unique<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(FFile), c.Expected);
 }
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FileBusyCheck, MissingFileIsNotBusy) {
   TempDir dir;
   const TFileBusyCheck check(
-      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+      std::make_unique<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(dir / "gone.sdb"), TFileBusyReason::None);
 }
 
@@ -64,7 +64,7 @@ TEST(FileBusyCheck, ThisProcessWritingIsNotBusy) {
   const int fd = open(file.c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   const TFileBusyCheck check(
-      std::make_shared<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
+      std::make_unique<TOpenForWritingIndex>(std::chrono::milliseconds(1000)));
   EXPECT_EQ(check.Check(file), TFileBusyReason::None);
   close(fd);
 }
