@@ -40,4 +40,4 @@ inline constexpr int kNotAWorker = -1;
 // descriptor 3 and returns the exit code: 0 when the parent closed the socket, 3 on an
 // unknown job kind or a broken frame, 4 when a job raised. The worker ends when its
 // parent dies.
-int RunWorkerIfAsked(int AArgCount, char** AArgs, const TWorkerJobTable& AJobs);
+[[nodiscard]] int RunWorkerIfAsked(int AArgCount, char** AArgs, const TWorkerJobTable& AJobs);

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 
 TWorkerPool::TWorkerPool(unsigned ACount, const std::string& AExecutable)
     : FExecutable(AExecutable), FSlots(ACount) {
@@ -26,10 +27,15 @@ bool TWorkerPool::Send(TSlot& ASlot, const TWorkerJob& AJob) {
 void TWorkerPool::Start(TWorkerJob AJob) {
   const auto slot =
       std::find_if(FSlots.begin(), FSlots.end(), [](const TSlot& ASlot) { return !ASlot.Busy; });
-  // A worker that ended while idle has not cost a job: the job goes to a new one.
+  // A worker that ended while idle has not cost a job: the job goes to a new one. A new
+  // one that is gone before it takes the job did not start.
   if (!Send(*slot, AJob)) {
     slot->Worker.reset();
-    Send(*slot, AJob);
+    if (!Send(*slot, AJob)) {
+      const int error = errno;
+      slot->Worker.reset();
+      RaiseWorkerStart(error);
+    }
   }
   slot->Busy = true;
   slot->Tag = AJob.Tag;

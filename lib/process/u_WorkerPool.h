@@ -44,7 +44,8 @@ class TWorkerPool {
   // Returns the number of jobs under way.
   size_t Running() const;
   // Starts AJob on a free worker, first starting a new one in place of one that ended
-  // (which may raise EWorkerStart). REQUIRES: HasIdle().
+  // (which may raise EWorkerStart, also when the new one is gone before it takes the
+  // job; the slot is then free again). REQUIRES: HasIdle().
   void Start(TWorkerJob AJob);
   // Waits up to ATimeout for jobs under way to end and appends them to ADone; returns
   // early when a signal arrives.
@@ -59,8 +60,9 @@ class TWorkerPool {
     uint64_t Tag = 0;
   };
 
-  // Sends AJob to the slot's worker; returns false when the worker is gone.
-  bool Send(TSlot& ASlot, const TWorkerJob& AJob);
+  // Sends AJob to the slot's worker, starting one when it has none; returns false when
+  // the worker is gone (errno tells why).
+  [[nodiscard]] bool Send(TSlot& ASlot, const TWorkerJob& AJob);
   // Takes the reply or the end of a busy slot whose socket is readable.
   void Collect(TSlot& ASlot, std::vector<TWorkerDone>& ADone);
 

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kChildSocketFd = 3;
 
-[[noreturn]] void RaiseStart(int AError) {
-  throw EWorkerStart(std::string("cannot start a worker process: ") + std::strerror(AError));
-}
-
 // Returns AFd, or a copy of it at 10 or above in its place when it is 3 or lower, so that
 // the child's dup2 to 3 always copies it (a dup2 onto itself would keep the close-on-exec
 // flag).
@@ -60,7 +56,7 @@ pid_t Spawn(const std::string& AExecutable, int AChildFd) {
   const int rc = posix_spawn(&pid, AExecutable.c_str(), &actions, &attr, argv, environ);
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) RaiseStart(rc);
+  if (rc != 0) RaiseWorkerStart(rc);
   return pid;
 }
 
@@ -89,14 +85,18 @@ bool SendAll(int AFd, std::string_view ABytes) {
 
 }  // namespace
 
+void RaiseWorkerStart(int AError) {
+  throw EWorkerStart(std::string("cannot start a worker process: ") + std::strerror(AError));
+}
+
 std::string SelfExecutable() { return "/proc/self/exe"; }
 
 TWorkerProcess::TWorkerProcess(const std::string& AExecutable) {
   int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) RaiseStart(errno);
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) RaiseWorkerStart(errno);
   FSocket.Reset(fds[0]);
   const TFileDescriptor child = AwayFromLowFds(TFileDescriptor(fds[1]));
-  if (!child.IsOpen()) RaiseStart(errno);
+  if (!child.IsOpen()) RaiseWorkerStart(errno);
   FPid = Spawn(AExecutable, child.Get());
   fcntl(FSocket.Get(), F_SETFL, fcntl(FSocket.Get(), F_GETFL) | O_NONBLOCK);
 }

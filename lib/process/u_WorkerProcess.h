@@ -18,6 +18,8 @@
 #include "u_FileDescriptor.h"
 
 QUILL_DECLARE_EXCEPTION(EWorkerStart, Exception);
+// Raises EWorkerStart "cannot start a worker process: <AError's text>".
+[[noreturn]] void RaiseWorkerStart(int AError);
 
 // How a worker process ended.
 struct TWorkerEnd {
@@ -42,13 +44,13 @@ class TWorkerProcess {
   TWorkerProcess(const TWorkerProcess&) = delete;
   TWorkerProcess& operator=(const TWorkerProcess&) = delete;
 
-  // Sends one request; returns false when the worker is gone.
-  bool Send(uint32_t AKind, std::string_view APayload);
+  // Sends one request; returns false when the worker is gone (errno tells why).
+  [[nodiscard]] bool Send(uint32_t AKind, std::string_view APayload);
   // The descriptor to poll for replies (readable: a reply or the worker's end).
   int Fd() const { return FSocket.Get(); }
   // Reads what has arrived without blocking: Reply with the payload in AReply, Pending
   // while a reply is incomplete, Ended when the worker closed its end (it ended or broke).
-  TWorkerRead Read(std::string& AReply);
+  [[nodiscard]] TWorkerRead Read(std::string& AReply);
   // Kills the worker (SIGKILL) and returns how it ended.
   TWorkerEnd Kill();
   // Waits for a worker whose Read said Ended and returns how it ended.
