@@ -62,7 +62,9 @@ void TVerifyWriter::StoreBatch(const std::vector<TVerifyRecord>& ABatch) {
   for (size_t i = 0; i < ABatch.size(); ++i) stored[i] = FRecorder.Store(ABatch[i], refused[i]);
   if (!FCache.Commit()) {
     const std::string why = FCache.LastError();
-    FCache.Rollback();
+    // The batch is reported with the commit's reason. A rollback that fails finds the
+    // transaction ended by SQLite already; anything else shows at the next batch's begin.
+    (void)FCache.Rollback();
     return ReportUnrecorded(ABatch, why);
   }
   for (size_t i = 0; i < ABatch.size(); ++i) {

@@ -30,17 +30,19 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   TBerkeleyDBVerifyCache(const TBerkeleyDBVerifyCache&) = delete;
   TBerkeleyDBVerifyCache& operator=(const TBerkeleyDBVerifyCache&) = delete;
 
-  int64_t Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
-              int32_t AVerifyResult) override;
-  bool Delete(int64_t AID) override;
-  bool Read(const std::string& AFileName, bool& AIsChanged,
-            TBerkeleyDBFileInfoRec& AFileInfo) override;
+  [[nodiscard]] int64_t Add(const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
+                            int32_t AVerifyResult) override;
+  [[nodiscard]] bool Delete(int64_t AID) override;
+  [[nodiscard]] bool Read(const std::string& AFileName, bool& AIsChanged,
+                          TBerkeleyDBFileInfoRec& AFileInfo) override;
   // Traced as Read.
-  bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus, bool& AIsChanged,
-                      TBerkeleyDBFileOutcomeRec& AOutcome) override;
-  bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult) override;
-  bool UpdateFull(int64_t AID, const std::string& AFileName, TBerkeleyDBVerifyStatus AVerifyStatus,
-                  int32_t AVerifyResult) override;
+  [[nodiscard]] bool ReadWithStatus(const std::string& AFileName, const TFileStatus* AStatus,
+                                    bool& AIsChanged, TBerkeleyDBFileOutcomeRec& AOutcome) override;
+  [[nodiscard]] bool Update(int64_t AID, TBerkeleyDBVerifyStatus AVerifyStatus,
+                            int32_t AVerifyResult) override;
+  [[nodiscard]] bool UpdateFull(int64_t AID, const std::string& AFileName,
+                                TBerkeleyDBVerifyStatus AVerifyStatus,
+                                int32_t AVerifyResult) override;
   // Returns whether the store was made and its database is open.
   bool IsAvailable() override;
   // Returns the message of the last failed call ("" after one that succeeded); on a
@@ -49,14 +51,14 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
 
   // Add and UpdateFull with the file state the caller saw (the store's forms of the same
   // name), traced and guarded as the others.
-  int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
-              TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
-  bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
-                  TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  [[nodiscard]] int64_t Add(const std::string& AFileName, const TBerkeleyDBFileState& AState,
+                            TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
+  [[nodiscard]] bool UpdateFull(int64_t AID, const TBerkeleyDBFileState& AState,
+                                TBerkeleyDBVerifyStatus AVerifyStatus, int32_t AVerifyResult);
   // The store's write transaction; each returns whether it succeeded.
-  bool BeginTransaction();
-  bool Commit();
-  bool Rollback();
+  [[nodiscard]] bool BeginTransaction();
+  [[nodiscard]] bool Commit();
+  [[nodiscard]] bool Rollback();
   // The store's StoredCachePath; "" also when it fails (traced).
   std::string StoredCachePath(const std::string& AFileName);
 

@@ -201,8 +201,8 @@ std::string FolderOf(const std::string& AFileName) {
 // Returns whether the database file's header selects the write-ahead log.
 bool IsWalDatabase(const std::string& AFileName) {
   std::string header;
-  ReadRegularFile(AFileName, 20, header, true);
-  return header.size() == 20 && header[18] == 2 && header[19] == 2;
+  return ReadRegularFile(AFileName, 20, header, true) == TRegularFileRead::Read &&
+         header.size() == 20 && header[18] == 2 && header[19] == 2;
 }
 
 // Returns the URI that opens AFileName read-only. A write-ahead-log database whose log is

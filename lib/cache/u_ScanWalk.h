@@ -44,7 +44,7 @@ class TScanWalk {
 
   // Returns whether AStep got the next step, false after the last. Raises what the walk
   // raised, once the steps before it are taken.
-  bool Next(TWalkStep& AStep);
+  [[nodiscard]] bool Next(TWalkStep& AStep);
 
  private:
   void Run();

@@ -53,7 +53,8 @@ class TOptionReader {
   // Returns kContinue for a run; kExitOk after "--help" (the usage on AOut) or
   // "--version" ("PROGRAM vVERSION" on AOut); kExitUsage after a bad call, with
   // "PROGRAM: MESSAGE" and the usage on AErr.
-  int Read(const std::vector<std::string>& AArgs, std::ostream& AOut, std::ostream& AErr) const;
+  [[nodiscard]] int Read(const std::vector<std::string>& AArgs, std::ostream& AOut,
+                         std::ostream& AErr) const;
 
  private:
   std::string Synopsis() const;

@@ -24,7 +24,7 @@ std::string ErrorLine(std::string_view AProgram, const TCaughtError& AError);
 
 // Writes the error line of the exception being handled to AErr and returns kExitFailed.
 // REQUIRES: called inside a catch block.
-int ReportCurrentException(std::string_view AProgram, std::ostream& AErr);
+[[nodiscard]] int ReportCurrentException(std::string_view AProgram, std::ostream& AErr);
 
 // Writes the text of --help or --version to AOut and flushes it; raises EInOutError
 // ("Disk full", ...) when it cannot: an answer that was not written is no answer.
@@ -34,5 +34,5 @@ void WriteAnswer(std::FILE* AOut, const std::string& AText);
 // through WriteAnswer, a bad call on standard error), then, when the command line asks
 // for a run, returns what ABody returns. An exception that escapes ABody, or an answer
 // that could not be written, is reported on standard error and gives kExitFailed.
-int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
-            const std::function<int()>& ABody);
+[[nodiscard]] int RunMain(const TOptionReader& AReader, int AArgCount, const char* const* AArgs,
+                          const std::function<int()>& ABody);

@@ -19,7 +19,7 @@ class IFileNameIterator {
   virtual std::string GetRootFolderName() = 0;
   // Returns whether AFileName got the next name; once the sequence is exhausted returns
   // false with AFileName empty, until Reset.
-  virtual bool Next(std::string& AFileName) = 0;
+  [[nodiscard]] virtual bool Next(std::string& AFileName) = 0;
   // Starts the sequence again from the beginning.
   virtual void Reset() = 0;
 };

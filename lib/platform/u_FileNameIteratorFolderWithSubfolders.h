@@ -15,7 +15,7 @@ class TFileNameIteratorFolderWithSubfolders : public IFileNameIterator {
       const IFileNameIteratorFactoryPtr& AFilesInFolderIteratorFactory);
 
   std::string GetRootFolderName() override;
-  bool Next(std::string& AFileName) override;
+  [[nodiscard]] bool Next(std::string& AFileName) override;
   void Reset() override;
 
  private:

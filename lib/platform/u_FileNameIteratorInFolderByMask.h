@@ -19,7 +19,7 @@ class TFileNameIteratorInFolderByMask : public IFileNameIterator {
                                   TFolderErrorHandler AOnFolderError = nullptr);
 
   std::string GetRootFolderName() override;
-  bool Next(std::string& AFileName) override;
+  [[nodiscard]] bool Next(std::string& AFileName) override;
   void Reset() override;
 
  protected:

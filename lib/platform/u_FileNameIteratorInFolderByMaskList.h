@@ -20,7 +20,7 @@ class TFileNameIteratorInFolderByMaskList : public IFileNameIterator {
                                       TFolderErrorHandler AOnFolderError = nullptr);
 
   std::string GetRootFolderName() override;
-  bool Next(std::string& AFileName) override;
+  [[nodiscard]] bool Next(std::string& AFileName) override;
   void Reset() override;
 
  private:

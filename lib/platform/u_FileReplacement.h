@@ -26,12 +26,13 @@ class TFileReplacement {
   // Makes the temporary file for ATarget beside it, named ATarget, AMark and six random
   // letters, with AOld's permission bits and owner (AOld null: a new file's, 0666 less
   // the umask). REQUIRES: not created before.
-  int Create(const std::string& ATarget, std::string_view AMark, const struct stat* AOld);
+  [[nodiscard]] int Create(const std::string& ATarget, std::string_view AMark,
+                           const struct stat* AOld);
   // Returns the temporary file's descriptor, open for writing; -1 once committed.
   int Fd() const { return FFd.Get(); }
   const std::string& TemporaryName() const { return FName; }
   // Syncs the temporary file, renames it over the target and syncs the folder.
-  int Commit();
+  [[nodiscard]] int Commit();
   // Returns whether the new file stands under the target's name (Commit got past the
   // rename, even when the folder's sync failed).
   bool InPlace() const { return FInPlace; }

@@ -24,7 +24,7 @@ struct TFileStatus {
 };
 
 // Returns whether APath names an existing file or folder (links followed) and fills AStatus.
-bool QueryFile(const std::string& APath, TFileStatus& AStatus);
+[[nodiscard]] bool QueryFile(const std::string& APath, TFileStatus& AStatus);
 // Queries files of one folder by their names alone, which spares the system the walk
 // along the whole path for every file. Keeps the folder open until another is asked for.
 class TFolderQuery {
@@ -33,7 +33,7 @@ class TFolderQuery {
   TFolderQuery(const TFolderQuery&) = delete;
   TFolderQuery& operator=(const TFolderQuery&) = delete;
   // As QueryFile of APath, by its name in its folder. REQUIRES: APath holds a "/".
-  bool Query(const std::string& APath, TFileStatus& AStatus);
+  [[nodiscard]] bool Query(const std::string& APath, TFileStatus& AStatus);
 
  private:
   std::string FFolder;
@@ -43,7 +43,8 @@ class TFolderQuery {
 // Returns whether a file that is not a folder exists under APath (links followed).
 bool FileExists(const std::string& APath);
 // Returns whether the file could be read whole into ABytes; AErrno gets errno on failure.
-bool ReadWholeFile(const std::string& AFileName, std::string& ABytes, int* AErrno = nullptr);
+[[nodiscard]] bool ReadWholeFile(const std::string& AFileName, std::string& ABytes,
+                                 int* AErrno = nullptr);
 
 // What ReadRegularFile found.
 enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
@@ -51,13 +52,13 @@ enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
 // AHeadOnly, its first AMaxBytes bytes whatever its size. The file is opened without
 // blocking and checked once open, so a FIFO or a device is refused rather than waited on
 // or read without end.
-TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes, std::string& ABytes,
-                                 bool AHeadOnly = false);
+[[nodiscard]] TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes,
+                                               std::string& ABytes, bool AHeadOnly = false);
 // Returns whether the process may write APath (effective ids; links followed).
 bool CanWrite(const std::string& APath);
 // Flushes the folder that holds APath to disk, so that a rename or a link made in it
 // lasts; returns 0, else the errno of the open or the sync that failed.
-int SyncFolderOf(const std::string& APath);
+[[nodiscard]] int SyncFolderOf(const std::string& APath);
 // Returns whether the two states are of one file: the same device and inode.
 inline bool IsSameFile(const struct stat& A, const struct stat& B) {
   return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
@@ -65,11 +66,11 @@ inline bool IsSameFile(const struct stat& A, const struct stat& B) {
 // Returns the path that a rename must replace to put a file at APath: the file its links
 // lead to, also one that is not there yet (as writing through them would create it), else
 // APath. Returns "" with errno set when a link cannot be read or the links run in a loop.
-std::string ReplacedPath(const std::string& APath);
+[[nodiscard]] std::string ReplacedPath(const std::string& APath);
 
 // Writes all of ABytes to the descriptor, again after an interruption; returns whether
 // it could, else errno tells why.
-bool WriteFully(int AFd, std::string_view ABytes);
+[[nodiscard]] bool WriteFully(int AFd, std::string_view ABytes);
 
 // Returns whether AName matches AMask: '*' any run, '?' any one character, letter case
 // ignored; a mask ending in ".*" also matches a name without a dot, so "*.*" matches all.
@@ -98,9 +99,10 @@ class TFolderSearch {
 
   // Starts a listing of AFolder (empty: the current folder; a trailing "/" is allowed) and
   // returns whether its first matching entry is in AEntry.
-  bool First(const std::string& AFolder, const std::string& AMask, TFolderEntry& AEntry);
+  [[nodiscard]] bool First(const std::string& AFolder, const std::string& AMask,
+                           TFolderEntry& AEntry);
   // Returns whether the next matching entry is in AEntry.
-  bool Next(TFolderEntry& AEntry);
+  [[nodiscard]] bool Next(TFolderEntry& AEntry);
   void Close();
   // Returns the error number that stopped the listing (the folder could not be opened or
   // read), 0 when it ran to its end.

@@ -23,7 +23,7 @@ class TFoldersIteratorRecursiveByLevels : public IFileNameIterator {
                                     int32_t AMaxFolderDepth);
 
   std::string GetRootFolderName() override;
-  bool Next(std::string& AFileName) override;
+  [[nodiscard]] bool Next(std::string& AFileName) override;
   void Reset() override;
 
  protected:

@@ -16,8 +16,8 @@ std::string CacheRootFromText(std::string_view AText);
 // Returns the file's size, -1 when it cannot be found.
 int64_t GetFileSizeByName(const std::string& AFileName);
 // Returns whether the file was found; then fills its size and file times.
-bool GetFileInfo(const std::string& AFileName, int64_t& ASize, int64_t& ACreationTime,
-                 int64_t& ALastWriteTime);
+[[nodiscard]] bool GetFileInfo(const std::string& AFileName, int64_t& ASize, int64_t& ACreationTime,
+                               int64_t& ALastWriteTime);
 // Returns whether the file is found with exactly this size and these file times.
 bool IsSameFileInfo(const std::string& AFileName, int64_t ASize, int64_t ACreationTime,
                     int64_t ALastWriteTime);

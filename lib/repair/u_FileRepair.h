@@ -44,8 +44,8 @@ class TFileRepair {
   TRepairOutcome Repair(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const;
   // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
   // when Ctrl-C stopped the salvage.
-  bool Salvage(const std::string& AFileName, const std::string& ATarget,
-               const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const;
+  [[nodiscard]] bool Salvage(const std::string& AFileName, const std::string& ATarget,
+                             const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const;
   void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
                             TRepairOutcome& AOutcome) const;
 

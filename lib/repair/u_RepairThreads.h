@@ -35,7 +35,7 @@ class TRepairThreads {
 
   // Appends the outcomes that are ready to ADone, waiting up to ATimeout for the first;
   // returns false once every thread has ended and every outcome is handed out.
-  bool Take(std::vector<TDone>& ADone, std::chrono::milliseconds ATimeout);
+  [[nodiscard]] bool Take(std::vector<TDone>& ADone, std::chrono::milliseconds ATimeout);
   // Returns the message of the first thread that could not start its worker, "" if none.
   std::string StartError();
 

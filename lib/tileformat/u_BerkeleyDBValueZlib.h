@@ -46,4 +46,4 @@ TZBuffer CompressWithHeader(const uint8_t* AData, int32_t ASize);
 // that ends early yields what was inflated so far. Raises EZDecompressionError when zlib
 // rejects the stream, asks for a preset dictionary ("Need dictionary") or the output
 // would pass 2 GiB ("Buffer error").
-bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer);
+[[nodiscard]] bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer);

@@ -26,7 +26,7 @@ bool IsHexText(std::string_view AText);
 
 // Decodes pairs of hexadecimal digits (0-9, A-F, a-f) into ABuffer. Returns true when
 // every pair was decoded; on false the buffer's bytes are undefined.
-bool HexToBuffer(std::string_view AText, TByteBuffer& ABuffer);
+[[nodiscard]] bool HexToBuffer(std::string_view AText, TByteBuffer& ABuffer);
 
 // Appends the bytes as lowercase hexadecimal digits to AText.
 void AppendHex(const uint8_t* AData, size_t ASize, std::string& AText);

@@ -25,7 +25,7 @@ class TVerifyRecorder {
 
   // Returns whether the database took the outcome; when not, AWhy holds the front's
   // reason ("" when it gave none).
-  bool Store(const TVerifyRecord& ARecord, std::string& AWhy);
+  [[nodiscard]] bool Store(const TVerifyRecord& ARecord, std::string& AWhy);
 
  private:
   TBerkeleyDBVerifyCache& FCache;

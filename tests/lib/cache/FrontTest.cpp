@@ -141,7 +141,7 @@ TEST_F(FrontTest, TracesEveryRequestAndAnswer) {
 
 TEST_F(FrontTest, StoreFailuresAreTracedAndTurnedIntoResults) {
   auto front = MakeFront();
-  front->Add(FFile, vsOK, 0);
+  ASSERT_NE(front->Add(FFile, vsOK, 0), 0);
   FTrace.clear();
   EXPECT_EQ(front->Add(FFile, vsOK, 0), 0);
   ExpectTrace({std::string(">> VerifyCache\\.Add: [^\r]*") + kEnd,
