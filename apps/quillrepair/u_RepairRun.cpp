@@ -9,12 +9,12 @@
 #include "u_ExitStatus.h"
 #include "u_FileRepair.h"
 #include "u_OutputFileGuard.h"
+#include "u_ProgramOptions.h"
 #include "u_RepairPlan.h"
 #include "u_RepairReport.h"
 #include "u_RepairSummary.h"
 #include "u_RepairTestHook.h"
 #include "u_RepairThreads.h"
-#include "u_Tools.h"
 #include "u_VerifyProgress.h"
 #include "u_WorkerProcess.h"
 
@@ -101,15 +101,6 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
   return threads.StartError();
 }
 
-// Returns the cache root that AText names; raises when it is no folder.
-std::string CheckedRoot(const std::string& AText) {
-  const std::string root = CacheRootFromText(AText);
-  TFileStatus status;
-  if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
-    throw EInOutError("cache root not found: " + AText);
-  return root;
-}
-
 // Returns the open verify cache front over AFileName; raises when the database is
 // unavailable.
 std::unique_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName) {
@@ -145,7 +136,7 @@ void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut
 }  // namespace
 
 int TRepairRun::Execute() {
-  const std::string root = CheckedRoot(FOptions.CacheRoot);
+  const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
   // Writing the report replaces the file's bytes, a dry run's too.
   if (const std::string refused =
           RefusedOutputFile(FOptions.ReportFile, FOptions.DbFileName, "report file");

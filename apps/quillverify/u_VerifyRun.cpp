@@ -6,9 +6,8 @@
 #include <system_error>
 
 #include "u_BerkeleyDBVerifyCache.h"
-#include "u_FileSystem.h"
 #include "u_OutputFileGuard.h"
-#include "u_Tools.h"
+#include "u_ProgramOptions.h"
 #include "u_VerifyJob.h"
 #include "u_VerifyLoop.h"
 #include "u_VerifyPlan.h"
@@ -17,21 +16,8 @@
 #include "u_VerifyWriter.h"
 #include "u_WorkerPool.h"
 
-namespace {
-
-bool IsFolder(const std::string& APath) {
-  TFileStatus status;
-  return QueryFile(APath, status) && status.IsFolder;
-}
-
-}  // namespace
-
 int TVerifyRun::Execute() {
-  const std::string root = CacheRootFromText(FOptions.CacheRoot);
-  if (root.empty() || !IsFolder(root)) {
-    FErr << "quillverify: cache root not found: " << FOptions.CacheRoot << "\n";
-    return kExitFailed;
-  }
+  const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
   if (const std::string refused =
           RefusedOutputFile(FOptions.TraceFile, FOptions.DbFileName, "trace file");
       !refused.empty()) {

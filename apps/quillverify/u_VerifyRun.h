@@ -30,7 +30,7 @@ class TVerifyRun {
 
   // Returns the exit code: kExitOk when the run completed, kExitInterrupted after Ctrl-C,
   // kExitFailed when it could not run, an outcome could not be recorded or standard
-  // output could not be written.
+  // output could not be written. Raises EInOutError when the cache root is no folder.
   int Execute();
 
  private:

@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "u_CacheScan.h"
+#include "u_Exceptions.h"
+#include "u_FileSystem.h"
+#include "u_Tools.h"
 
 namespace {
 
@@ -35,4 +38,12 @@ TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs) {
     return ParseJobs(AValue, AJobs) ? std::string()
                                     : "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
   });
+}
+
+std::string CheckedCacheRoot(const std::string& AText) {
+  const std::string root = CacheRootFromText(AText);
+  TFileStatus status;
+  if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
+    throw EInOutError("cache root not found: " + AText);
+  return root;
 }
