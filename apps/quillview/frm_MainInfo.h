@@ -138,8 +138,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   bool FScanning = false;
   bool FStopScan = false;
   bool FCloseAfterScan = false;
-  bool FPathWarned = false;
+  bool FPathWarned = false;  // the user was told that the path in the box is not stored
   bool FShown = false;
-  bool FFramePending = false;  // shown before the window manager's frame was known  // the user was
-                               // told that the path in the box is not stored
+  bool FFramePending = false;  // shown before the window manager's frame was known
 };
