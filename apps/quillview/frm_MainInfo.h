@@ -140,5 +140,4 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   bool FCloseAfterScan = false;
   bool FPathWarned = false;  // the user was told that the path in the box is not stored
   bool FShown = false;
-  bool FFramePending = false;  // shown before the window manager's frame was known
 };
