@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "u_WorkerProcess.h"
-
 namespace {
 
 constexpr int kSocketFd = 3;

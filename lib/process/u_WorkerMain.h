@@ -29,6 +29,9 @@ enum TWorkerJobKind : uint32_t {
 // process id.
 inline constexpr const char* kWorkerArgument = "--quill-worker";
 
+// The largest frame either side takes; a longer one counts as a broken worker.
+inline constexpr uint32_t kMaxWorkerFrame = 64u << 20;
+
 // A job's function: takes the request payload, returns the reply payload. Whatever it
 // raises ends the worker, which the parent sees as a job without an answer.
 using TWorkerJobHandler = std::function<std::string(std::string_view APayload)>;

@@ -29,9 +29,6 @@ struct TWorkerEnd {
 
 enum class TWorkerRead { Pending, Reply, Ended };
 
-// The largest frame either side takes; a longer one counts as a broken worker.
-inline constexpr uint32_t kMaxWorkerFrame = 64u << 20;
-
 class TWorkerProcess {
  public:
   // Starts AExecutable with the worker argument and this process's id; the worker gets
