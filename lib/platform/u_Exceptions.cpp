@@ -8,11 +8,13 @@ void Assert(bool ACondition, const std::string& AMessage, const char* AUnit, int
   throw EAssertionFailed(AMessage + " (" + AUnit + ", line " + std::to_string(ALine) + ")");
 }
 
+TCaughtError Describe(const Exception& AError) { return {AError.KindName(), AError.Message()}; }
+
 TCaughtError DescribeCurrentException() {
   try {
     throw;
   } catch (const Exception& e) {
-    return {e.KindName(), e.Message()};
+    return Describe(e);
   } catch (const std::bad_alloc&) {
     return {"EOutOfMemory", "Out of memory"};
   } catch (const std::exception& e) {

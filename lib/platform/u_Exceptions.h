@@ -46,11 +46,15 @@ inline void Assert(bool ACondition, const char* AUnit, int ALine) {
   Assert(ACondition, kDefaultAssertMessage, AUnit, ALine);
 }
 
-// Kind name and message of a caught failure.
+// Kind name and message of a failure: one that was caught, or one found and handed on
+// as data without being raised.
 struct TCaughtError {
   std::string Kind;
   std::string Message;
 };
+
+// Returns the kind name and message of AError.
+TCaughtError Describe(const Exception& AError);
 
 // Returns the kind and message of the exception being handled; call it only inside a
 // catch block. An exhausted memory is reported as EOutOfMemory, "Out of memory".
