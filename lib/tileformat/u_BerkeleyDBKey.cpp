@@ -21,6 +21,11 @@ void WriteBigEndian32(uint32_t AValue, uint8_t* ABytes) {
   ABytes[3] = static_cast<uint8_t>(AValue);
 }
 
+// Reads the version of a versioned key's bytes.
+uint16_t ReadVersion(const uint8_t* AKey) {
+  return static_cast<uint16_t>((AKey[8] << 8) | AKey[9]);
+}
+
 // Spreads the 16 bits of AValue to the even bits of the result.
 uint32_t SpreadBits(uint32_t AValue) {
   uint32_t result = 0;
@@ -62,7 +67,7 @@ TBerkeleyDBKey::TBerkeleyDBKey(const uint8_t* AData, int32_t ASize, bool AOwnMem
 }
 
 bool TBerkeleyDBKey::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  if (!AData || ASize != kBerkeleyDBKeySize) return false;
+  if (!IsPlainKeyData(AData, ASize)) return false;
   TakeBytes(AData, ASize, AOwnMem);
   return true;
 }
@@ -83,15 +88,27 @@ TBerkeleyDBVersionedKey::TBerkeleyDBVersionedKey(const TPoint& APoint, uint16_t 
 }
 
 bool TBerkeleyDBVersionedKey::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  if (!AData || ASize != kBerkeleyDBVersionedKeySize) return false;
+  if (!IsVersionedKeyData(AData, ASize)) return false;
   TakeBytes(AData, ASize, AOwnMem);
-  FVersion = static_cast<uint16_t>((AData[8] << 8) | AData[9]);
+  FVersion = ReadVersion(AData);
   return true;
 }
 
 bool IsMetaKey(const IBerkeleyDBKeyPtr& AKey) {
-  if (const auto versioned = std::dynamic_pointer_cast<IBerkeleyDBVersionedKey>(AKey)) {
-    return versioned->GetVersion() == MetaKeyVersion;
-  }
-  return AKey->GetPoint() == TPoint{MetaKeyX, MetaKeyY};
+  return IsMetaKeyData(AKey->GetData(), AKey->GetSize());
+}
+
+bool IsPlainKeyData(const uint8_t* AData, int32_t ASize) {
+  return AData && ASize == kBerkeleyDBKeySize;
+}
+
+bool IsVersionedKeyData(const uint8_t* AData, int32_t ASize) {
+  return AData && ASize == kBerkeleyDBVersionedKeySize;
+}
+
+bool IsMetaKeyData(const uint8_t* AData, int32_t ASize) {
+  if (ASize == kBerkeleyDBVersionedKeySize) return ReadVersion(AData) == MetaKeyVersion;
+  // The point's code, compared as bytes: decoding every key would cost more.
+  static const std::array<uint8_t, 8> kMetaPointCode = EncodePoint({MetaKeyX, MetaKeyY});
+  return std::equal(kMetaPointCode.begin(), kMetaPointCode.end(), AData);
 }

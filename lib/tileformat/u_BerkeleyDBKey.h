@@ -62,6 +62,15 @@ class TBerkeleyDBVersionedKey : public TBerkeleyDBKey, public virtual IBerkeleyD
   uint16_t FVersion = 0;
 };
 
-// Returns true for a meta key: a versioned key of version MetaKeyVersion, or any other
-// key whose point is (MetaKeyX, MetaKeyY).
+// The key rules on raw bytes, for readers that make no key object.
+// Returns whether the bytes are those of a plain key: not null, 8 bytes.
+bool IsPlainKeyData(const uint8_t* AData, int32_t ASize);
+// Returns whether the bytes are those of a versioned key: not null, 10 bytes.
+bool IsVersionedKeyData(const uint8_t* AData, int32_t ASize);
+// Returns true for the bytes of a meta key: a versioned key of version MetaKeyVersion, or
+// a plain key of the point (MetaKeyX, MetaKeyY).
+// REQUIRES: IsPlainKeyData or IsVersionedKeyData holds.
+bool IsMetaKeyData(const uint8_t* AData, int32_t ASize);
+
+// Returns true for a meta key, by IsMetaKeyData on its bytes.
 bool IsMetaKey(const IBerkeleyDBKeyPtr& AKey);

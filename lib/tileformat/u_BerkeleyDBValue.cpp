@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "CRC32.h"
 #include "u_BerkeleyDBValueZlib.h"
@@ -29,19 +30,32 @@ std::array<uint8_t, 4> ReadMagic(const uint8_t* AData) {
   return magic;
 }
 
-// Reads a UTF-16LE text that ends with a zero unit from APos; moves APos past the zero
-// unit. Returns false when no zero unit lies before ASize.
-bool ReadText(const uint8_t* AData, int32_t ASize, int32_t& APos, std::u16string& AText) {
-  AText.clear();
+// Where a UTF-16LE text lies in a value: from Start up to its zero unit at End.
+struct TTextPlace {
+  int32_t Start = 0;
+  int32_t End = 0;
+};
+
+// Finds the zero unit that ends the text at APos and moves APos past it. Returns false
+// when no zero unit lies before ASize.
+bool FindText(const uint8_t* AData, int32_t ASize, int32_t& APos, TTextPlace& APlace) {
   for (int32_t pos = APos; pos <= ASize - 2; pos += 2) {
-    const auto unit = ReadLittleEndian<char16_t>(AData + pos);
-    if (unit == 0) {
+    if (ReadLittleEndian<char16_t>(AData + pos) == 0) {
+      APlace = {APos, pos};
       APos = pos + 2;
       return true;
     }
-    AText.push_back(unit);
   }
   return false;
+}
+
+std::u16string TextAt(const uint8_t* AData, const TTextPlace& APlace) {
+  const auto bytes = static_cast<size_t>(APlace.End - APlace.Start);
+  std::u16string text(bytes / 2, u'\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    text[i] = ReadLittleEndian<char16_t>(AData + APlace.Start + 2 * i);
+  }
+  return text;
 }
 
 // Returns the size of a text with its zero unit.
@@ -57,20 +71,69 @@ size_t WriteText(uint8_t* AData, size_t APos, std::u16string_view AText) {
   return APos + 2;
 }
 
-// Reads both texts from APos or raises "<AContext> - TileTextN not terminated".
-void ReadTexts(const uint8_t* AData, int32_t ASize, int32_t& APos, std::u16string& AText1,
-               std::u16string& AText2, const char* AContext) {
-  if (!ReadText(AData, ASize, APos, AText1)) {
-    throw EBerkeleyDBBadValue(std::string(AContext) + " - TileText1 not terminated");
+// Finds both texts from APos; returns "<AContext> - TileTextN not terminated" when one
+// has no zero unit.
+std::optional<std::string> FindTexts(const uint8_t* AData, int32_t ASize, int32_t& APos,
+                                     std::array<TTextPlace, 2>& ATexts, const char* AContext) {
+  if (!FindText(AData, ASize, APos, ATexts[0])) {
+    return std::string(AContext) + " - TileText1 not terminated";
   }
-  if (!ReadText(AData, ASize, APos, AText2)) {
-    throw EBerkeleyDBBadValue(std::string(AContext) + " - TileText2 not terminated");
+  if (!FindText(AData, ASize, APos, ATexts[1])) {
+    return std::string(AContext) + " - TileText2 not terminated";
   }
+  return std::nullopt;
 }
 
-[[noreturn]] void RaiseTooShort(const char* AContext, int32_t ASize) {
-  throw EBerkeleyDBBadValue(std::string(AContext) + " - too short: " + std::to_string(ASize) +
-                            " bytes");
+std::string TooShort(const char* AContext, int32_t ASize) {
+  return std::string(AContext) + " - too short: " + std::to_string(ASize) + " bytes";
+}
+
+// Reads the head of a tile or versioned meta value: AMagic in 4 bytes or more, then,
+// in AFixedSize bytes or more, the checksum into AChecksum, which must match. Returns the
+// message of the first violation.
+std::optional<std::string> ReadHead(const uint8_t* AData, int32_t ASize,
+                                    const std::array<uint8_t, 4>& AMagic, int32_t AFixedSize,
+                                    const char* AContext, uint32_t& AChecksum) {
+  if (ASize < 4) return TooShort(AContext, ASize);
+  if (ReadMagic(AData) != AMagic) {
+    return std::string(AContext) + " - bad magic: 0x" + Hex8(ReadLittleEndian<uint32_t>(AData));
+  }
+  if (ASize < AFixedSize) return TooShort(AContext, ASize);
+  AChecksum = ReadLittleEndian<uint32_t>(AData + kChecksumOffset);
+  if (CalcCRC32ZeroedField(AData, ASize, kChecksumOffset) != AChecksum) {
+    return std::string(AContext) + " - bad checksumm: 0x" + Hex8(AChecksum);
+  }
+  return std::nullopt;
+}
+
+// Returns the check of a reader whose violations Assign raises as EBerkeleyDBBadValue.
+TValueCheck BadValueCheck(std::optional<std::string> AViolation) {
+  if (!AViolation) return {};
+  return {false, Describe(EBerkeleyDBBadValue(std::move(*AViolation)))};
+}
+
+// Reads one element from the front of ASize bytes into AElement, field by field, and its
+// length into ALength; returns the message of the first violation.
+std::optional<std::string> ReadElement(const uint8_t* AData, int32_t ASize,
+                                       TVersionedMetaValueElement& AElement, int32_t& ALength) {
+  static constexpr const char* kContext = "Read meta-value element error";
+  if (ASize < kElementFixedSize) return TooShort(kContext, ASize);
+  AElement.ElementWord1 = ReadLittleEndian<uint16_t>(AData);
+  AElement.ElementWord2 = ReadLittleEndian<uint16_t>(AData + 2);
+  AElement.TileSize = ReadLittleEndian<int32_t>(AData + 4);
+  if (AElement.TileSize < 0) {
+    return "Read meta-value element error - bad TileSize: " + std::to_string(AElement.TileSize);
+  }
+  AElement.TileDate = ReadLittleEndian<double>(AData + 8);
+  if (std::isnan(AElement.TileDate)) return "Read meta-value element error - bad TileDate: NaN";
+  AElement.ElementNumber = ReadLittleEndian<int32_t>(AData + 16);
+  int32_t pos = kElementFixedSize;
+  std::array<TTextPlace, 2> texts;
+  if (auto violation = FindTexts(AData, ASize, pos, texts, kContext)) return violation;
+  AElement.TileText1 = TextAt(AData, texts[0]);
+  AElement.TileText2 = TextAt(AData, texts[1]);
+  ALength = pos;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -96,33 +159,46 @@ TBerkeleyDBValue::TBerkeleyDBValue(const uint8_t* AData, int32_t ASize, bool AOw
 }
 
 bool TBerkeleyDBValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  static constexpr const char* kContext = "Read value error";
   FValue.reset();
   FBytes.Take(AData, ASize, AOwnMem);
-  if (ASize < 4) RaiseTooShort(kContext, ASize);
   TValue value;
-  value.Magic = ReadMagic(AData);
-  if (value.Magic != kTileValueMagic) {
-    throw EBerkeleyDBBadValue("Read value error - bad magic: 0x" +
-                              Hex8(ReadLittleEndian<uint32_t>(AData)));
-  }
-  if (ASize < kTileValueFixedSize) RaiseTooShort(kContext, ASize);
-  value.Checksum = ReadLittleEndian<uint32_t>(AData + kChecksumOffset);
-  if (CalcCRC32ZeroedField(AData, ASize, kChecksumOffset) != value.Checksum) {
-    throw EBerkeleyDBBadValue("Read value error - bad checksumm: 0x" + Hex8(value.Checksum));
-  }
-  value.TileSize = ReadLittleEndian<int32_t>(AData + 8);
-  if (value.TileSize < 0) {
-    throw EBerkeleyDBBadValue("Read value error - bad TileSize: " +
-                              std::to_string(ReadLittleEndian<uint32_t>(AData + 8)));
-  }
-  value.TileDate = ReadLittleEndian<double>(AData + 12);
-  if (std::isnan(value.TileDate)) throw EBerkeleyDBBadValue("Read value error - bad TileDate: NaN");
-  int32_t pos = kTileValueFixedSize;
-  ReadTexts(AData, ASize, pos, value.TileText1, value.TileText2, kContext);
-  if (value.TileSize > 0) value.TileBody = AData + pos;
+  if (auto violation = Read(AData, ASize, &value)) throw EBerkeleyDBBadValue(std::move(*violation));
   FValue = std::move(value);
   return true;
+}
+
+TValueCheck TBerkeleyDBValue::Check(const uint8_t* AData, int32_t ASize) {
+  return BadValueCheck(Read(AData, ASize, nullptr));
+}
+
+std::optional<std::string> TBerkeleyDBValue::Read(const uint8_t* AData, int32_t ASize,
+                                                  TValue* AValue) {
+  static constexpr const char* kContext = "Read value error";
+  uint32_t checksum = 0;
+  if (auto violation =
+          ReadHead(AData, ASize, kTileValueMagic, kTileValueFixedSize, kContext, checksum)) {
+    return violation;
+  }
+  const auto tileSize = ReadLittleEndian<int32_t>(AData + 8);
+  if (tileSize < 0) {
+    return "Read value error - bad TileSize: " +
+           std::to_string(ReadLittleEndian<uint32_t>(AData + 8));
+  }
+  const auto tileDate = ReadLittleEndian<double>(AData + 12);
+  if (std::isnan(tileDate)) return "Read value error - bad TileDate: NaN";
+  int32_t pos = kTileValueFixedSize;
+  std::array<TTextPlace, 2> texts;
+  if (auto violation = FindTexts(AData, ASize, pos, texts, kContext)) return violation;
+  if (AValue) {
+    *AValue = {kTileValueMagic,
+               checksum,
+               tileSize,
+               tileDate,
+               TextAt(AData, texts[0]),
+               TextAt(AData, texts[1]),
+               tileSize > 0 ? AData + pos : nullptr};
+  }
+  return std::nullopt;
 }
 
 TBerkeleyDBMetaValue::TBerkeleyDBMetaValue(int32_t ANumber) { SetMetaNumber(ANumber); }
@@ -141,21 +217,35 @@ void TBerkeleyDBMetaValue::SetMetaNumber(int32_t ANumber) {
 bool TBerkeleyDBMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
   FMeta.reset();
   FBytes.Take(AData, ASize, AOwnMem);
-  const auto badSize = [ASize] {
-    return EBerkeleyDBBadValue("Read meta-value error - bad size: " + std::to_string(ASize));
-  };
-  if (ASize < 4) throw badSize();
   TMeta meta;
-  meta.Magic = ReadMagic(AData);
+  if (auto violation = Read(AData, ASize, meta)) throw EBerkeleyDBBadValue(std::move(*violation));
   if (meta.Magic != kMetaValueMagic) return false;
-  if (ASize != kMetaValueSize) throw badSize();
-  meta.MetaNumber = ReadLittleEndian<int32_t>(AData + 8);
-  meta.Checksum = CalcCRC32ZeroedField(AData, kMetaValueSize, kChecksumOffset);
-  if (meta.Checksum != ReadLittleEndian<uint32_t>(AData + kChecksumOffset)) {
-    throw EBerkeleyDBBadValue("Read meta-value error - bad checksumm: 0x" + Hex8(meta.Checksum));
-  }
   FMeta = meta;
   return true;
+}
+
+TValueCheck TBerkeleyDBMetaValue::Check(const uint8_t* AData, int32_t ASize) {
+  TMeta meta;
+  TValueCheck check = BadValueCheck(Read(AData, ASize, meta));
+  check.Refused = !check.Fault && meta.Magic != kMetaValueMagic;
+  return check;
+}
+
+std::optional<std::string> TBerkeleyDBMetaValue::Read(const uint8_t* AData, int32_t ASize,
+                                                      TMeta& AMeta) {
+  const auto badSize = [ASize] {
+    return "Read meta-value error - bad size: " + std::to_string(ASize);
+  };
+  if (ASize < 4) return badSize();
+  AMeta.Magic = ReadMagic(AData);
+  if (AMeta.Magic != kMetaValueMagic) return std::nullopt;
+  if (ASize != kMetaValueSize) return badSize();
+  AMeta.MetaNumber = ReadLittleEndian<int32_t>(AData + 8);
+  AMeta.Checksum = CalcCRC32ZeroedField(AData, kMetaValueSize, kChecksumOffset);
+  if (AMeta.Checksum != ReadLittleEndian<uint32_t>(AData + kChecksumOffset)) {
+    return "Read meta-value error - bad checksumm: 0x" + Hex8(AMeta.Checksum);
+  }
+  return std::nullopt;
 }
 
 TBerkeleyDBVersionedMetaValueElement::TBerkeleyDBVersionedMetaValueElement(const uint8_t* AData,
@@ -171,25 +261,12 @@ TBerkeleyDBVersionedMetaValueElement::TBerkeleyDBVersionedMetaValueElement(
 
 bool TBerkeleyDBVersionedMetaValueElement::Assign(const uint8_t* AData, int32_t ASize,
                                                   bool AOwnMem) {
-  static constexpr const char* kContext = "Read meta-value element error";
   FBytes.Take(AData, ASize, AOwnMem);
   if (!FElement) FElement.emplace();
-  TVersionedMetaValueElement& element = *FElement;
-  if (ASize < kElementFixedSize) RaiseTooShort(kContext, ASize);
-  element.ElementWord1 = ReadLittleEndian<uint16_t>(AData);
-  element.ElementWord2 = ReadLittleEndian<uint16_t>(AData + 2);
-  element.TileSize = ReadLittleEndian<int32_t>(AData + 4);
-  if (element.TileSize < 0) {
-    throw EBerkeleyDBBadValue("Read meta-value element error - bad TileSize: " +
-                              std::to_string(element.TileSize));
+  int32_t length = 0;
+  if (auto violation = ReadElement(AData, ASize, *FElement, length)) {
+    throw EBerkeleyDBBadValue(std::move(*violation));
   }
-  element.TileDate = ReadLittleEndian<double>(AData + 8);
-  if (std::isnan(element.TileDate)) {
-    throw EBerkeleyDBBadValue("Read meta-value element error - bad TileDate: NaN");
-  }
-  element.ElementNumber = ReadLittleEndian<int32_t>(AData + 16);
-  int32_t pos = kElementFixedSize;
-  ReadTexts(AData, ASize, pos, element.TileText1, element.TileText2, kContext);
   if (!FBytes.OwnMem) Serialize();
   return true;
 }
@@ -223,42 +300,54 @@ TBerkeleyDBVersionedMetaValue::TBerkeleyDBVersionedMetaValue(const uint8_t* ADat
 }
 
 bool TBerkeleyDBVersionedMetaValue::Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) {
-  static constexpr const char* kContext = "Read versioned meta-value error";
   FValue.reset();
   FBytes.Take(AData, ASize, AOwnMem);
   TZBuffer inflated;
   if (DecompressWithHeader(AData, ASize, inflated)) {
     FBytes.Take(inflated.Data.release(), inflated.Size, true);
   }
-  const uint8_t* data = FBytes.Data;
-  const int32_t size = FBytes.Size;
-  if (size < 4) RaiseTooShort(kContext, size);
   TVersionedMetaValue value;
-  value.Magic = ReadMagic(data);
-  if (value.Magic != kVersionedMetaValueMagic) {
-    throw EBerkeleyDBBadValue("Read versioned meta-value error - bad magic: 0x" +
-                              Hex8(ReadLittleEndian<uint32_t>(data)));
-  }
-  if (size < kVersionedMetaValueFixedSize) RaiseTooShort(kContext, size);
-  value.Checksum = ReadLittleEndian<uint32_t>(data + kChecksumOffset);
-  if (CalcCRC32ZeroedField(data, size, kChecksumOffset) != value.Checksum) {
-    throw EBerkeleyDBBadValue("Read versioned meta-value error - bad checksumm: 0x" +
-                              Hex8(value.Checksum));
-  }
-  value.ElementCount = ReadLittleEndian<uint16_t>(data + 8);
-  value.Elements.reserve(value.ElementCount);
-  int32_t pos = kVersionedMetaValueFixedSize;
-  for (uint16_t i = 0; i < value.ElementCount; ++i) {
-    if (pos >= size) {
-      throw EBerkeleyDBBadValue("Read versioned meta-value error - ElementCount " +
-                                std::to_string(value.ElementCount) + " points past the end");
-    }
-    auto element = std::make_shared<TBerkeleyDBVersionedMetaValueElement>(data + pos, size - pos);
-    pos += element->GetSize();
-    value.Elements.push_back(std::move(element));
+  if (auto violation = Read(FBytes.Data, FBytes.Size, &value)) {
+    throw EBerkeleyDBBadValue(std::move(*violation));
   }
   FValue = std::move(value);
   return true;
+}
+
+TValueCheck TBerkeleyDBVersionedMetaValue::Check(const uint8_t* AData, int32_t ASize) {
+  TZBuffer inflated;
+  if (const std::optional<int> rejected = InflateEnvelope(AData, ASize, inflated)) {
+    return {false, Describe(EZDecompressionError(*rejected))};
+  }
+  if (inflated.Size > 0) return BadValueCheck(Read(inflated.Data.get(), inflated.Size, nullptr));
+  return BadValueCheck(Read(AData, ASize, nullptr));
+}
+
+std::optional<std::string> TBerkeleyDBVersionedMetaValue::Read(const uint8_t* AData, int32_t ASize,
+                                                               TVersionedMetaValue* AValue) {
+  static constexpr const char* kContext = "Read versioned meta-value error";
+  uint32_t checksum = 0;
+  if (auto violation = ReadHead(AData, ASize, kVersionedMetaValueMagic,
+                                kVersionedMetaValueFixedSize, kContext, checksum)) {
+    return violation;
+  }
+  const auto count = ReadLittleEndian<uint16_t>(AData + 8);
+  std::vector<IBerkeleyDBVersionedMetaValueElementPtr> elements;
+  if (AValue) elements.reserve(count);
+  int32_t pos = kVersionedMetaValueFixedSize;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (pos >= ASize) {
+      return "Read versioned meta-value error - ElementCount " + std::to_string(count) +
+             " points past the end";
+    }
+    TVersionedMetaValueElement element;
+    int32_t length = 0;
+    if (auto violation = ReadElement(AData + pos, ASize - pos, element, length)) return violation;
+    pos += length;
+    if (AValue) elements.push_back(std::make_shared<TBerkeleyDBVersionedMetaValueElement>(element));
+  }
+  if (AValue) *AValue = {kVersionedMetaValueMagic, checksum, count, std::move(elements)};
+  return std::nullopt;
 }
 
 void TBerkeleyDBVersionedMetaValue::AssertIndex(uint16_t AIndex, int ALine) const {

@@ -21,6 +21,7 @@
 //
 // Every reader stays inside the bytes it is given: a value too short for its fixed fields,
 // a text without its zero unit or an element count past the end raises EBerkeleyDBBadValue.
+// Each value reader's Check runs the same rules without raising for a bad value.
 #pragma once
 
 #include <array>
@@ -37,6 +38,14 @@
 
 // A malformed value.
 QUILL_DECLARE_EXCEPTION(EBerkeleyDBBadValue, Exception);
+
+// What a value reader's Check finds in bytes: a refusal (bytes of another kind, for which
+// Assign returns false), or the kind and message of the format violation that Assign
+// raises; neither for a well-formed value.
+struct TValueCheck {
+  bool Refused = false;
+  std::optional<TCaughtError> Fault;
+};
 
 inline constexpr std::array<uint8_t, 4> kTileValueMagic = {0x54, 0x4C, 0x44, 0x03};
 inline constexpr std::array<uint8_t, 4> kMetaValueMagic = {0x4D, 0x49, 0x44, 0x01};
@@ -67,6 +76,8 @@ class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
   // Checks, in order: magic, checksum, TileSize, TileDate, then reads the two texts.
   // Returns true or raises EBerkeleyDBBadValue.
   [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  // Checks the bytes as Assign does, copying nothing; never refuses.
+  static TValueCheck Check(const uint8_t* AData, int32_t ASize);
   const uint8_t* GetTileBody() const override { return FValue ? FValue->TileBody : nullptr; }
   int32_t GetTileSize() const override { return FValue ? FValue->TileSize : 0; }
   double GetTileDate() const override { return FValue ? FValue->TileDate : 0.0; }
@@ -83,6 +94,10 @@ class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
     std::u16string TileText2;
     const uint8_t* TileBody = nullptr;
   };
+  // Reads the bytes into AValue, or only checks them when AValue is null; returns the
+  // message of the first violation.
+  static std::optional<std::string> Read(const uint8_t* AData, int32_t ASize, TValue* AValue);
+
   std::optional<TValue> FValue;
 };
 
@@ -96,6 +111,8 @@ class TBerkeleyDBMetaValue : public TBerkeleyDBValueBase, public IBerkeleyDBMeta
   // Returns false when the magic is wrong; raises EBerkeleyDBBadValue when the value is
   // not 12 bytes long or its checksum is wrong; else true.
   [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  // Checks the bytes as Assign does; a wrong magic is a refusal.
+  static TValueCheck Check(const uint8_t* AData, int32_t ASize);
   int32_t GetMetaNumber() const override { return FMeta ? FMeta->MetaNumber : -1; }
 
  private:
@@ -104,6 +121,10 @@ class TBerkeleyDBMetaValue : public TBerkeleyDBValueBase, public IBerkeleyDBMeta
     uint32_t Checksum = 0;
     int32_t MetaNumber = 0;
   };
+  // Reads the bytes into AMeta; returns the message of the first violation. Stops at a
+  // wrong magic without one, AMeta.Magic then telling.
+  static std::optional<std::string> Read(const uint8_t* AData, int32_t ASize, TMeta& AMeta);
+
   std::optional<TMeta> FMeta;
 };
 
@@ -157,6 +178,9 @@ class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase,
   // Inflates an envelope, then checks magic and checksum and reads the elements in turn.
   // Returns true or raises.
   [[nodiscard]] bool Assign(const uint8_t* AData, int32_t ASize, bool AOwnMem) override;
+  // Checks the bytes as Assign does, keeping nothing; never refuses. A stream that zlib
+  // rejects is a fault of kind EZDecompressionError; zlib's own failures still raise.
+  static TValueCheck Check(const uint8_t* AData, int32_t ASize);
   uint16_t GetElementCount() const override { return FValue ? FValue->ElementCount : 0; }
   IBerkeleyDBVersionedMetaValueElementPtr GetElement(uint16_t AIndex) const override;
   uint16_t AddElement(const IBerkeleyDBVersionedMetaValueElementPtr& AElement) override;
@@ -175,5 +199,10 @@ class TBerkeleyDBVersionedMetaValue : public TBerkeleyDBValueBase,
     uint16_t ElementCount = 0;
     std::vector<IBerkeleyDBVersionedMetaValueElementPtr> Elements;
   };
+  // Reads plain (inflated) bytes into AValue, or only checks them when AValue is null;
+  // returns the message of the first violation.
+  static std::optional<std::string> Read(const uint8_t* AData, int32_t ASize,
+                                         TVersionedMetaValue* AValue);
+
   std::optional<TVersionedMetaValue> FValue;
 };

@@ -31,6 +31,9 @@ int64_t FirstGuess(const uint8_t* AData, int32_t ASize) {
   return std::clamp<int64_t>(guess, 64, kMaxFirstGuess);
 }
 
+// Returns whether inflate's code says the stream itself is bad, not zlib's work on it.
+bool IsStreamRejected(int ACode) { return ACode == Z_DATA_ERROR || ACode == Z_NEED_DICT; }
+
 // Moves the bytes inflated so far into a buffer of ANewSize bytes.
 void Grow(TZBuffer& ABuffer, int64_t AUsed, int64_t ANewSize) {
   auto bigger = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ANewSize));
@@ -89,10 +92,17 @@ TZBuffer CompressWithHeader(const uint8_t* AData, int32_t ASize) {
 }
 
 bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer) {
+  if (const std::optional<int> rejected = InflateEnvelope(AData, ASize, ABuffer)) {
+    throw EZDecompressionError(*rejected);
+  }
+  return ABuffer.Size > 0;
+}
+
+std::optional<int> InflateEnvelope(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer) {
   ABuffer = TZBuffer{};
   if (ASize <= kZlibEnvelopeHeaderSize ||
       std::memcmp(AData, kZlibEnvelopeMagic, sizeof kZlibEnvelopeMagic) != 0) {
-    return false;
+    return std::nullopt;
   }
   TInflateStream inflater;
   int rc = inflateInit(&inflater.Stream);
@@ -105,7 +115,7 @@ bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer
   int64_t used = 0;
   for (;;) {
     if (used == ABuffer.Size) {
-      if (ABuffer.Size == kMaxOutput) throw EZDecompressionError(Z_BUF_ERROR);
+      if (ABuffer.Size == kMaxOutput) return Z_BUF_ERROR;
       Grow(ABuffer, used, std::min<int64_t>(kMaxOutput, int64_t{ABuffer.Size} * 2));
     }
     stream.next_out = ABuffer.Data.get() + used;
@@ -114,11 +124,12 @@ bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer
     used = ABuffer.Size - stream.avail_out;
     // Buffer error: no progress was possible with output room left, so the input ended.
     if (rc == Z_STREAM_END || rc == Z_BUF_ERROR) break;
-    if (rc == Z_NEED_DICT || rc < 0) throw EZDecompressionError(rc);
+    if (IsStreamRejected(rc)) return rc;
+    if (rc < 0) throw EZDecompressionError(rc);
   }
   inflater.Started = false;
   rc = inflateEnd(&stream);
   if (rc < 0) throw EZDecompressionError(rc);
   ABuffer.Size = static_cast<int32_t>(used);
-  return used > 0;
+  return std::nullopt;
 }

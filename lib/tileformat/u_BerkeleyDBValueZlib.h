@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "u_Exceptions.h"
 
@@ -45,5 +46,13 @@ TZBuffer CompressWithHeader(const uint8_t* AData, int32_t ASize);
 // than 8 bytes, starting with the magic) whose stream yields at least one byte; a stream
 // that ends early yields what was inflated so far. Raises EZDecompressionError when zlib
 // rejects the stream, asks for a preset dictionary ("Need dictionary") or the output
-// would pass 2 GiB ("Buffer error").
+// would pass 2 GiB ("Buffer error"), or when zlib itself fails.
 [[nodiscard]] bool DecompressWithHeader(const uint8_t* AData, int32_t ASize, TZBuffer& ABuffer);
+
+// DecompressWithHeader without raising for a bad stream: returns zlib's code for a stream
+// it rejects (Z_DATA_ERROR, Z_NEED_DICT, or Z_BUF_ERROR when the output would pass 2 GiB),
+// none otherwise; ABuffer then holds the inflated bytes, none (Size 0) where
+// DecompressWithHeader returns false. Still raises EZDecompressionError when zlib itself
+// fails (e.g. "Insufficient memory"), and std::bad_alloc.
+[[nodiscard]] std::optional<int> InflateEnvelope(const uint8_t* AData, int32_t ASize,
+                                                 TZBuffer& ABuffer);
