@@ -57,6 +57,11 @@ void SkipHeader(TInputReader& AReader) {
   }
 }
 
+// The fault of a record whose text AText cannot be read: AWhat, then the quoted text.
+TCaughtError TextFault(const char* AWhat, std::string_view AText) {
+  return Describe(Exception(AWhat + QuoteText(AText)));
+}
+
 void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {
   const std::string line = "quillscrub: " + AText + "\n";
   std::fwrite(line.data(), 1, line.size(), AErrors);
@@ -125,35 +130,27 @@ void TDumpCleaner::CopyRecordOf(std::string& AKey, TInputReader& AReader, TOutpu
 }
 
 bool TDumpCleaner::CheckRecord(std::string_view AKeyText, std::string_view AValueText) {
-  try {
-    CheckRecordTexts(AKeyText, AValueText);
-    return true;
-  } catch (...) {
-    CountDropped(DescribeCurrentException());
-    return false;
-  }
+  const std::optional<TCaughtError> fault = RecordFault(AKeyText, AValueText);
+  if (fault) CountDropped(*fault);
+  return !fault;
 }
 
 bool TDumpCleaner::RecordPasses(std::string_view AKeyText, std::string_view AValueText) {
-  try {
-    CheckRecordTexts(AKeyText, AValueText);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  return !RecordFault(AKeyText, AValueText);
 }
 
-void TDumpCleaner::CheckRecordTexts(std::string_view AKeyText, std::string_view AValueText) {
-  if (!IsHexText(AKeyText)) throw Exception("Invalid hex string: " + QuoteText(AKeyText));
-  if (!IsHexText(AValueText)) throw Exception("Invalid hex string: " + QuoteText(AValueText));
+std::optional<TCaughtError> TDumpCleaner::RecordFault(std::string_view AKeyText,
+                                                      std::string_view AValueText) {
+  if (!IsHexText(AKeyText)) return TextFault("Invalid hex string: ", AKeyText);
+  if (!IsHexText(AValueText)) return TextFault("Invalid hex string: ", AValueText);
   if (!HexToBuffer(AKeyText, FKeyBuffer)) {
-    throw Exception("Can't convert str to binary: " + QuoteText(AKeyText));
+    return TextFault("Can't convert str to binary: ", AKeyText);
   }
   if (!HexToBuffer(AValueText, FValueBuffer)) {
-    throw Exception("Can't convert str to binary: " + QuoteText(AValueText));
+    return TextFault("Can't convert str to binary: ", AValueText);
   }
-  CheckRecordData(FKeyBuffer.Data.get(), FKeyBuffer.Size, FValueBuffer.Data.get(),
-                  FValueBuffer.Size, AKeyText, AValueText);
+  return CheckRecordData(FKeyBuffer.Data.get(), FKeyBuffer.Size, FValueBuffer.Data.get(),
+                         FValueBuffer.Size, AKeyText, AValueText);
 }
 
 void TDumpCleaner::DropRecord(const std::string& AMessage) {

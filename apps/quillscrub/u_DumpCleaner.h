@@ -26,7 +26,8 @@ class TDumpCleaner {
   // REQUIRES: AReader and AWriter are given.
   void CleanDump(TInputReader* AReader, TOutputWriter* AWriter);
   // Returns true when the record passes; otherwise counts it, writes its error line and
-  // returns false. Never raises.
+  // returns false. Raises only when the check itself fails (e.g. an exhausted memory),
+  // and counts nothing then.
   bool CheckRecord(std::string_view AKeyText, std::string_view AValueText);
   // Returns the number of dropped records.
   int64_t ErrorCount() const { return FErrorCount; }
@@ -36,8 +37,9 @@ class TDumpCleaner {
   void WriteSummary();
 
  private:
-  // Decodes both texts and runs the record checks; raises on a bad record.
-  void CheckRecordTexts(std::string_view AKeyText, std::string_view AValueText);
+  // Decodes both texts and runs the record checks; returns why the record fails, none
+  // when it passes.
+  std::optional<TCaughtError> RecordFault(std::string_view AKeyText, std::string_view AValueText);
   // Returns true when the record passes; counts nothing.
   bool RecordPasses(std::string_view AKeyText, std::string_view AValueText);
   void CopyRecords(TInputReader& AReader, TOutputWriter& AWriter);

@@ -1,11 +1,10 @@
 // Fuzzes the record check on raw bytes. Input: one byte whose low four bits give the key
-// size, the key bytes, then the value bytes. A bad record may raise; nothing may crash
-// or read outside the record.
+// size, the key bytes, then the value bytes. Nothing may raise, crash or read outside
+// the record.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "u_Exceptions.h"
 #include "u_RecordCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
@@ -18,11 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* AData, size_t ASize) {
   const auto value = std::make_unique<uint8_t[]>(valueSize);
   std::copy(AData + 1, AData + 1 + keySize, key.get());
   std::copy(AData + 1 + keySize, AData + ASize, value.get());
-  try {
-    CheckRecordData(key.get(), static_cast<int32_t>(keySize), value.get(),
-                    static_cast<int32_t>(valueSize));
-  } catch (const Exception&) {
-    // A rejected record.
-  }
+  // A bad record is an answer; anything raised is a fault of the check.
+  static_cast<void>(CheckRecordData(key.get(), static_cast<int32_t>(keySize), value.get(),
+                                    static_cast<int32_t>(valueSize)));
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "u_RecordFilter.h"
 
+#include <optional>
+
 #include "u_Exceptions.h"
 #include "u_HexText.h"
 #include "u_RecordCheck.h"
@@ -8,27 +10,18 @@ namespace {
 
 bool IsTileKeySize(size_t ASize) { return ASize == 8 || ASize == 10; }
 
-// Returns the record check's message, "" when the record passes.
-std::string CheckMessage(const TSalvagedRecord& ARecord) {
-  try {
-    CheckRecordData(ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
-    return {};
-  } catch (...) {
-    // Whatever the checks raise drops the record, as in quillscrub.
-    return DescribeCurrentException().Message;
-  }
-}
-
 }  // namespace
 
 void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
   ++FSalvaged;
-  std::string message = FCheckRecords ? CheckMessage(ARecord) : std::string();
-  if (message.empty()) {
+  std::optional<TCaughtError> fault;
+  if (FCheckRecords)
+    fault = CheckRecordData(ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
+  if (!fault) {
     ++FPut;
     if (FKept.Put(ARecord)) ++FReplaced;
   } else {
-    Drop(ARecord.Key, ARecord.KeySize, std::move(message));
+    Drop(ARecord.Key, ARecord.KeySize, std::move(fault->Message));
   }
 }
 

@@ -18,6 +18,8 @@ class TRecordFilter {
   TRecordFilter(IKeptRecords& AKept, bool ACheckRecords)
       : FKept(AKept), FCheckRecords(ACheckRecords) {}
 
+  // Keeps the record or drops it with the check's message. Raises when the check itself
+  // fails (e.g. an exhausted memory), which takes no record for bad.
   void Take(const TSalvagedRecord& ARecord);
   // Counts a record whose value salvage could not read as salvaged and dropped for AReason.
   void TakeLost(const uint8_t* AKey, int32_t AKeySize, const std::string& AReason);

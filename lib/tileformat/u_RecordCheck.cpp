@@ -1,7 +1,6 @@
 #include "u_RecordCheck.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 #include "u_BerkeleyDBKey.h"
@@ -24,32 +23,22 @@ struct TRecordPart {
   }
 };
 
-IBerkeleyDBKeyPtr MakeKey(const TRecordPart& AKey) {
-  if (AKey.Size == kBerkeleyDBKeySize && AKey.Data) {
-    return std::make_shared<TBerkeleyDBKey>(AKey.Data, AKey.Size, false);
-  }
-  auto key = std::make_shared<TBerkeleyDBVersionedKey>(TPoint{0, 0}, 0);
-  if (!key->Assign(AKey.Data, AKey.Size, false)) {
-    throw Exception("Versioned meta-key assign filed: " + AKey.Quote());
-  }
-  return key;
+std::optional<TCaughtError> MetaValueFault(const TRecordPart& AValue) {
+  TValueCheck check = TBerkeleyDBMetaValue::Check(AValue.Data, AValue.Size);
+  if (check.Refused) return Describe(Exception("Meta-Value assign filed: " + AValue.Quote()));
+  return std::move(check.Fault);
 }
 
-void CheckValue(const IBerkeleyDBKeyPtr& AKey, const TRecordPart& AValue) {
-  if (!IsMetaKey(AKey)) {
-    const TBerkeleyDBValue value(AValue.Data, AValue.Size, false);
-  } else if (!std::dynamic_pointer_cast<IBerkeleyDBVersionedKey>(AKey)) {
-    TBerkeleyDBMetaValue meta(0);
-    if (!meta.Assign(AValue.Data, AValue.Size, false)) {
-      throw Exception("Meta-Value assign filed: " + AValue.Quote());
-    }
-  } else {
-    const TBerkeleyDBVersionedMetaValue value(AValue.Data, AValue.Size, false);
+std::optional<TCaughtError> CheckParts(const TRecordPart& AKey, const TRecordPart& AValue) {
+  const bool plain = IsPlainKeyData(AKey.Data, AKey.Size);
+  if (!plain && !IsVersionedKeyData(AKey.Data, AKey.Size)) {
+    return Describe(Exception("Versioned meta-key assign filed: " + AKey.Quote()));
   }
-}
-
-void CheckParts(const TRecordPart& AKey, const TRecordPart& AValue) {
-  CheckValue(MakeKey(AKey), AValue);
+  if (!IsMetaKeyData(AKey.Data, AKey.Size)) {
+    return TBerkeleyDBValue::Check(AValue.Data, AValue.Size).Fault;
+  }
+  if (plain) return MetaValueFault(AValue);
+  return TBerkeleyDBVersionedMetaValue::Check(AValue.Data, AValue.Size).Fault;
 }
 
 }  // namespace
@@ -59,12 +48,14 @@ std::string QuoteText(std::string_view AText) {
   return std::string(AText.substr(0, kQuotedLength)) + "...";
 }
 
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
-                     int32_t AValueSize) {
-  CheckParts({AKey, AKeySize, nullptr}, {AValue, AValueSize, nullptr});
+std::optional<TCaughtError> CheckRecordData(const uint8_t* AKey, int32_t AKeySize,
+                                            const uint8_t* AValue, int32_t AValueSize) {
+  return CheckParts({AKey, AKeySize, nullptr}, {AValue, AValueSize, nullptr});
 }
 
-void CheckRecordData(const uint8_t* AKey, int32_t AKeySize, const uint8_t* AValue,
-                     int32_t AValueSize, std::string_view AKeyText, std::string_view AValueText) {
-  CheckParts({AKey, AKeySize, &AKeyText}, {AValue, AValueSize, &AValueText});
+std::optional<TCaughtError> CheckRecordData(const uint8_t* AKey, int32_t AKeySize,
+                                            const uint8_t* AValue, int32_t AValueSize,
+                                            std::string_view AKeyText,
+                                            std::string_view AValueText) {
+  return CheckParts({AKey, AKeySize, &AKeyText}, {AValue, AValueSize, &AValueText});
 }

@@ -14,15 +14,9 @@
 namespace {
 
 bool PassesRecordChecks(const DBT& AKey, const DBT& AValue) {
-  try {
-    CheckRecordData(static_cast<const uint8_t*>(AKey.data), static_cast<int32_t>(AKey.size),
-                    static_cast<const uint8_t*>(AValue.data), static_cast<int32_t>(AValue.size));
-    return true;
-  } catch (...) {
-    // Whatever the checks raise, an exhausted memory included, drops the record in
-    // quillscrub; here it counts the record as bad.
-    return false;
-  }
+  return !CheckRecordData(static_cast<const uint8_t*>(AKey.data), static_cast<int32_t>(AKey.size),
+                          static_cast<const uint8_t*>(AValue.data),
+                          static_cast<int32_t>(AValue.size));
 }
 
 // Adds the records that fail the checks to ABad; returns libdb's code when a read fails.
@@ -47,6 +41,7 @@ int CountBadRecordsOfDb(DB* ADb, int64_t& ABad) {
 }
 
 // Opens the file read-only and counts its bad records; returns libdb's code on failure.
+// A failure of the record check itself is raised, the handles closed first.
 int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
   TDbHandle db;
   if (db.Code() != 0) return db.Code();

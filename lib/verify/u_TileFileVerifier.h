@@ -18,7 +18,8 @@ class TTileFileVerifier {
   // verification (or, in deep mode, reading its records) fails; in deep mode vsError with
   // the number of records that fail the record checks. AReadFrom, when given, is where
   // the file is read (e.g. the path of a descriptor that holds it open); AFileName's
-  // extension still decides on the record checks.
+  // extension still decides on the record checks. A failure of the record check itself
+  // (e.g. an exhausted memory) is raised, not counted.
   TVerifyOutcome Verify(const std::string& AFileName, const std::string& AReadFrom = "") const;
 
  private:

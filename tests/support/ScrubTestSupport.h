@@ -1,5 +1,5 @@
 // Helpers of the quillscrub tests: record bytes and their damage ("flip byte", "set
-// field", "fix checksum"), dump texts, the outcome of a check as "[kind] message", and
+// field", "fix checksum"), dump texts, a check's fault or outcome as "[kind] message", and
 // runs of the real quillscrub program, through a shell, in a temporary folder.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +111,11 @@ inline TBytes DictionaryEnvelope() {
   return envelope;
 }
 
+// Returns "" for no fault, else "[kind] message".
+inline std::string FaultText(const std::optional<TCaughtError>& AFault) {
+  return AFault ? "[" + AFault->Kind + "] " + AFault->Message : "";
+}
+
 // Returns "" when AAction raises nothing, else "[kind] message" of what it raised.
 template <typename F>
 std::string Outcome(F&& AAction) {
@@ -117,8 +123,7 @@ std::string Outcome(F&& AAction) {
     AAction();
     return "";
   } catch (...) {
-    const TCaughtError error = DescribeCurrentException();
-    return "[" + error.Kind + "] " + error.Message;
+    return FaultText(DescribeCurrentException());
   }
 }
 

@@ -287,10 +287,8 @@ TEST_F(DbUtilsPeerTest, SalvageDumpOfDamagedPagesIsCleaned) {
   for (const auto& r : clean.Records) {
     const TBytes key = FromHex(r.Key);
     const TBytes value = FromHex(r.Value);
-    EXPECT_EQ(Outcome([&] {
-                CheckRecordData(key.data(), static_cast<int32_t>(key.size()), value.data(),
-                                static_cast<int32_t>(value.size()));
-              }),
+    EXPECT_EQ(FaultText(CheckRecordData(key.data(), static_cast<int32_t>(key.size()), value.data(),
+                                        static_cast<int32_t>(value.size()))),
               "")
         << r.Key;
   }

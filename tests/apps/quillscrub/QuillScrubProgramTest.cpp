@@ -630,6 +630,29 @@ TEST(QuillScrubProgram, RunLevelErrors) {
       << "a file was left";
 }
 
+// Memory that runs out while a record is checked ends the run by an error; the record is
+// not taken for a bad one. The versioned meta value is good, but its 32 MiB inflate into a
+// buffer of 16 MiB that then doubles, past what ulimit -v leaves the run.
+TEST(QuillScrubProgram, MemoryExhaustedByTheCheckFailsTheRun) {
+#ifdef QUILL_SANITIZE_BUILD
+  GTEST_SKIP() << "the sanitizer runtime does not run under an address space limit";
+#endif
+  TempDir dir;
+  const std::string key = Hex(VersionedKey({0, 0}, MetaKeyVersion));
+  const std::string value = Hex(Envelope(PlainVersioned(0, TBytes(32 << 20))));
+  dir.Write("in.txt", RecordsDump({key, value}));
+  const auto kept = RunScrub(dir, "-fi in.txt -fo out.txt");
+  EXPECT_EQ(kept.ExitCode, 0);
+  EXPECT_EQ(kept.Err, "");
+  std::filesystem::remove(dir / "out.txt");
+
+  const auto run =
+      RunShell(dir, "ulimit -v 49152; exec " + ScrubPath() + " -fi in.txt -fo out.txt");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EOutOfMemory] Out of memory"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+}
+
 TEST(QuillScrubProgram, UnreadableInputIsAccessDenied) {
   TempDir dir;
   const std::string path = dir.Write("secret.txt", kEmptyOutput);

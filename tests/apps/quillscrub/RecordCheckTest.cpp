@@ -9,10 +9,8 @@
 namespace {
 
 std::string CheckRaw(const TBytes& AKey, const TBytes& AValue) {
-  return Outcome([&] {
-    CheckRecordData(AKey.data(), static_cast<int32_t>(AKey.size()), AValue.data(),
-                    static_cast<int32_t>(AValue.size()));
-  });
+  return FaultText(CheckRecordData(AKey.data(), static_cast<int32_t>(AKey.size()), AValue.data(),
+                                   static_cast<int32_t>(AValue.size())));
 }
 
 TEST(CheckRecordData, ChoosesTheValueReaderByTheKey) {
@@ -52,10 +50,8 @@ TEST(CheckRecordData, QuotesRawBytesInLowercaseHex) {
 TEST(CheckRecordData, QuotesTheGivenTexts) {
   const TBytes key = FromHex("0102ab");
   const TBytes value = TileValue();
-  EXPECT_EQ(Outcome([&] {
-              CheckRecordData(key.data(), 3, value.data(), static_cast<int32_t>(value.size()),
-                              "0102AB", "v");
-            }),
+  EXPECT_EQ(FaultText(CheckRecordData(key.data(), 3, value.data(),
+                                      static_cast<int32_t>(value.size()), "0102AB", "v")),
             "[Exception] Versioned meta-key assign filed: 0102AB");
 }
 
