@@ -196,7 +196,8 @@ std::optional<std::string> TBerkeleyDBValue::Read(const uint8_t* AData, int32_t 
                tileDate,
                TextAt(AData, texts[0]),
                TextAt(AData, texts[1]),
-               tileSize > 0 ? AData + pos : nullptr};
+               tileSize > 0 ? AData + pos : nullptr,
+               pos};
   }
   return std::nullopt;
 }

@@ -83,6 +83,9 @@ class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
   double GetTileDate() const override { return FValue ? FValue->TileDate : 0.0; }
   std::u16string GetTileText1() const override { return FValue ? FValue->TileText1 : u""; }
   std::u16string GetTileText2() const override { return FValue ? FValue->TileText2 : u""; }
+  // Returns where the body starts: the bytes from there to the end of the value are the
+  // body as stored, however many TileSize says (0 before bytes are assigned).
+  int32_t GetTileBodyOffset() const { return FValue ? FValue->TileBodyOffset : 0; }
 
  private:
   struct TValue {
@@ -93,6 +96,7 @@ class TBerkeleyDBValue : public TBerkeleyDBValueBase, public IBerkeleyDBValue {
     std::u16string TileText1;
     std::u16string TileText2;
     const uint8_t* TileBody = nullptr;
+    int32_t TileBodyOffset = 0;
   };
   // Reads the bytes into AValue, or only checks them when AValue is null; returns the
   // message of the first violation.
