@@ -6,6 +6,14 @@ find_package(SQLite3 REQUIRED)
 # The option reader's command-line library (Debian's libcli11-dev, header only).
 find_package(CLI11 REQUIRED)
 
+# The image libraries of the tile content checks: libpng, libjpeg-turbo, giflib, and
+# libwebp, which comes with a pkg-config file only.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF 5 REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+
 find_path(QUILL_DEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
 find_library(QUILL_DEFLATE_LIBRARY deflate REQUIRED)
 add_library(quill::deflate UNKNOWN IMPORTED)
