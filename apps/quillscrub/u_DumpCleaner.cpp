@@ -1,5 +1,7 @@
 #include "u_DumpCleaner.h"
 
+#include <cerrno>
+
 #include "u_ProgramShell.h"
 #include "u_RecordCheck.h"
 #include "u_StrUtils.h"
@@ -62,10 +64,14 @@ TCaughtError TextFault(const char* AWhat, std::string_view AText) {
   return Describe(Exception(AWhat + QuoteText(AText)));
 }
 
-void WriteErrorLine(std::FILE* AErrors, const std::string& AText) {
-  const std::string line = "quillscrub: " + AText + "\n";
-  std::fwrite(line.data(), 1, line.size(), AErrors);
-  std::fflush(AErrors);
+// Writes ALine and a line end to AErrors; returns 0, or the errno of the failed write. A
+// standard error the run was started without (EBADF) takes nothing and fails nothing.
+int WriteErrorLine(std::FILE* AErrors, std::string ALine) {
+  ALine += '\n';
+  if (std::fwrite(ALine.data(), 1, ALine.size(), AErrors) == ALine.size() &&
+      std::fflush(AErrors) == 0)
+    return 0;
+  return errno == EBADF ? 0 : errno;
 }
 
 }  // namespace
@@ -159,17 +165,17 @@ void TDumpCleaner::DropRecord(const std::string& AMessage) {
 
 void TDumpCleaner::CountDropped(const TCaughtError& AError) {
   ++FErrorCount;
-  LogException(AError);
+  // The line is part of what the run gives; a run that cannot give it fails.
+  if (const int error = LogException(AError)) RaiseInOutError(error);
 }
 
-void TDumpCleaner::LogException(const TCaughtError& AError) {
-  const std::string line = ErrorLine("quillscrub", AError) + "\n";
-  std::fwrite(line.data(), 1, line.size(), FErrors);
-  std::fflush(FErrors);
+int TDumpCleaner::LogException(const TCaughtError& AError) {
+  return WriteErrorLine(FErrors, ErrorLine("quillscrub", AError));
 }
 
-void TDumpCleaner::WriteSummary() {
-  WriteErrorLine(FErrors, "Found " + std::to_string(FErrorCount) + " errors due cleaning");
+int TDumpCleaner::WriteSummary() {
+  return WriteErrorLine(
+      FErrors, "quillscrub: Found " + std::to_string(FErrorCount) + " errors due cleaning");
 }
 
 std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
@@ -219,10 +225,11 @@ int RunQuillScrub(const std::vector<std::string>& AArgs) {
     cleaner.CleanDump(&reader, &writer);
     reader.Close();
     writer.Close();
-    if (cleaner.ErrorCount() != 0) cleaner.WriteSummary();
+    if (cleaner.ErrorCount() != 0 && cleaner.WriteSummary() != 0) return kExitFailed;
     return kExitOk;
   } catch (...) {
-    cleaner.LogException(DescribeCurrentException());
+    // Where standard error takes no line either, the exit status alone tells.
+    static_cast<void>(cleaner.LogException(DescribeCurrentException()));
     return kExitFailed;
   }
 }

@@ -27,14 +27,16 @@ class TDumpCleaner {
   void CleanDump(TInputReader* AReader, TOutputWriter* AWriter);
   // Returns true when the record passes; otherwise counts it, writes its error line and
   // returns false. Raises only when the check itself fails (e.g. an exhausted memory),
-  // and counts nothing then.
+  // and counts nothing then, or when the error line cannot be written (EInOutError).
   bool CheckRecord(std::string_view AKeyText, std::string_view AValueText);
   // Returns the number of dropped records.
   int64_t ErrorCount() const { return FErrorCount; }
-  // Writes "quillscrub: [<kind>] <message>".
-  void LogException(const TCaughtError& AError);
+  // Writes "quillscrub: [<kind>] <message>". This and WriteSummary return 0, or the errno
+  // of a failed write; a standard error that the run was started without takes nothing
+  // and gives 0.
+  [[nodiscard]] int LogException(const TCaughtError& AError);
   // Writes "quillscrub: Found <n> errors due cleaning".
-  void WriteSummary();
+  [[nodiscard]] int WriteSummary();
 
  private:
   // Decodes both texts and runs the record checks; returns why the record fails, none
@@ -72,5 +74,6 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
 
 // Runs quillscrub on the arguments (without the program name); returns the exit status:
 // kExitOk when the run completed, records dropped or not; kExitFailed when it ended
-// by an error, whose line is on standard error.
+// by an error, whose line is on standard error, and when a line for standard error
+// could not be written there.
 int RunQuillScrub(const std::vector<std::string>& AArgs);

@@ -542,6 +542,38 @@ TEST(QuillScrubProgram, ClosedStandardStreamsStayClosed) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out1.txt"));
 }
 
+// The lines of the dropped records are part of what a run gives: a standard error that
+// takes no line (a full disk) fails the run as a failed output does, and a run with no
+// line to write is not held up by it.
+TEST(QuillScrubProgram, StandardErrorThatTakesNoLineFailsTheRun) {
+  TempDir dir;
+  const std::string clean = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", clean);
+  dir.Write("bad.txt", RecordsDump({kOtherKey, "zz", kGoodKey, kGoodValue}));
+  dir.Write("out.txt", "old");
+  const std::string marked = kDumpHeader + ("\n" + std::string(kFailedRunLine) + "\n");
+  struct TCase {
+    const char* Args;
+    int Status;
+    std::string Out;
+    std::string Written;  // out.txt afterwards
+  };
+  const TCase cases[] = {
+      {"-fi bad.txt -fo out.txt 2>/dev/full", 1, "", "old"},
+      {"-fi bad.txt 2>/dev/full", 1, marked, "old"},
+      {"-fi in.txt -fo out.txt 2>/dev/full", 0, "", clean},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const auto run = RunScrub(dir, c.Args);
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(ReadFileText(dir / "out.txt"), c.Written);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3)
+      << "a file was left";
+}
+
 // -fo through a link writes the file the link leads to, also one that is not there yet,
 // and keeps the link; a link into a missing folder fails as writing through it would.
 TEST(QuillScrubProgram, OutputThroughALinkWritesWhereItLeads) {

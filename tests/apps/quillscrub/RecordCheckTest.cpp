@@ -85,7 +85,7 @@ TEST_F(DumpCleanerTest, CheckRecordCountsAndReportsWithoutRaising) {
   EXPECT_FALSE(cleaner.CheckRecord("", "00"));
   EXPECT_FALSE(cleaner.CheckRecord("0000000000000001", "0x"));
   EXPECT_EQ(cleaner.ErrorCount(), 2);
-  cleaner.WriteSummary();
+  EXPECT_EQ(cleaner.WriteSummary(), 0);
   EXPECT_EQ(Errors(),
             "quillscrub: [Exception] Invalid hex string: \n"
             "quillscrub: [Exception] Can't convert str to binary: 0x\n"
