@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-d
           libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev pngcheck jpeginfo webp
           qt6-base-dev libgl-dev xvfb fonts-dejavu-core time
           dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion
-          desktop-file-utils)
+          desktop-file-utils strace)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

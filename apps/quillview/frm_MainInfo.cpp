@@ -90,8 +90,10 @@ void ReportOnStandardError(const TCaughtError& AError, const char* AConsequence)
 IConfigDataWriteProviderPtr OpenSettingsFile() {
   try {
     return std::make_shared<TConfigDataWriteProviderByIniFile>(
-        std::make_unique<TMemIniFile>(kSettingsFileName), [](const TCaughtError& AError) {
-          ReportOnStandardError(AError, "the settings are not saved");
+        std::make_unique<TMemIniFile>(kSettingsFileName),
+        [](const TCaughtError& AError, bool AInPlace) {
+          ReportOnStandardError(AError,
+                                AInPlace ? "the settings are saved" : "the settings are not saved");
         });
   } catch (...) {
     ReportOnStandardError(DescribeCurrentException(),

@@ -12,6 +12,11 @@
 
 #include "u_FileDescriptor.h"
 
+// What a commit leaves when the folder's sync after the rename failed: the end of the
+// messages that report it.
+inline constexpr std::string_view kUnsyncedNewFileText =
+    "the new file is in place, complete, but may not survive a power cut";
+
 // Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
 // REQUIRES: ATemplate ends in "XXXXXX".
 void FillNameTemplate(std::string& ATemplate);

@@ -14,10 +14,16 @@ TConfigDataWriteProviderByIniFile::TConfigDataWriteProviderByIniFile(
 TConfigDataWriteProviderByIniFile::~TConfigDataWriteProviderByIniFile() {
   try {
     FIniFile->UpdateFile();
+  } catch (const EFolderSyncError&) {
+    ReportSaveError(true);
   } catch (...) {
     // A failed save loses the changes; the old file stays as it was.
-    if (FOnSaveError) FOnSaveError(DescribeCurrentException());
+    ReportSaveError(false);
   }
+}
+
+void TConfigDataWriteProviderByIniFile::ReportSaveError(bool AInPlace) const {
+  if (FOnSaveError) FOnSaveError(DescribeCurrentException(), AInPlace);
 }
 
 IConfigDataWriteProviderPtr TConfigDataWriteProviderByIniFile::WriteSubItem(

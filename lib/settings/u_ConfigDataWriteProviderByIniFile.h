@@ -1,7 +1,8 @@
 // TConfigDataWriteProviderByIniFile: the writable root of a settings tree over an ini
 // document that it owns. It writes the document to its file once, when it is destroyed
 // (that is, when the tree's last provider is released); a failed save leaves the old file
-// whole and is handed to the save-error handler, if one is given. Value
+// whole, or the new one in place where only the folder's sync failed, and is handed to
+// the save-error handler, if one is given. Value
 // operations on the root raise "Not expected".
 #pragma once
 
@@ -16,8 +17,9 @@
 class TConfigDataWriteProviderByIniFile : public TConfigDataProviderByIniFile,
                                           public IConfigDataWriteProvider {
  public:
-  // Told the failure of a save; it must not raise.
-  using TSaveErrorHandler = std::function<void(const TCaughtError& AError)>;
+  // Told the failure of a save, and whether the new file is in place all the same (only
+  // its folder's sync failed); it must not raise.
+  using TSaveErrorHandler = std::function<void(const TCaughtError& AError, bool AInPlace)>;
 
   // Takes ownership of the document. REQUIRES: AIniFile is given.
   explicit TConfigDataWriteProviderByIniFile(std::unique_ptr<TMemIniFile> AIniFile,
@@ -41,5 +43,8 @@ class TConfigDataWriteProviderByIniFile : public TConfigDataProviderByIniFile,
   void WriteTime(const std::string& AIdent, TDateTime AValue) override;
 
  private:
+  // Hands the exception being handled to the save-error handler, if one is given.
+  void ReportSaveError(bool AInPlace) const;
+
   TSaveErrorHandler FOnSaveError;
 };

@@ -277,6 +277,9 @@ void TMemIniFile::UpdateFile() const {
     return;
   }
   const int err = WriteFully(replacement.Fd(), bytes) ? replacement.Commit() : errno;
+  if (err == 0) return;
+  if (!replacement.InPlace()) RaiseWriteError(FFileName, err);
   // Once renamed the new file is in place; a folder that cannot be synced leaves it there.
-  if (err != 0 && !replacement.InPlace()) RaiseWriteError(FFileName, err);
+  throw EFolderSyncError("Cannot sync the folder of file \"" + FFileName + "\". " + ErrorText(err) +
+                         "; " + std::string(kUnsyncedNewFileText));
 }

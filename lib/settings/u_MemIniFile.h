@@ -19,9 +19,14 @@
 #include <string_view>
 #include <vector>
 
+#include "u_Exceptions.h"
 #include "u_Stream.h"
 #include "u_StringListStatic.h"
 #include "u_TextEncoding.h"
+
+// Raised by a save whose new file is in place but whose folder could not be synced, so
+// that the rename may not survive a power cut.
+QUILL_DECLARE_EXCEPTION(EFolderSyncError, EWriteError);
 
 // The largest settings file that is read.
 inline constexpr int64_t kMaxIniFileSize = 16 * 1024 * 1024;
@@ -78,7 +83,8 @@ class TMemIniFile {
   // Writes the document to its file through a temporary file in the same folder, renamed
   // over the old file, so a failed save leaves the old file whole. Where the folder takes
   // no new file but the old file is writable, the old file is overwritten in place.
-  // Raises EWriteError when the file cannot be written.
+  // Raises EWriteError when the file cannot be written, EFolderSyncError when the new
+  // file is in place but its folder could not be synced.
   void UpdateFile() const;
 
  private:

@@ -288,11 +288,14 @@ void TOutputWriter::Close() {
   Flush();
   if (Replacing()) {
     const int error = FReplacement.Commit();
-    if (FReplacement.InPlace()) {
-      FTempGuard.reset();
-      FClosed = true;
+    if (!FReplacement.InPlace()) RaiseInOutError(error);
+    FTempGuard.reset();
+    FClosed = true;
+    // Only the folder's sync failed: the new file is in place, its name may not last.
+    if (error != 0) {
+      throw EInOutError(InOutErrorMessage(error) + " syncing the output's folder; " +
+                        std::string(kUnsyncedNewFileText));
     }
-    if (error != 0) RaiseInOutError(error);
     return;
   }
   FClosed = true;

@@ -5,7 +5,8 @@
 // renamed over it only by Close, so that a failed or killed run leaves the file as it
 // was (and a run ended by SIGINT, SIGTERM or SIGHUP no temporary file); any other output
 // that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError
-// with the messages of InOutErrorMessage.
+// with the messages of InOutErrorMessage; that of a folder sync failed after the rename
+// adds that the new file is in place.
 #pragma once
 
 #include <sys/stat.h>
@@ -113,7 +114,8 @@ class TOutputWriter {
   // directly. REQUIRES: nothing written yet, not opened before.
   void Open(const std::string& AFileName);
   // Completes the output: writes the buffered text; a temporary file is synced, renamed
-  // over the file and the folder synced; an opened file is closed. Raises EInOutError.
+  // over the file and the folder synced; an opened file is closed. Raises EInOutError;
+  // where only the folder's sync failed, its message says that the new file is in place.
   void Close();
   // Writes the text.
   void Write(std::string_view AText);

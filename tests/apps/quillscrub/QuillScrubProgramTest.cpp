@@ -331,6 +331,33 @@ TEST(QuillScrubProgram, OutputFileIsReplacedOnlyByACompletedRun) {
   EXPECT_EQ(std::filesystem::status(dir / "out.txt").permissions(), std::filesystem::perms(0604));
 }
 
+// A folder whose sync fails after the rename (an I/O error injected there) leaves the new
+// file in place: the run fails and says so, not that the file is as it was.
+TEST(QuillScrubProgram, FailedFolderSyncSaysTheNewFileIsInPlace) {
+  if (RunProcess({"sh", "-c", "command -v strace"}).ExitCode != 0) GTEST_SKIP() << "needs strace";
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", dump);
+  dir.Write("out.txt", "old");
+  // The first fsync is the temporary file's, the second the folder's. The sanitizer's
+  // leak check cannot run under strace.
+  const auto run = RunShell(dir,
+                            "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -y -a1 -o trace.txt "
+                            "-e trace=fsync "
+                            "-e inject=fsync:error=EIO:when=2 " +
+                                ScrubPath() + " -fi in.txt -fo out.txt");
+  EXPECT_NE(ReadFileText(dir / "trace.txt")
+                .find("<" + dir.Path().string() + ">) = -1 EIO (Input/output error) (INJECTED)"),
+            std::string::npos)
+      << ReadFileText(dir / "trace.txt");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] I/O error 5 syncing the output's folder; the new "
+                               "file is in place, complete, but may not survive a power cut"));
+  EXPECT_EQ(ReadFileText(dir / "out.txt"), dump);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 3)
+      << "a file was left";
+}
+
 // The rename would replace a file its user may not write; such a file is refused as
 // opening it for writing would be. Root writes every file; the run is made as nobody.
 TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {

@@ -177,6 +177,25 @@ TEST_F(MainInfoSettingsTest, AFailedSaveIsReportedOnStandardError) {
   EXPECT_NE(err.find("(the settings are not saved)\n"), std::string::npos) << err;
 }
 
+// The folder takes the rename but cannot be opened for its sync: the line says that the
+// settings are saved, not that they are lost.
+TEST_F(MainInfoSettingsTest, ASaveWhoseFolderCannotBeSyncedSaysTheSettingsAreSaved) {
+  if (!RunsUnprivileged()) return;
+  WriteSettings("CachePath=/old/\n");
+  OpenWindow();
+  Child<QLineEdit>("edtPath")->setText("/new/");
+  chmod(FTemp.Path().c_str(), 0333);
+  testing::internal::CaptureStderr();
+  CloseWindow();
+  const std::string err = testing::internal::GetCapturedStderr();
+  chmod(FTemp.Path().c_str(), 0755);
+  EXPECT_EQ(err,
+            "quillview: [EFolderSyncError] Cannot sync the folder of file \"quillmap.ini\". "
+            "Permission denied; the new file is in place, complete, but may not survive a power "
+            "cut (the settings are saved)\n");
+  EXPECT_NE(Settings().find("\r\nCachePath=/new/\r\n"), std::string::npos) << Settings();
+}
+
 TEST_F(MainInfoSettingsTest, ASettingsFileThatIsNoRegularFileIsLeftAlone) {
   ASSERT_EQ(mkfifo((FTemp / "quillmap.ini").c_str(), 0644), 0);
   testing::internal::CaptureStderr();

@@ -237,7 +237,7 @@ TEST_F(ConfigDataProviderTest, AFailedSaveIsToldToTheSaveErrorHandler) {
   const auto open = [&] {
     return std::make_shared<TConfigDataWriteProviderByIniFile>(
         std::make_unique<TMemIniFile>(FPath),
-        [&](const TCaughtError& AError) { told.push_back(AError); });
+        [&](const TCaughtError& AError, bool) { told.push_back(AError); });
   };
   open()->WriteSubItem("S")->WriteInteger("k", 1);
   EXPECT_TRUE(told.empty());

@@ -318,6 +318,29 @@ TEST_F(MemIniFileTest, SaveKeepsAReadOnlyFileAndWritesInPlaceInAFolderWithoutRig
             1);
 }
 
+// A folder that may be written but not read takes the rename, but cannot be opened for
+// its sync: the save says that the new file is in place all the same.
+TEST_F(MemIniFileTest, SaveWhoseFolderCannotBeSyncedSaysTheNewFileIsInPlace) {
+  if (!RunsUnprivileged()) return;
+  const std::string path = FDir.Write("quillmap.ini", "[S]\nk=old\n");
+  TMemIniFile ini(path);
+  ini.WriteString("S", "k", "new");
+  chmod(FDir.Path().c_str(), 0333);
+  try {
+    ini.UpdateFile();
+    ADD_FAILURE() << "no error";
+  } catch (const EFolderSyncError& e) {
+    EXPECT_EQ(e.Message(), "Cannot sync the folder of file \"" + path +
+                               "\". Permission denied; the new file is in place, complete, but "
+                               "may not survive a power cut");
+  }
+  chmod(FDir.Path().c_str(), 0755);
+  EXPECT_EQ(ReadFileText(path), "[S]\r\nk=new\r\n\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
 // What is not a regular file of sane size is not read, and opening it never blocks.
 TEST_F(MemIniFileTest, OnlyARegularFileOfSaneSizeIsRead) {
   CurrentDirGuard cwd(FDir.Path());
