@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -164,8 +166,9 @@ bool IsLeftOutWhenReading(const std::string& APragma) {
 }
 
 // Returns the session statements: the lines of "db_verify.sql" when it exists, else the
-// built-in pragmas. A file that cannot be read gives none; anything but a small regular
-// file of PRAGMA lines fails the open.
+// built-in pragmas. Anything but a readable small regular file of PRAGMA lines fails the
+// open: a file that is there but cannot be read says why, rather than leaving the
+// database without the session it asks for.
 IStringListStaticPtr LoadSession() {
   std::string bytes;
   switch (ReadRegularFile(kSessionFileName, kMaxSessionFileSize, bytes)) {
@@ -177,6 +180,7 @@ IStringListStaticPtr LoadSession() {
       throw Exception(std::string(kSessionFileName) + " is larger than " +
                       std::to_string(kMaxSessionFileSize) + " bytes");
     case TRegularFileRead::Unreadable:
+      throw Exception(std::string(kSessionFileName) + " cannot be read: " + std::strerror(errno));
     case TRegularFileRead::Read:
       break;
   }

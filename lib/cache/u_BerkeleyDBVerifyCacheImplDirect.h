@@ -11,8 +11,9 @@
 //            LastWriteTime, VerifyStatus, VerifyResult, VerifyTime), all INTEGER; the
 //     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique.
 // Session statements come from "db_verify.sql" in the current folder, one PRAGMA per line,
-// when that file exists (a regular file of at most 64 KiB); else the built-in pragmas
-// (UTF-8, cache size, WAL, full sync). A locked database is retried for some seconds.
+// when that file exists (a readable regular file of at most 64 KiB, or the open fails);
+// else the built-in pragmas (UTF-8, cache size, WAL, full sync). A locked database is
+// retried for some seconds.
 // A store opened for reading where it cannot write opens the database read-only and
 // leaves no file beside it.
 #pragma once

@@ -46,7 +46,7 @@ bool FileExists(const std::string& APath);
 [[nodiscard]] bool ReadWholeFile(const std::string& AFileName, std::string& ABytes,
                                  int* AErrno = nullptr);
 
-// What ReadRegularFile found.
+// What ReadRegularFile found; after Unreadable, errno tells why.
 enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
 // Reads APath whole into ABytes when it is a regular file of at most AMaxBytes; with
 // AHeadOnly, its first AMaxBytes bytes whatever its size. The file is opened without

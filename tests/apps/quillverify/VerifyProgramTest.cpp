@@ -40,6 +40,25 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   EXPECT_EQ(ScanStatuses(scan), expected) << scan.Out;
 }
 
+// An I/O error opening db_verify.sql (injected there alone) fails the run, naming the file
+// and the error: no database is made without the session settings it asks for.
+TEST_F(VerifyProgramTest, SessionFileThatCannotBeOpenedFailsTheRun) {
+  if (RunProcess({"sh", "-c", "command -v strace"}).ExitCode != 0) GTEST_SKIP() << "needs strace";
+  MakeCache();
+  FDir.Write("db_verify.sql", "PRAGMA main.journal_mode=WAL\n");
+  const TProcessResult run = RunProcess(
+      {"strace", "-f", "-qq", "-o", "/dev/null", "-P", "db_verify.sql", "-e", "trace=openat", "-e",
+       "inject=openat:error=EIO", BuiltProgram("quillverify"), "--db", FDb, FRoot},
+      // The sanitizer's leak check cannot run under strace.
+      InFolder(FDir.Path().string(), {"ASAN_OPTIONS=detect_leaks=0"}));
+  EXPECT_EQ(run.ExitCode, 1);
+  // strace says first where it found the path.
+  EXPECT_EQ(run.Err.substr(run.Err.find('\n') + 1),
+            "quillverify: verification database unavailable: " + FDb +
+                ": db_verify.sql cannot be read: Input/output error\n");
+  EXPECT_EQ(Query("SELECT count(*) FROM sqlite_master;"), "0");
+}
+
 TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
   MakeCache();
   ASSERT_EQ(Verify({}).ExitCode, 0);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "SQLite3Handler.h"
+#include "Unprivileged.h"
 #include "VerifyCacheFixture.h"
 #include "u_DateTime.h"
 #include "u_FileInfoGroups.h"
@@ -415,6 +416,15 @@ TEST_F(StoreTest, SessionFileReplacesTheBuiltInPragmas) {
   store->Add(FFile, vsOK, 0);
   EXPECT_FALSE(fs::exists(FDir / "db_verify.db3-wal"));
   EXPECT_EQ(Cli("PRAGMA journal_mode;"), "delete\n");
+}
+
+// A session file that is there but cannot be read fails the open, naming the file and the
+// error, instead of running no session statement at all. Root reads every file.
+TEST_F(StoreTest, SessionFileThatCannotBeReadFailsTheOpen) {
+  if (!RunsUnprivileged()) return;
+  FDir.Write("db_verify.sql", "PRAGMA journal_mode=DELETE\n");
+  chmod((FDir / "db_verify.sql").c_str(), 0);
+  EXPECT_EQ(RaisedMessage([&] { Open(); }), "db_verify.sql cannot be read: Permission denied");
 }
 
 TEST_F(StoreTest, BuiltInPragmasSelectTheWriteAheadLog) {
