@@ -154,7 +154,10 @@ int TRepairRun::Execute() {
   }
   TOutcomeSink sink(root, *cache, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
-  const TFileBusyCheck busyCheck(std::make_unique<TOpenForWritingIndex>(kWritersMaxAge));
+  auto writers = std::make_unique<TOpenForWritingIndex>(kWritersMaxAge);
+  if (!plan.Jobs.empty() && writers->MissesSomeProcesses())
+    FErr << "quillrepair: " << kHiddenWritersWarning << std::endl;
+  const TFileBusyCheck busyCheck(std::move(writers));
   const TRepairTestHook hook(FControl, FStop);
   const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive}, hook, FStop);
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);

@@ -1,11 +1,13 @@
 #include "u_VerifyRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_OpenForWritingIndex.h"
 #include "u_OutputFileGuard.h"
 #include "u_ProgramOptions.h"
 #include "u_VerifyJob.h"
@@ -15,6 +17,21 @@
 #include "u_VerifyTrace.h"
 #include "u_VerifyWriter.h"
 #include "u_WorkerPool.h"
+
+namespace {
+
+// How old the busy check's picture of the files open for writing may be: this one is
+// taken only to tell whether it misses some processes.
+constexpr auto kWritersProbeAge = std::chrono::milliseconds(0);
+
+// Says once, after the files are verified, when the busy check cannot see the open files
+// of other users' processes.
+void WarnOfHiddenWriters(TVerifyReport& AReport) {
+  if (TOpenForWritingIndex(kWritersProbeAge).MissesSomeProcesses())
+    AReport.Problem(std::string(kHiddenWritersWarning));
+}
+
+}  // namespace
 
 int TVerifyRun::Execute() {
   const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
@@ -62,6 +79,7 @@ int TVerifyRun::Execute() {
                      std::strerror(e.code().value()));
       return kExitFailed;
     }
+    WarnOfHiddenWriters(report);
   }
   // Releasing the front closes the database before the summary.
   cache.reset();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "CaseName.h"
+#include "FileHolder.h"
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
@@ -226,6 +227,26 @@ TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
             "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
             "Skipped: 6 without a record\n");
   EXPECT_EQ(Files(), before);
+}
+
+// A user other than root cannot read which files root's processes hold open: the run says
+// once that busy files of other users may be missed, and repairs a file that a process of
+// root holds open for writing, which it cannot see.
+TEST_F(RepairProgramTest, RunThatCannotSeeOtherUsersOpenFilesSaysSoOnce) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "needs root to hold a file as another user";
+  MakeCache();
+  VerifyDeep();
+  ASSERT_EQ(RunProcess({"chown", "-R", "65534:65534", FDir.Path().string()}).ExitCode, 0);
+  const TFileHolder holder(Path(kBadRecords), THold::OpenWrite);
+  ASSERT_TRUE(holder.Holding());
+  TProcessSetup setup;
+  setup.Unprivileged = true;
+  const TProcessResult run = RunProcess({BuiltProgram("quillrepair"), "--db", FDb, FRoot}, setup);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "quillrepair: warning: the open files of other users' processes cannot be read, so "
+            "busy files of other users may be missed\n");
+  EXPECT_NE(run.Out.find("Repaired: 3 "), std::string::npos) << run.Out;
 }
 
 TEST_F(RepairProgramTest, FileChangedSinceItsVerificationIsLeftAlone) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "FileHolder.h"
 #include "FileOpenWatch.h"
 #include "VerifyProgramFixture.h"
 
@@ -302,10 +303,33 @@ TEST_F(VerifyHazardsTest, UnreadableFolderIsNamedTheRestVerifiedAndTheRunFails) 
                  InFolder(FDir.Path().string()));
   chmod((FRoot + "z12").c_str(), 0755);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillverify: cannot read folder " + FRoot + "z12: Permission denied\n");
+  // As nobody the run cannot see the open files of root's processes, and says so.
+  EXPECT_EQ(run.Err, "quillverify: cannot read folder " + FRoot +
+                         "z12: Permission denied\nquillverify: warning: the open files of other "
+                         "users' processes cannot be read, so busy files of other users may be "
+                         "missed\n");
   EXPECT_NE(run.Out.find("Verified: 3 OK: 2 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
   EXPECT_EQ(RowCount(), 3);
+}
+
+// A user other than root cannot read which files root's processes hold open: the run says
+// once that busy files of other users may be missed, and verifies a file that a process
+// of root holds open for writing, which it cannot see.
+TEST_F(VerifyHazardsTest, RunThatCannotSeeOtherUsersOpenFilesSaysSoOnce) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to hold a file as another user";
+  MakeCache();
+  OpenToAll(FDir);
+  const TFileHolder holder(Path(kSdb), THold::OpenWrite);
+  ASSERT_TRUE(holder.Holding());
+  const TProcessResult run =
+      RunProcess(AsUser("65534", {BuiltProgram("quillverify"), "--db", FDb, FRoot}),
+                 InFolder(FDir.Path().string()));
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err,
+            "quillverify: warning: the open files of other users' processes cannot be read, so "
+            "busy files of other users may be missed\n");
+  EXPECT_EQ(Record(kSdb)->Status, vsOK);
 }
 
 // Makes the folders ANames one inside the other below AParent, by descriptor, so that

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "CaseName.h"
 #include "FileHolder.h"
 #include "TempDir.h"
+#include "Unprivileged.h"
 #include "u_FileBusyCheck.h"
 
 namespace {
@@ -83,6 +85,37 @@ TEST(OpenForWritingIndex, RenewsItsPictureOnlyWhenOld) {
   std::this_thread::sleep_for(std::chrono::milliseconds(2));
   EXPECT_TRUE(fresh.IsOpenForWriting(st.st_dev, st.st_ino));
   EXPECT_FALSE(lasting.IsOpenForWriting(st.st_dev, st.st_ino));
+}
+
+// A user other than root cannot read which files root's processes hold open: the index
+// says that it misses some, and a file that a process of root holds open for writing is
+// not seen. As root the case is made, then run as nobody.
+TEST(OpenForWritingIndex, SaysWhenItCannotSeeTheOpenFilesOfOtherUsers) {
+  const char* kFileVariable = "QUILL_TEST_HELD_FILE";
+  const auto lookUp = [](TOpenForWritingIndex& AIndex, const std::string& AFile) {
+    struct stat st {};
+    EXPECT_EQ(stat(AFile.c_str(), &st), 0);
+    return AIndex.IsOpenForWriting(st.st_dev, st.st_ino);
+  };
+  if (RunningAsRoot()) {
+    TempDir dir;
+    chmod(dir.Path().c_str(), 0755);
+    const std::string file = dir.Write("a.sdb");
+    const TFileHolder holder(file, THold::OpenWrite);
+    ASSERT_TRUE(holder.Holding());
+    TOpenForWritingIndex index(std::chrono::hours(1));
+    EXPECT_FALSE(index.MissesSomeProcesses());
+    EXPECT_TRUE(lookUp(index, file));
+    setenv(kFileVariable, file.c_str(), 1);
+    const bool ranHere = RunsUnprivileged();
+    unsetenv(kFileVariable);
+    if (!ranHere) return;
+  }
+  const char* file = std::getenv(kFileVariable);
+  if (file == nullptr) GTEST_SKIP() << "needs root to hold a file as another user";
+  TOpenForWritingIndex index(std::chrono::hours(1));
+  EXPECT_TRUE(index.MissesSomeProcesses());
+  EXPECT_FALSE(lookUp(index, file));
 }
 
 }  // namespace
