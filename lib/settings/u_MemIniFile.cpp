@@ -13,6 +13,7 @@
 #include "u_FileDescriptor.h"
 #include "u_FileReplacement.h"
 #include "u_FileSystem.h"
+#include "u_InPlaceRewrite.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -49,25 +50,6 @@ std::string ErrorText(int AErrno) { return std::strerror(AErrno); }
 std::string SaveTarget(const std::string& AFileName) {
   std::string target = ReplacedPath(AFileName);
   return target.empty() ? AFileName : target;
-}
-
-// Overwrites the regular file APath with ABytes in place and flushes it; returns errno on
-// failure, else 0.
-int WriteInPlace(const std::string& APath, std::string_view ABytes) {
-  TFileDescriptor fd(open(APath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.IsOpen()) return errno;
-  struct stat st {};
-  int err = 0;
-  if (fstat(fd.Get(), &st) != 0) {
-    err = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    err = EINVAL;
-  } else if (!WriteFully(fd.Get(), ABytes) ||
-             ftruncate(fd.Get(), static_cast<off_t>(ABytes.size())) != 0 || fsync(fd.Get()) != 0) {
-    err = errno;
-  }
-  if (!fd.Close() && err == 0) err = errno;
-  return err;
 }
 
 std::string TooLargeText() { return "Larger than " + std::to_string(kMaxIniFileSize) + " bytes"; }
@@ -273,7 +255,7 @@ void TMemIniFile::UpdateFile() const {
     if (!hadOld || (createErr != EACCES && createErr != EPERM)) {
       RaiseCreateError(FFileName, createErr);
     }
-    if (const int err = WriteInPlace(target, bytes)) RaiseWriteError(FFileName, err);
+    if (const int err = RewriteInPlace(target, bytes)) RaiseWriteError(FFileName, err);
     return;
   }
   const int err = WriteFully(replacement.Fd(), bytes) ? replacement.Commit() : errno;
