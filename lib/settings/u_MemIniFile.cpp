@@ -41,8 +41,12 @@ std::string ErrorText(int AErrno) { return std::strerror(AErrno); }
   throw EWriteError("Cannot create file \"" + AFileName + "\". " + ErrorText(AErrno));
 }
 
+[[noreturn]] void RaiseWriteError(const std::string& AFileName, const std::string& AWhy) {
+  throw EWriteError("Cannot write file \"" + AFileName + "\". " + AWhy);
+}
+
 [[noreturn]] void RaiseWriteError(const std::string& AFileName, int AErrno) {
-  throw EWriteError("Cannot write file \"" + AFileName + "\". " + ErrorText(AErrno));
+  RaiseWriteError(AFileName, ErrorText(AErrno));
 }
 
 // Returns the file a save writes: the target of a link, so the link itself stays; the
@@ -71,6 +75,18 @@ std::string ReadRegularFile(int AFd, std::string& ABytes) {
     ABytes.append(chunk, static_cast<size_t>(n));
     if (static_cast<int64_t>(ABytes.size()) > kMaxIniFileSize) return TooLargeText();
   }
+}
+
+// Overwrites the settings file APath with ABytes in place (see RewriteInPlace); raises
+// EWriteError, naming AFileName, when the new text is not on disk.
+void SaveInPlace(const std::string& AFileName, const std::string& APath, std::string_view ABytes) {
+  const TFileDescriptor fd(open(APath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.IsOpen()) RaiseWriteError(AFileName, errno);
+  std::string old;
+  const std::string why = ReadRegularFile(fd.Get(), old);
+  if (!why.empty()) RaiseWriteError(AFileName, why);
+  const TRewriteResult result = RewriteInPlace(fd.Get(), old, ABytes);
+  if (result.Error != 0) RaiseWriteError(AFileName, RewriteFailureText(result));
 }
 
 // Reads the settings file AFileName, opened without blocking, into ABytes; returns "" on
@@ -255,7 +271,7 @@ void TMemIniFile::UpdateFile() const {
     if (!hadOld || (createErr != EACCES && createErr != EPERM)) {
       RaiseCreateError(FFileName, createErr);
     }
-    if (const int err = RewriteInPlace(target, bytes)) RaiseWriteError(FFileName, err);
+    SaveInPlace(FFileName, target, bytes);
     return;
   }
   const int err = WriteFully(replacement.Fd(), bytes) ? replacement.Commit() : errno;

@@ -82,7 +82,8 @@ class TMemIniFile {
   std::string GetEncodedText() const;
   // Writes the document to its file through a temporary file in the same folder, renamed
   // over the old file, so a failed save leaves the old file whole. Where the folder takes
-  // no new file but the old file is writable, the old file is overwritten in place.
+  // no new file but the old file is writable, the old file is overwritten in place, so
+  // that a failed save leaves its old text or the new one (see RewriteInPlace).
   // Raises EWriteError when the file cannot be written, EFolderSyncError when the new
   // file is in place but its folder could not be synced.
   void UpdateFile() const;
