@@ -101,9 +101,7 @@ void TScanResultWriter::End(const TStatRec& AStat) {
       FOut << GetStatSizeText(AStat) << "\n" << GetStatCountsText(AStat) << "\n";
       break;
     case TOutputFormat::Csv:
-      FOut << CsvField(GetStatSizeText(AStat)) << "\n"
-           << CsvField(GetStatCountsText(AStat)) << "\n";
-      break;
+      break;  // rows only, so that every line after the header is a row
     case TOutputFormat::Json:
       FOut << "\n],\n";
       WriteJsonTotals(FOut, AStat);

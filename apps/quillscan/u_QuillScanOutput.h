@@ -1,6 +1,6 @@
 // The printed result of quillscan: rows ordered by the list's comparison, then written as
-// text (tab-separated cells), csv (a header line, quoted where needed) or json (one object
-// with "rows" and "totals"). Every format ends with the two status texts.
+// text (tab-separated cells, then the two status texts), csv (a header line and the rows,
+// quoted where needed; no totals) or json (one object with "rows" and "totals").
 #pragma once
 
 #include <ostream>
@@ -33,12 +33,13 @@ class TBufferedWriter {
 };
 
 // Writes a scan's result in one format as its rows come: the header at construction, one
-// line per row (numbered in their order), then the totals, so that rows need not be kept.
+// line per row (numbered in their order), then the totals (but for csv), so that rows need
+// not be kept.
 class TScanResultWriter {
  public:
   TScanResultWriter(std::ostream& AOut, TOutputFormat AFormat);
   void Row(const TTreeNodeRec& ARow);
-  // Writes the totals and hands everything to the stream.
+  // Writes the totals (text and json) and hands everything to the stream.
   void End(const TStatRec& AStat);
 
  private:
@@ -47,6 +48,6 @@ class TScanResultWriter {
   size_t FRows = 0;
 };
 
-// Writes the rows (numbered in their order) and the totals in AFormat.
+// Writes the rows (numbered in their order) and, but for csv, the totals in AFormat.
 void WriteScanResult(std::ostream& AOut, const std::vector<TTreeNodeRec>& ARows,
                      const TStatRec& AStat, TOutputFormat AFormat);

@@ -40,14 +40,15 @@ for _ in $(seq "$runs"); do
   t=$(time_of scan_nodb); if [ "$nodb_ns" -eq 0 ] || [ "$t" -lt "$nodb_ns" ]; then nodb_ns=$t; fi
 done
 
-rows=$(($(wc -l <"$work/scan.csv") - 3))
+rows=$(($(wc -l <"$work/scan.csv") - 1))  # the header; csv holds no totals
 rss_kb=$(cd "$work" && /usr/bin/time -f %M "$bin/quillscan" --db "$db" --format csv "$cache" 2>&1 >/dev/null | tail -1)
 base_kb=$(cd "$work" && /usr/bin/time -f %M "$bin/quillscan" --db "$db" --format csv "$work/empty" 2>&1 >/dev/null | tail -1)
 
 expected_size=$(sed -n 1p "$work/expected.txt")
 expected_counts=$(sed -n 2p "$work/expected.txt")
-got_counts=$(tail -1 "$work/scan.csv")
-got_size=$(cd "$work" && "$bin/quillscan" --db "$db" --format json "$cache" | grep -o '"Size":[0-9-]\+' | cut -d: -f2)
+totals=$(cd "$work" && "$bin/quillscan" --db "$db" --format json "$cache" | tail -1)
+got_counts=$(grep -o '"CountsText":"[^"]*"' <<<"$totals" | cut -d'"' -f4)
+got_size=$(grep -o '"Size":[0-9-]\+' <<<"$totals" | cut -d: -f2)
 
 awk -v f="$find_ns" -v s="$scan_ns" -v z="$nodb_ns" -v n="$files" -v rows="$rows" -v rss="$rss_kb" -v base="$base_kb" 'BEGIN {
   printf "files:            %d tile files, %d rows listed\n", n, rows

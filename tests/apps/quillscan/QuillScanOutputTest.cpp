@@ -83,9 +83,7 @@ TEST(QuillScanOutput, WritesEveryFormat) {
       {TOutputFormat::Csv,
        "Num,FileName,Status,Size,Verified\n"
        "1,z1/0/0/1.2.sdb,None,1.5 kB  ,\n"
-       "2,\"x,\"\"y\"\".bad\",None,0.0 kB  ,\n"
-       "Size: 1.5 kB\n"
-       "Total: 2 Ok: 0 Err: 0 Bad: 1 Unk: 2\n"},
+       "2,\"x,\"\"y\"\".bad\",None,0.0 kB  ,\n"},
       {TOutputFormat::Json,
        "{\"rows\":[\n"
        "{\"Num\":\"1\",\"FileName\":\"z1/0/0/1.2.sdb\",\"Status\":\"None\",\"Size\":\"1.5 kB  \","

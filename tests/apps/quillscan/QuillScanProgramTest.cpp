@@ -316,12 +316,13 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
   RecordWithStore(Dir / "db_verify.db3");
   const TRun csv = RunProgram(Dir.Path().string(), {"--format", "csv", "--sort", "Size", Root});
   ASSERT_EQ(csv.Exit, 0) << csv.Err;
+  // The header and one line per row: the totals are in the text and json formats only.
   const auto lines = Split(csv.Out, '\n');
-  ASSERT_EQ(lines.size(), 9u);
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "Num,FileName,Status,Size,Verified");
   EXPECT_EQ(lines[2].substr(0, 48), "2,\"Ärger's \"\"q\"\",x/z1/0/0/5.6.sdb\",OK,0.1 kB  ,");
-  EXPECT_EQ(lines[7], "Size: 1.1 kB");
-  EXPECT_EQ(lines[8], kCounts);
+  EXPECT_EQ(lines[6].substr(0, 18), "6,z3/1/2/4.20.tnev");
+  EXPECT_EQ(csv.Err, "");
 
   const TRun json = RunProgram(Dir.Path().string(), {"--format=json", Root});
   ASSERT_EQ(json.Exit, 0) << json.Err;
