@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "u_CsvJsonText.h"
 #include "u_FileListCells.h"
@@ -19,6 +20,56 @@ void WriteCsvField(TBufferedWriter& AOut, std::string_view AText) {
 
 std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
   return GetFileListCellText(ARow, AColumn, static_cast<int64_t>(AIndex));
+}
+
+// A field of a csv or json row: a column of the list with its cell text, or the size in
+// bytes, which stands beside the size's text for programs to compute with.
+struct TRowField {
+  const char* Name;
+  int Column;     // the list's column, or kSizeBytes
+  bool IsNumber;  // json writes it without quotes
+};
+constexpr int kSizeBytes = -1;
+constexpr TRowField kRowFields[] = {
+    {"Num", flcNum, false},   {"FileName", flcFileName, false}, {"Status", flcStatus, false},
+    {"Size", flcSize, false}, {"SizeBytes", kSizeBytes, true},  {"Verified", flcVerified, false},
+};
+
+std::string FieldText(const TTreeNodeRec& ARow, const TRowField& AField, size_t AIndex) {
+  return AField.Column == kSizeBytes ? std::to_string(ARow.FileSize)
+                                     : Cell(ARow, AField.Column, AIndex);
+}
+
+void WriteTextRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex) {
+  for (int column = 0; column < kFileListColumnCount; ++column) {
+    AOut << Cell(ARow, column, AIndex) << (column + 1 < kFileListColumnCount ? "\t" : "\n");
+  }
+}
+
+void WriteCsvHeader(TBufferedWriter& AOut) {
+  const char* separator = "";
+  for (const TRowField& field : kRowFields) AOut << std::exchange(separator, ",") << field.Name;
+  AOut << "\n";
+}
+
+void WriteCsvRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex) {
+  const char* separator = "";
+  for (const TRowField& field : kRowFields) {
+    AOut << std::exchange(separator, ",");
+    WriteCsvField(AOut, FieldText(ARow, field, AIndex));
+  }
+  AOut << "\n";
+}
+
+void WriteJsonRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex) {
+  AOut << (AIndex == 0 ? "\n{" : ",\n{");
+  const char* separator = "";
+  for (const TRowField& field : kRowFields) {
+    const std::string text = FieldText(ARow, field, AIndex);
+    AOut << std::exchange(separator, ",") << JsonString(field.Name) << ":"
+         << (field.IsNumber ? text : JsonString(text));
+  }
+  AOut << "}";
 }
 
 void WriteJsonTotals(TBufferedWriter& AOut, const TStatRec& AStat) {
@@ -64,9 +115,7 @@ void TBufferedWriter::Flush() {
 TScanResultWriter::TScanResultWriter(std::ostream& AOut, TOutputFormat AFormat)
     : FOut(AOut), FFormat(AFormat) {
   if (FFormat == TOutputFormat::Csv) {
-    for (int column = 0; column < kFileListColumnCount; ++column) {
-      FOut << kFileListColumnNames[column] << (column + 1 < kFileListColumnCount ? "," : "\n");
-    }
+    WriteCsvHeader(FOut);
   } else if (FFormat == TOutputFormat::Json) {
     FOut << "{\"rows\":[";
   }
@@ -74,25 +123,17 @@ TScanResultWriter::TScanResultWriter(std::ostream& AOut, TOutputFormat AFormat)
 
 void TScanResultWriter::Row(const TTreeNodeRec& ARow) {
   const size_t index = FRows++;
-  if (FFormat == TOutputFormat::Json) FOut << (index == 0 ? "\n{" : ",\n{");
-  for (int column = 0; column < kFileListColumnCount; ++column) {
-    const std::string cell = Cell(ARow, column, index);
-    const bool last = column + 1 == kFileListColumnCount;
-    switch (FFormat) {
-      case TOutputFormat::Text:
-        FOut << cell << (last ? "\n" : "\t");
-        break;
-      case TOutputFormat::Csv:
-        WriteCsvField(FOut, cell);
-        FOut << (last ? "\n" : ",");
-        break;
-      case TOutputFormat::Json:
-        FOut << (column == 0 ? "" : ",") << JsonString(kFileListColumnNames[column]) << ":"
-             << JsonString(cell);
-        break;
-    }
+  switch (FFormat) {
+    case TOutputFormat::Text:
+      WriteTextRow(FOut, ARow, index);
+      break;
+    case TOutputFormat::Csv:
+      WriteCsvRow(FOut, ARow, index);
+      break;
+    case TOutputFormat::Json:
+      WriteJsonRow(FOut, ARow, index);
+      break;
   }
-  if (FFormat == TOutputFormat::Json) FOut << "}";
 }
 
 void TScanResultWriter::End(const TStatRec& AStat) {

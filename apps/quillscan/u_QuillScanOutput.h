@@ -1,6 +1,7 @@
 // The printed result of quillscan: rows ordered by the list's comparison, then written as
 // text (tab-separated cells, then the two status texts), csv (a header line and the rows,
-// quoted where needed; no totals) or json (one object with "rows" and "totals").
+// quoted where needed; no totals) or json (one object with "rows" and "totals"). Csv and
+// json rows hold the size in bytes (SizeBytes) beside the size's text.
 #pragma once
 
 #include <ostream>

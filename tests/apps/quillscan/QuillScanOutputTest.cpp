@@ -81,15 +81,15 @@ TEST(QuillScanOutput, WritesEveryFormat) {
        "Size: 1.5 kB\n"
        "Total: 2 Ok: 0 Err: 0 Bad: 1 Unk: 2\n"},
       {TOutputFormat::Csv,
-       "Num,FileName,Status,Size,Verified\n"
-       "1,z1/0/0/1.2.sdb,None,1.5 kB  ,\n"
-       "2,\"x,\"\"y\"\".bad\",None,0.0 kB  ,\n"},
+       "Num,FileName,Status,Size,SizeBytes,Verified\n"
+       "1,z1/0/0/1.2.sdb,None,1.5 kB  ,1536,\n"
+       "2,\"x,\"\"y\"\".bad\",None,0.0 kB  ,0,\n"},
       {TOutputFormat::Json,
        "{\"rows\":[\n"
        "{\"Num\":\"1\",\"FileName\":\"z1/0/0/1.2.sdb\",\"Status\":\"None\",\"Size\":\"1.5 kB  \","
-       "\"Verified\":\"\"},\n"
+       "\"SizeBytes\":1536,\"Verified\":\"\"},\n"
        "{\"Num\":\"2\",\"FileName\":\"x,\\\"y\\\".bad\",\"Status\":\"None\",\"Size\":\"0.0 kB  \","
-       "\"Verified\":\"\"}\n"
+       "\"SizeBytes\":0,\"Verified\":\"\"}\n"
        "],\n"
        "\"totals\":{\"SizeText\":\"Size: 1.5 kB\",\"CountsText\":\"Total: 2 Ok: 0 Err: 0 Bad: 1 "
        "Unk: 2\",\"Size\":1536,\"Total\":2,\"Ok\":0,\"Err\":0,\"Bad\":1,\"Unk\":2}}\n"},

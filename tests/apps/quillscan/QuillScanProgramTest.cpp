@@ -319,15 +319,16 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
   // The header and one line per row: the totals are in the text and json formats only.
   const auto lines = Split(csv.Out, '\n');
   ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], "Num,FileName,Status,Size,Verified");
-  EXPECT_EQ(lines[2].substr(0, 48), "2,\"Ärger's \"\"q\"\",x/z1/0/0/5.6.sdb\",OK,0.1 kB  ,");
-  EXPECT_EQ(lines[6].substr(0, 18), "6,z3/1/2/4.20.tnev");
+  EXPECT_EQ(lines[0], "Num,FileName,Status,Size,SizeBytes,Verified");
+  EXPECT_EQ(lines[2].substr(0, 51), "2,\"Ärger's \"\"q\"\",x/z1/0/0/5.6.sdb\",OK,0.1 kB  ,60,");
+  EXPECT_EQ(lines[6], "6,z3/1/2/4.20.tnev,None,0.4 kB  ,400,");
   EXPECT_EQ(csv.Err, "");
 
   const TRun json = RunProgram(Dir.Path().string(), {"--format=json", Root});
   ASSERT_EQ(json.Exit, 0) << json.Err;
   EXPECT_NE(json.Out.find("\"FileName\":\"Ärger's \\\"q\\\",x/z1/0/0/5.6.sdb\""),
             std::string::npos);
+  EXPECT_NE(json.Out.find("\"Size\":\"0.1 kB  \",\"SizeBytes\":60,"), std::string::npos);
   EXPECT_NE(json.Out.find("\"totals\":{\"SizeText\":\"Size: 1.1 kB\",\"CountsText\":\"" + kCounts +
                           "\",\"Size\":1110,\"Total\":6,\"Ok\":2,\"Err\":1,\"Bad\":1,\"Unk\":3}}"),
             std::string::npos)
