@@ -31,7 +31,7 @@ struct TRowField {
 };
 constexpr int kSizeBytes = -1;
 constexpr TRowField kRowFields[] = {
-    {"Num", flcNum, false},   {"FileName", flcFileName, false}, {"Status", flcStatus, false},
+    {"Num", flcNum, true},    {"FileName", flcFileName, false}, {"Status", flcStatus, false},
     {"Size", flcSize, false}, {"SizeBytes", kSizeBytes, true},  {"Verified", flcVerified, false},
 };
 

@@ -86,9 +86,9 @@ TEST(QuillScanOutput, WritesEveryFormat) {
        "2,\"x,\"\"y\"\".bad\",None,0.0 kB  ,0,\n"},
       {TOutputFormat::Json,
        "{\"rows\":[\n"
-       "{\"Num\":\"1\",\"FileName\":\"z1/0/0/1.2.sdb\",\"Status\":\"None\",\"Size\":\"1.5 kB  \","
+       "{\"Num\":1,\"FileName\":\"z1/0/0/1.2.sdb\",\"Status\":\"None\",\"Size\":\"1.5 kB  \","
        "\"SizeBytes\":1536,\"Verified\":\"\"},\n"
-       "{\"Num\":\"2\",\"FileName\":\"x,\\\"y\\\".bad\",\"Status\":\"None\",\"Size\":\"0.0 kB  \","
+       "{\"Num\":2,\"FileName\":\"x,\\\"y\\\".bad\",\"Status\":\"None\",\"Size\":\"0.0 kB  \","
        "\"SizeBytes\":0,\"Verified\":\"\"}\n"
        "],\n"
        "\"totals\":{\"SizeText\":\"Size: 1.5 kB\",\"CountsText\":\"Total: 2 Ok: 0 Err: 0 Bad: 1 "

@@ -335,6 +335,29 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
       << json.Out;
 }
 
+// The json document read by SQLite's json functions: numbers are numbers, texts strings,
+// and the rows' sizes in bytes add up to the total.
+TEST_F(QuillScanProgram, JsonHoldsNumbersAsNumbersAndTextsAsStrings) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const TRun json = RunProgram(Dir.Path().string(), {"--format", "json", Root});
+  ASSERT_EQ(json.Exit, 0) << json.Err;
+  Dir.Write("scan.json", json.Out);
+  const std::string doc = "readfile(" + Literal(Dir / "scan.json") + ")";
+  EXPECT_EQ(RunSql(":memory:", "SELECT DISTINCT f.key || ' ' || f.type FROM json_each(" + doc +
+                                   ", '$.rows') r, json_each(r.value) f ORDER BY 1;"),
+            "FileName text\nNum integer\nSize text\nSizeBytes integer\nStatus text\n"
+            "Verified text\n");
+  EXPECT_EQ(
+      RunSql(":memory:", "SELECT key || ' ' || type FROM json_each(" + doc + ", '$.totals');"),
+      "SizeText text\nCountsText text\nSize integer\nTotal integer\nOk integer\n"
+      "Err integer\nBad integer\nUnk integer\n");
+  EXPECT_EQ(RunSql(":memory:",
+                   "SELECT group_concat(json_extract(value, '$.Num')), "
+                   "sum(json_extract(value, '$.SizeBytes')) FROM json_each(" +
+                       doc + ", '$.rows');"),
+            "1,2,3,4,5,6|1110\n");
+}
+
 TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {
   Dir.Write("damaged.db3", std::string(4096, '\x5a'));
   const struct {
