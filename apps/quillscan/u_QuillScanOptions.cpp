@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "u_FileListCells.h"
 #include "u_ProgramOptions.h"
@@ -38,17 +39,17 @@ bool ParseSort(std::string_view AValue, TQuillScanOptions& AOptions) {
   return true;
 }
 
+// Takes a --format value (case ignored, as for --sort).
 bool ParseFormat(std::string_view AValue, TQuillScanOptions& AOptions) {
-  if (AValue == "text") {
-    AOptions.Format = TOutputFormat::Text;
-  } else if (AValue == "csv") {
-    AOptions.Format = TOutputFormat::Csv;
-  } else if (AValue == "json") {
-    AOptions.Format = TOutputFormat::Json;
-  } else {
-    return false;
+  const std::pair<const char*, TOutputFormat> formats[] = {
+      {"text", TOutputFormat::Text}, {"csv", TOutputFormat::Csv}, {"json", TOutputFormat::Json}};
+  for (const auto& [name, format] : formats) {
+    if (SameText(AValue, name)) {
+      AOptions.Format = format;
+      return true;
+    }
   }
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -75,6 +75,15 @@ TEST(QuillScanOptions, GoodCallsFillTheOptions) {
        false,
        TOutputFormat::Text,
        "/c"},
+      {{"--format", "CSV", "/c"},
+       "db_verify.db3",
+       true,
+       true,
+       false,
+       -1,
+       false,
+       TOutputFormat::Csv,
+       "/c"},
   };
   for (const auto& c : cases) {
     TQuillScanOptions o;
@@ -106,6 +115,7 @@ TEST(QuillScanOptions, BadCallsExitTwoWithOneErrorLineAndTheUsage) {
       {{"--sort", "Num", "/c"}, "quillscan: bad sort column: Num"},
       {{"--sort", "size:down", "/c"}, "quillscan: bad sort column: size:down"},
       {{"--format", "xml", "/c"}, "quillscan: bad format: xml"},
+      {{"--format", "csv2", "/c"}, "quillscan: bad format: csv2"},
       {{"--hide-ok=1", "/c"}, "quillscan: option --hide-ok takes no value"},
   };
   for (const auto& c : cases) {

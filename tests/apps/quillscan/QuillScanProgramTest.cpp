@@ -335,6 +335,24 @@ TEST_F(QuillScanProgram, CsvAndJsonEscapeOddNames) {
       << json.Out;
 }
 
+// A --format value is taken in any letter case, as a --sort value is.
+TEST_F(QuillScanProgram, FormatIsTakenInAnyLetterCase) {
+  RecordWithStore(Dir / "db_verify.db3");
+  const struct {
+    const char* Format;
+    const char* Start;
+  } cases[] = {
+      {"CSV", "Num,FileName,Status,Size,SizeBytes,Verified\n1,"},
+      {"Json", "{\"rows\":[\n{\"Num\":1,"},
+      {"TEXT", "1\t"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunProgram(Dir.Path().string(), {"--format", c.Format, Root});
+    ASSERT_EQ(run.Exit, 0) << c.Format << ": " << run.Err;
+    EXPECT_EQ(run.Out.rfind(c.Start, 0), 0u) << c.Format << ": " << run.Out;
+  }
+}
+
 // The json document read by SQLite's json functions: numbers are numbers, texts strings,
 // and the rows' sizes in bytes add up to the total.
 TEST_F(QuillScanProgram, JsonHoldsNumbersAsNumbersAndTextsAsStrings) {
