@@ -11,8 +11,9 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
 }
 
 TQuillScanHost::TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AOut,
-                               std::ostream& AErr, bool AShowProgress)
-    : FOptions(AOptions), FOut(AOut), FErr(AErr), FShowProgress(AShowProgress) {}
+                               std::ostream& AErr, bool AShowProgress,
+                               const std::atomic<bool>& AStop)
+    : FOptions(AOptions), FOut(AOut), FErr(AErr), FShowProgress(AShowProgress), FStop(AStop) {}
 
 TScanResultWriter& TQuillScanHost::Writer() {
   if (!FWriter) FWriter.emplace(FOut, FOptions.Format);
@@ -54,7 +55,8 @@ bool TQuillScanHost::ProcessMessages() {
       FNextRefresh = now + kRefreshInterval;
     }
   }
-  return true;
+  FInterrupted = FStop.load();
+  return !FInterrupted;
 }
 
 void TQuillScanHost::WriteProgress(TClock::time_point ANow) {

@@ -1,9 +1,11 @@
 // The cache scan's host in quillscan: answers the scan from the command-line options,
 // writes the listed rows as they come (or collects them when they are to be sorted), the
 // scan's messages to standard error and, when asked, a progress line (files seen, rate)
-// refreshed every 250 ms from the message pump.
+// refreshed every 250 ms from the message pump. The pump ends the scan once the stop flag
+// is set; the rows are written on the scan's thread, so the scan stops between two rows.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -17,12 +19,15 @@
 
 class TQuillScanHost final : public ICacheScanHost {
  public:
-  // AOut gets the result, AErr the messages and, with AShowProgress, the progress line.
+  // AOut gets the result, AErr the messages and, with AShowProgress, the progress line;
+  // AStop (Ctrl-C) stops the scan before its next file.
   TQuillScanHost(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
-                 bool AShowProgress);
+                 bool AShowProgress, const std::atomic<bool>& AStop);
 
   // Returns kExitOk, or the exit status of the message the scan stopped at.
   int ExitCode() const { return FExitCode; }
+  // Returns whether the stop flag ended the scan before its end.
+  bool Interrupted() const { return FInterrupted; }
   // Writes the result: the rows written so far or, sorted, the rows collected; then AStat.
   void WriteResult(const TStatRec& AStat);
 
@@ -56,6 +61,8 @@ class TQuillScanHost final : public ICacheScanHost {
   std::ostream& FOut;
   std::ostream& FErr;
   const bool FShowProgress;
+  const std::atomic<bool>& FStop;
+  bool FInterrupted = false;
   IBerkeleyDBVerifyCachePtr FCache;  // the scan's, kept to tell why it is unavailable
   std::vector<TTreeNodeRec> FRows;   // kept only to be sorted
   std::optional<TScanResultWriter> FWriter;

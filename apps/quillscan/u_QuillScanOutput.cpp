@@ -103,8 +103,11 @@ TBufferedWriter::~TBufferedWriter() { Flush(); }
 
 TBufferedWriter& TBufferedWriter::operator<<(std::string_view AText) {
   FBuffer.append(AText);
-  if (FBuffer.size() >= kFlushSize) Flush();
   return *this;
+}
+
+void TBufferedWriter::RowEnd() {
+  if (FBuffer.size() >= kFlushSize) Flush();
 }
 
 void TBufferedWriter::Flush() {
@@ -134,6 +137,7 @@ void TScanResultWriter::Row(const TTreeNodeRec& ARow) {
       WriteJsonRow(FOut, ARow, index);
       break;
   }
+  FOut.RowEnd();
 }
 
 void TScanResultWriter::End(const TStatRec& AStat) {

@@ -16,7 +16,8 @@
 // reverses the comparison. A column below 0 leaves the order as it is.
 void SortRows(std::vector<TTreeNodeRec>& ARows, int AColumn, bool ADescending);
 
-// Collects output and hands it to the stream in large pieces.
+// Collects output and hands it to the stream in large pieces, each ending where a row
+// ends: a run stopped between two rows leaves no part of a row in the stream.
 class TBufferedWriter {
  public:
   explicit TBufferedWriter(std::ostream& AOut);
@@ -25,6 +26,8 @@ class TBufferedWriter {
   TBufferedWriter& operator=(const TBufferedWriter&) = delete;
 
   TBufferedWriter& operator<<(std::string_view AText);
+  // Marks the end of a row; hands the output to the stream once it is large.
+  void RowEnd();
   void Flush();
 
  private:

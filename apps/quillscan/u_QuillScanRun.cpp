@@ -27,12 +27,12 @@ void WriteProblems(std::ostream& AErr, const TScanProblems& AProblems) {
 }  // namespace
 
 int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
-                 bool AShowProgress) {
+                 bool AShowProgress, const std::atomic<bool>& AStop) {
   if (!RootIsUsable(AOptions.CacheRoot)) {
     AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
     return kExitFailed;
   }
-  TQuillScanHost host(AOptions, AOut, AErr, AShowProgress);
+  TQuillScanHost host(AOptions, AOut, AErr, AShowProgress, AStop);
   TStatRec stat;
   TScanProblems problems;
   RunCacheScan(host, stat, problems);
@@ -43,6 +43,10 @@ int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ost
   if (!AOut) {
     AErr << kErrorPrefix << "cannot write the result to standard output\n";
     return kExitFailed;
+  }
+  if (host.Interrupted()) {
+    AErr << kErrorPrefix << "interrupted: only the files scanned before Ctrl-C are listed\n";
+    return kExitInterrupted;
   }
   return problems.Any() ? kExitFailed : kExitOk;
 }

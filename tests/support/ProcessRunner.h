@@ -1,6 +1,7 @@
 // The one way the tests start a program: posix_spawn (the PATH is searched), standard
 // input from a text, standard output and error caught whole in memory files (so a child
-// never blocks on a full pipe), and the exit status, or 128 + the signal that ended it.
+// never blocks on a full pipe; a test may give a pipe of its own for standard output),
+// and the exit status, or 128 + the signal that ended it.
 // As root, a run may be made as the unprivileged user nobody, under setpriv.
 #pragma once
 
@@ -35,6 +36,8 @@ struct TProcessSetup {
   std::string Input;             // the child's standard input
   std::vector<std::string> Env;  // "NAME=value" items added to, or replacing, the test's
   bool Unprivileged = false;     // as root: run as nobody (setpriv); otherwise as we are
+  int Out = -1;  // a descriptor (a pipe, say) for the child's standard output instead of
+                 // the memory file; TProcessResult::Out is then empty
 };
 
 // Returns the setup of a run in AWorkDir with AEnv added to the environment.
@@ -73,7 +76,7 @@ class TChildProcess {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, FIn, 0);
-    posix_spawn_file_actions_adddup2(&actions, FOut, 1);
+    posix_spawn_file_actions_adddup2(&actions, ASetup.Out >= 0 ? ASetup.Out : FOut, 1);
     posix_spawn_file_actions_adddup2(&actions, FErr, 2);
     if (!ASetup.WorkDir.empty())
       posix_spawn_file_actions_addchdir_np(&actions, ASetup.WorkDir.c_str());

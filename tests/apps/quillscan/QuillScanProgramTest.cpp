@@ -1,10 +1,13 @@
 // Runs the real quillscan on real folder trees and real SQLite databases: one written by
 // the verify store, one written by the sqlite3 command-line tool.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ProcessRunner.h"
@@ -23,6 +27,8 @@
 #include "u_StrUtils.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 struct TRun {
   int Exit = -1;
@@ -41,6 +47,14 @@ TRun RunProgram(const std::string& ACwd, const std::vector<std::string>& AArgs,
   setup.Unprivileged = AUnprivileged;
   const TProcessResult run = RunProcess(command, setup);
   return {run.ExitCode, run.Out, run.Err};
+}
+
+// Returns what the descriptor gives up to its end.
+std::string ReadToEnd(int AFd) {
+  std::string text;
+  char buf[65536];
+  for (ssize_t n; (n = read(AFd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  return text;
 }
 
 // Runs ASQL with the sqlite3 tool on ADb; returns what it printed.
@@ -581,6 +595,52 @@ TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {
   const TRun bad = RunProgram(dir.Path().string(), {"--sort", "Num", "/x"});
   EXPECT_EQ(bad.Exit, 2);
   EXPECT_EQ(bad.Out, "");
+}
+
+// Ctrl-C while rows are written: the run stops between two rows, so that its output ends
+// on a whole row, says so and exits 130. Standard output is a pipe of one page that the
+// test leaves full until it sends the signal, so the run is surely under way then, held in
+// a write with most of the cache still to scan.
+TEST(QuillScanProgramCalls, CtrlCLeavesOnlyWholeRows) {
+  TempDir dir;
+  constexpr size_t kFiles = 10000;
+  for (size_t i = 0; i < kFiles; ++i) dir.Write("cache/z2/0/0/" + std::to_string(i) + ".1.sdb");
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  const int capacity = fcntl(pipeFds[1], F_SETPIPE_SZ, 4096);
+  ASSERT_GT(capacity, 0);
+  TProcessSetup setup = InFolder(dir.Path().string());
+  setup.Out = pipeFds[1];
+  TChildProcess scan(
+      {BuiltProgram("quillscan"), "--ignore-unavailable", "--format", "csv", dir / "cache"}, setup);
+  close(pipeFds[1]);
+  ASSERT_TRUE(scan.Started());
+  int queued = 0;
+  for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+       ioctl(pipeFds[0], FIONREAD, &queued) == 0 && queued < capacity &&
+       std::chrono::steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(queued, capacity) << scan.ErrSoFar();
+  scan.Signal(SIGINT);
+  const std::string out = ReadToEnd(pipeFds[0]);
+  close(pipeFds[0]);
+  const TProcessResult run = scan.Wait();
+  EXPECT_EQ(run.ExitCode, 130);
+  EXPECT_EQ(run.Err, "quillscan: interrupted: only the files scanned before Ctrl-C are listed\n");
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\n') << "the last row is whole";
+  const std::vector<std::string> lines = Split(out, '\n');
+  EXPECT_EQ(lines[0], "Num,FileName,Status,Size,SizeBytes,Verified");
+  EXPECT_GT(lines.size(), 1u);
+  EXPECT_LT(lines.size(), kFiles + 1) << "stopped before the end";
+  const std::string tail = ".1.sdb,None,0.0 kB  ,1,";
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string head = std::to_string(i) + ",z2/0/0/";
+    EXPECT_TRUE(lines[i].rfind(head, 0) == 0 && lines[i].size() > head.size() + tail.size() &&
+                lines[i].compare(lines[i].size() - tail.size(), tail.size(), tail) == 0)
+        << lines[i];
+  }
 }
 
 }  // namespace
