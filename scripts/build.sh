@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Configures and builds one build folder: scripts/build.sh [release|sanitize|fuzz]
-# Prints the build folder's path on the last line.
+# Configures and builds one build folder: scripts/build.sh [release|sanitize|fuzz] [TARGET...]
+# Builds only the targets named, else everything. Prints the build folder's path on the
+# last line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
+shift $(( $# > 0 ? 1 : 0 ))
 case "$kind" in
   release)  dir=$root/build/release;  flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   sanitize) dir=$root/build/sanitize; flags=(-DCMAKE_BUILD_TYPE=Debug -DQUILL_SANITIZE=ON -DQUILL_BUILD_BENCH=OFF) ;;
@@ -13,5 +15,6 @@ case "$kind" in
   *) echo "build.sh: unknown build kind: $kind" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "${QUILL_JOBS:-$(nproc)}" >&2
+targets=(); [ $# -gt 0 ] && targets=(--target "$@")
+cmake --build "$dir" -j "${QUILL_JOBS:-$(nproc)}" "${targets[@]}" >&2
 echo "$dir"

@@ -18,9 +18,22 @@ setup() {
   bash "$root/scripts/setup.sh"
 }
 
+# Whether quillview can open a window here; without one the cache is listed instead.
+has_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+# Builds only the programs the demo runs; the build's log goes to sample/build.log.
 build_release() {
-  step "building the release"
-  bin=$(bash "$root/scripts/build.sh" release | tail -n 1)/bin
+  local programs=(quillscrub quillscan quillverify quillrepair make_tile_dump)
+  has_display && programs+=(quillview)
+  step "building ${programs[*]} (log: sample/build.log)"
+  local dir
+  if ! dir=$(bash "$root/scripts/build.sh" release "${programs[@]}" 2>"$sample/build.log" | tail -n 1); then
+    tail -n 20 "$sample/build.log"
+    echo "demo.sh: the build failed; the whole log is in sample/build.log" >&2
+    exit 1
+  fi
+  bin=$dir/bin
+  echo "built in $dir"
 }
 
 # Prints the number of records of a dump (its data lines, two per record).
@@ -83,8 +96,8 @@ view_cache() {
 
 main() {
   setup
-  build_release
   mkdir -p "$sample"
+  build_release
   cd "$sample"
   make_database
   dump_database
