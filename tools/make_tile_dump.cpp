@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "u_BerkeleyDBKey.h"
 #include "u_BerkeleyDBValue.h"
+#include "u_Exceptions.h"
 #include "u_HexText.h"
 #include "u_InOut.h"
 #include "u_ProgramShell.h"
@@ -24,7 +27,8 @@ constexpr const char* kDescription =
     "Writes a valid Berkeley DB hex dump (db5.3_load's input) of tile records to standard\n"
     "output: the header, then one record per tile, then DATA=END. Tile N sits at the point\n"
     "whose interleaved code is N, so the tile keys come out in ascending order; every value\n"
-    "has a correct checksum unless --bad-checksums or --damage names it.";
+    "has a correct checksum unless --bad-checksums or --damage names it. The bodies are random\n"
+    "bytes, or with --bodies the bytes of the files that a list names.";
 
 constexpr long long kMaxBody = 1 << 30;
 
@@ -35,8 +39,26 @@ struct TOptions {
   long long Seed = 1;
   bool Meta = false;
   bool Versioned = false;
+  std::string BodyList;                     // the list of body files; empty: random bodies
   std::map<long long, TTileDamage> Damage;  // by tile number, from 1
 };
+
+using TBody = std::vector<uint8_t>;
+
+// Returns the bytes of every file that the list AListFile names, one path a line.
+std::vector<TBody> ReadBodies(const std::string& AListFile) {
+  std::ifstream list(AListFile);
+  if (!list) throw EInOutError("cannot read the body list " + AListFile);
+  std::vector<TBody> bodies;
+  for (std::string path; std::getline(list, path);) {
+    if (path.empty()) continue;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw EInOutError("cannot read the body file " + path);
+    bodies.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  if (bodies.empty()) throw EInOutError("the body list names no file: " + AListFile);
+  return bodies;
+}
 
 bool ParseNumber(std::string_view AText, long long& AValue) {
   const auto [end, ec] = std::from_chars(AText.data(), AText.data() + AText.size(), AValue);
@@ -75,13 +97,18 @@ std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
                  "write 10-byte versioned tile keys (version 1) and add a versioned\n"
                  "meta record (point 0,0, version ffff) whose value is enveloped",
                  AOptions.Versioned),
+      TextOption("--bodies", "FILE",
+                 "take the bodies from the files that FILE lists, one path a line: tile N\n"
+                 "gets line N's, from the first line again past the last",
+                 AOptions.BodyList),
       ValueOption("--bad-checksums", "N,M,...", "break the checksum of tiles N, M, ... (from 1)",
                   [&AOptions](const std::string& AValue) {
                     return ParseBadChecksums(AValue, AOptions.Damage);
                   }),
       ValueOption("--damage", "N:KIND,...",
                   "damage the value of tile N: checksum, magic, size, date, truncated,\n"
-                  "odd-length (text) or non-hex (text)",
+                  "odd-length (text), non-hex (text), tilesize-larger (TileSize 10 more\n"
+                  "than the body) or tilesize-smaller (1 less)",
                   [&AOptions](const std::string& AValue) {
                     return ParseTileDamage(AValue, AOptions.Damage);
                   })};
@@ -132,22 +159,39 @@ void WriteVersionedMeta(TDumpWriter& AOut) {
                    static_cast<size_t>(value.GetSize()));
 }
 
-void WriteDump(const TOptions& AOptions, TOutputWriter& AWriter) {
+// Makes the random bodies of the tiles.
+class TRandomBodies {
+ public:
+  explicit TRandomBodies(const TOptions& AOptions)
+      : FRandom(AOptions.Seed), FSize(AOptions.MinBody, AOptions.MaxBody) {}
+
+  const TBody& Next() {
+    FBody.resize(static_cast<size_t>(FSize(FRandom)) + 8);
+    for (size_t b = 0; b + 8 <= FBody.size(); b += 8) {
+      const uint64_t word = FRandom();
+      std::memcpy(FBody.data() + b, &word, sizeof word);
+    }
+    FBody.resize(FBody.size() - 8);
+    return FBody;
+  }
+
+ private:
+  std::mt19937_64 FRandom;
+  std::uniform_int_distribution<long long> FSize;
+  TBody FBody;
+};
+
+void WriteDump(const TOptions& AOptions, const std::vector<TBody>& ABodies,
+               TOutputWriter& AWriter) {
   for (const char* line :
        {"VERSION=3", "format=bytevalue", "type=btree", "db_pagesize=1024", "HEADER=END"}) {
     AWriter.WriteLine(line);
   }
   TDumpWriter out(AWriter);
-  std::mt19937_64 random(AOptions.Seed);
-  std::uniform_int_distribution<long long> bodySize(AOptions.MinBody, AOptions.MaxBody);
-  std::vector<uint8_t> body;
+  TRandomBodies random(AOptions);
   for (long long i = 0; i < AOptions.Records; ++i) {
-    body.resize(static_cast<size_t>(bodySize(random)) + 8);
-    for (size_t b = 0; b + 8 <= body.size(); b += 8) {
-      const uint64_t word = random();
-      std::memcpy(body.data() + b, &word, sizeof word);
-    }
-    body.resize(body.size() - 8);
+    const TBody& body =
+        ABodies.empty() ? random.Next() : ABodies[static_cast<size_t>(i) % ABodies.size()];
     const auto key = TileKey(i, AOptions.Versioned);
     const auto value =
         MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
@@ -178,8 +222,10 @@ int main(int argc, char** argv) {
       std::cerr << "make_tile_dump: --max-body must lie between --min-body and 1 GiB\n";
       return kExitUsage;
     }
+    const std::vector<TBody> bodies =
+        options.BodyList.empty() ? std::vector<TBody>() : ReadBodies(options.BodyList);
     TOutputWriter writer;
-    WriteDump(options, writer);
+    WriteDump(options, bodies, writer);
     writer.Close();
     return kExitOk;
   });

@@ -16,11 +16,20 @@ constexpr size_t kTileDateOffset = 12;
 constexpr size_t kTruncatedSize = 18;
 
 const std::map<std::string_view, TTileDamage> kKinds = {
-    {"checksum", TTileDamage::Checksum},   {"magic", TTileDamage::Magic},
-    {"size", TTileDamage::Size},           {"date", TTileDamage::Date},
-    {"truncated", TTileDamage::Truncated}, {"odd-length", TTileDamage::OddLength},
+    {"checksum", TTileDamage::Checksum},
+    {"magic", TTileDamage::Magic},
+    {"size", TTileDamage::Size},
+    {"date", TTileDamage::Date},
+    {"truncated", TTileDamage::Truncated},
+    {"odd-length", TTileDamage::OddLength},
     {"non-hex", TTileDamage::NonHex},
+    {"tilesize-larger", TTileDamage::TileSizeLarger},
+    {"tilesize-smaller", TTileDamage::TileSizeSmaller},
 };
+
+// How far the tilesize kinds move TileSize from the body's size.
+constexpr int32_t kTileSizeLarger = 10;
+constexpr int32_t kTileSizeSmaller = -1;
 
 template <typename T>
 void SetFieldFixingChecksum(std::vector<uint8_t>& AValue, size_t AOffset, T AField) {
@@ -68,6 +77,13 @@ std::string DamagedValueText(std::vector<uint8_t> AValue, TTileDamage ADamage) {
       break;
     case TTileDamage::Date:
       SetFieldFixingChecksum<uint64_t>(AValue, kTileDateOffset, 0x7FF8000000000001ull);
+      break;
+    case TTileDamage::TileSizeLarger:
+    case TTileDamage::TileSizeSmaller:
+      SetFieldFixingChecksum<int32_t>(
+          AValue, kTileSizeOffset,
+          ReadLittleEndian<int32_t>(AValue.data() + kTileSizeOffset) +
+              (ADamage == TTileDamage::TileSizeLarger ? kTileSizeLarger : kTileSizeSmaller));
       break;
     case TTileDamage::Truncated:
       AValue.resize(kTruncatedSize);

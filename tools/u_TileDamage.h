@@ -8,17 +8,20 @@
 #include <vector>
 
 enum class TTileDamage {
-  Checksum,   // one bit of the stored checksum flipped
-  Magic,      // the magic's second byte flipped
-  Size,       // TileSize -5, checksum fixed
-  Date,       // TileDate NaN, checksum fixed
-  Truncated,  // cut to 18 bytes
-  OddLength,  // the text's last digit dropped
-  NonHex,     // the text's middle digit made "x"
+  Checksum,         // one bit of the stored checksum flipped
+  Magic,            // the magic's second byte flipped
+  Size,             // TileSize -5, checksum fixed
+  Date,             // TileDate NaN, checksum fixed
+  Truncated,        // cut to 18 bytes
+  OddLength,        // the text's last digit dropped
+  NonHex,           // the text's middle digit made "x"
+  TileSizeLarger,   // TileSize 10 more than the body, checksum fixed
+  TileSizeSmaller,  // TileSize 1 less than the body, checksum fixed
 };
 
 // Reads "N:KIND,..." (tile numbers from 1; kinds checksum, magic, size, date, truncated,
-// odd-length, non-hex) into ADamage. Returns "" or the text of the bad call.
+// odd-length, non-hex, tilesize-larger, tilesize-smaller) into ADamage. Returns "" or the text of
+// the bad call.
 std::string ParseTileDamage(const std::string& AText, std::map<long long, TTileDamage>& ADamage);
 
 // Returns the hexadecimal text of the tile value AValue with ADamage done to it.
