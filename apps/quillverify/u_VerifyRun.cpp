@@ -68,9 +68,8 @@ int TVerifyRun::Execute() {
                        FWorker);
       TVerifyWriter writer(*cache, report, FControl.WriterHold);
       writer.Start();
-      TVerifyLoop(FOptions.Deep, FControl, plan, pool, FStop).Run([&writer](TVerifyRecord ARecord) {
-        writer.Push(std::move(ARecord));
-      });
+      TVerifyLoop({FOptions.Deep, false, false}, FControl, plan, pool, FStop)
+          .Run([&writer](TVerifyRecord ARecord) { writer.Push(std::move(ARecord)); });
     } catch (const EWorkerStart& e) {
       report.Problem(e.Message());
       return kExitFailed;

@@ -106,6 +106,11 @@ bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
   return true;
 }
 
+TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName) {
+  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
+  return ext.empty() ? ftUnk : FileTypeByExt(std::string_view(ext).substr(1));
+}
+
 bool IsBerkeleyDBFile(const std::string& AFileName) {
   const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
   if (ext.empty()) return false;

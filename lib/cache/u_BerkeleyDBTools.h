@@ -27,5 +27,8 @@ struct TBerkeleyDBFileNameParser {
   [[nodiscard]] bool DoParse(const std::string& AFileName);
 };
 
+// Returns the type that the file's extension names (any letter case), ftUnk for another.
+TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName);
+
 // Returns whether the file's extension is a known tile extension and the file exists.
 bool IsBerkeleyDBFile(const std::string& AFileName);

@@ -70,8 +70,12 @@ TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& AS
   }
 }
 
+TRecordChecks TFileRepair::ChecksOf(const std::string& AFileName) const {
+  return RecordChecksOf(AFileName, true, FSettings.Content);
+}
+
 TRepairOutcome TFileRepair::CheckEarlierRepair(const std::string& AFileName) const {
-  if (VerifyTileDatabase(AFileName, HasCheckedRecords(AFileName)).Status != vsOK) {
+  if (VerifyTileDatabase(AFileName, ChecksOf(AFileName)).Status != vsOK) {
     return Skipped(TSkipReason::Changed);
   }
   TRepairOutcome outcome =
@@ -87,7 +91,9 @@ bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarg
   request.FileName = AFileName;
   request.Target = ATarget;
   request.Aggressive = FSettings.Aggressive;
-  request.CheckRecords = HasCheckedRecords(AFileName);
+  const TRecordChecks checks = ChecksOf(AFileName);
+  request.CheckRecords = checks.Records;
+  request.Content = checks.Content;
   request.PageSize = PageSizeOfFile(AFileName);
   std::optional<TSalvageReply> reply = ASalvage(request);
   if (!reply) return false;
@@ -115,7 +121,7 @@ TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner&
     return outcome;
   }
   TakeOverAccess(temporary.Name(), fileName);
-  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), HasCheckedRecords(fileName));
+  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), ChecksOf(fileName));
   if (check.Status != vsOK) {
     throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
   }

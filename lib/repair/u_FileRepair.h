@@ -1,6 +1,7 @@
 // The repair of one tile file: the busy test; a salvage job (libdb's salvage, the record
-// checks, the kept records written to a hidden temporary file beside the file and
-// synced); the temporary file checked with DB->verify and the record checks; then,
+// checks and, when asked, the content checks, the kept records written to a hidden
+// temporary file beside the file and synced); the temporary file checked with DB->verify
+// and the same checks; then,
 // unless the file changed meanwhile, the original kept as ".bad" and the repaired file
 // renamed into its place. A dry run's salvage job writes nothing, and the repair ends
 // there. Ctrl-C is heeded up to the moment the original is linked as ".bad"; from there
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "u_FileBusyCheck.h"
+#include "u_RecordChecks.h"
 #include "u_RepairOutcome.h"
 #include "u_RepairPlan.h"
 #include "u_RepairTestHook.h"
@@ -23,6 +25,7 @@
 struct TRepairSettings {
   bool DryRun = false;
   bool Aggressive = false;  // libdb's aggressive salvage, as db5.3_dump -R
+  bool Content = false;     // the content checks too (u_RecordChecks.h)
 };
 
 // Runs a salvage job: its reply, or none when Ctrl-C stopped it.
@@ -48,6 +51,9 @@ class TFileRepair {
                              const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const;
   void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
                             TRepairOutcome& AOutcome) const;
+
+  // Returns the checks that the records of AFileName go through.
+  TRecordChecks ChecksOf(const std::string& AFileName) const;
 
   const TFileBusyCheck& FBusyCheck;
   const TRepairSettings FSettings;

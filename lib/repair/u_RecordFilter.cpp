@@ -2,9 +2,7 @@
 
 #include <optional>
 
-#include "u_Exceptions.h"
 #include "u_HexText.h"
-#include "u_RecordCheck.h"
 
 namespace {
 
@@ -14,14 +12,13 @@ bool IsTileKeySize(size_t ASize) { return ASize == 8 || ASize == 10; }
 
 void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
   ++FSalvaged;
-  std::optional<TCaughtError> fault;
-  if (FCheckRecords)
-    fault = CheckRecordData(ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
+  std::optional<std::string> fault =
+      RecordFault(FChecks, ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
   if (!fault) {
     ++FPut;
     if (FKept.Put(ARecord)) ++FReplaced;
   } else {
-    Drop(ARecord.Key, ARecord.KeySize, std::move(fault->Message));
+    Drop(ARecord.Key, ARecord.KeySize, std::move(*fault));
   }
 }
 

@@ -1,7 +1,7 @@
-// Puts every salvaged record through quillscrub's record checks and keeps those that
-// pass; of several copies under one key the last that passes is kept (what db5.3_load
-// does with a cleaned salvage dump). Remembers the dropped records a user can fetch again.
-// Thread rule: one filter belongs to one thread.
+// Puts every salvaged record through quillscrub's record checks, and the content checks
+// when asked (u_RecordChecks.h), and keeps those that pass; of several copies under one key the
+// last that passes is kept (what db5.3_load does with a cleaned salvage dump). Remembers the
+// dropped records a user can fetch again. Thread rule: one filter belongs to one thread.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "i_KeptRecords.h"
+#include "u_RecordChecks.h"
 #include "u_RepairOutcome.h"
 
 class TRecordFilter {
  public:
-  // ACheckRecords false keeps every record (files whose records have no checked format).
-  // REQUIRES: AKept outlives the filter.
-  TRecordFilter(IKeptRecords& AKept, bool ACheckRecords)
-      : FKept(AKept), FCheckRecords(ACheckRecords) {}
+  // AChecks without checks keeps every record (files whose records have no checked
+  // format). REQUIRES: AKept outlives the filter.
+  TRecordFilter(IKeptRecords& AKept, const TRecordChecks& AChecks)
+      : FKept(AKept), FChecks(AChecks) {}
 
   // Keeps the record or drops it with the check's message. Raises when the check itself
   // fails (e.g. an exhausted memory), which takes no record for bad.
@@ -43,7 +44,7 @@ class TRecordFilter {
   void Drop(const uint8_t* AKey, int32_t AKeySize, std::string AReason);
 
   IKeptRecords& FKept;
-  const bool FCheckRecords;
+  const TRecordChecks FChecks;
   int64_t FSalvaged = 0;
   int64_t FPut = 0;
   int64_t FReplaced = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "u_BadRecords.h"
 #include "u_FileSystem.h"
 
 enum class TRepairResult {
@@ -19,12 +20,8 @@ enum class TRepairResult {
 // Why a file is left alone; the order is the order of the summary.
 enum class TSkipReason { NotVerified, NotError, Changed, Busy, ChangedDuringRepair, Count };
 
-// A dropped record that a user can fetch again: its key in lower-case hexadecimal, as a
-// dump writes it, and the record check's message.
-struct TDroppedRecord {
-  std::string KeyHex;
-  std::string Reason;
-};
+// A dropped record that a user can fetch again: its key and the check's message.
+using TDroppedRecord = TBadRecord;
 
 struct TRepairOutcome {
   TRepairResult Result = TRepairResult::Failed;

@@ -12,11 +12,18 @@
 
 namespace {
 
-// Bounds a reply well below the largest frame a worker may send.
-constexpr size_t kMaxListedDropped = 200000;
+// The request's content checks on the wire: 0 for none, else 1 + the kind.
+int64_t ContentCode(const std::optional<TTileFileKind>& AContent) {
+  return AContent ? 1 + static_cast<int64_t>(*AContent) : 0;
+}
+
+std::optional<TTileFileKind> ContentOfCode(int64_t ACode) {
+  if (ACode == 0) return std::nullopt;
+  return static_cast<TTileFileKind>(ACode - 1);
+}
 
 void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply& AReply) {
-  TRecordFilter filter(AKept, ARequest.CheckRecords);
+  TRecordFilter filter(AKept, {ARequest.CheckRecords, ARequest.Content});
   const TSalvageOutcome salvage = SalvageRecords(
       ARequest.FileName, ARequest.Aggressive, ARequest.SkipVerify,
       [&filter](const TSalvagedRecord& ARecord) { filter.Take(ARecord); },
@@ -31,11 +38,10 @@ void Salvage(const TSalvageRequest& ARequest, IKeptRecords& AKept, TSalvageReply
   }
   AReply.Salvaged = filter.Salvaged();
   AReply.Kept = filter.Kept();
-  AReply.Dropped = filter.DroppedToFetch();
-  if (AReply.Dropped.size() > kMaxListedDropped) {
-    AReply.DroppedNotListed = static_cast<int64_t>(AReply.Dropped.size() - kMaxListedDropped);
-    AReply.Dropped.resize(kMaxListedDropped);
-  }
+  TBadRecordList dropped;
+  for (TDroppedRecord& record : filter.DroppedToFetch()) dropped.Add(std::move(record));
+  AReply.Dropped = std::move(dropped.Listed);
+  AReply.DroppedNotListed = dropped.NotListed;
 }
 
 }  // namespace
@@ -48,6 +54,7 @@ std::string EncodeSalvageRequest(const TSalvageRequest& ARequest) {
       .Int(ARequest.CheckRecords)
       .Int(ARequest.PageSize)
       .Int(ARequest.SkipVerify)
+      .Int(ContentCode(ARequest.Content))
       .Bytes();
 }
 
@@ -60,15 +67,14 @@ TSalvageRequest DecodeSalvageRequest(std::string_view APayload) {
   request.CheckRecords = reader.Int() != 0;
   request.PageSize = static_cast<uint32_t>(reader.Int());
   request.SkipVerify = reader.Int() != 0;
+  request.Content = ContentOfCode(reader.Int());
   return request;
 }
 
 std::string EncodeSalvageReply(const TSalvageReply& AReply) {
   TWireWriter writer;
-  writer.Text(AReply.Error).Int(AReply.Salvaged).Int(AReply.Kept).Int(AReply.DroppedNotListed);
-  writer.Int(static_cast<int64_t>(AReply.Dropped.size()));
-  for (const TDroppedRecord& record : AReply.Dropped)
-    writer.Text(record.KeyHex).Text(record.Reason);
+  writer.Text(AReply.Error).Int(AReply.Salvaged).Int(AReply.Kept);
+  WriteBadRecords(writer, AReply.Dropped, AReply.DroppedNotListed);
   return writer.Bytes();
 }
 
@@ -78,14 +84,9 @@ TSalvageReply DecodeSalvageReply(std::string_view APayload) {
   reply.Error = reader.Text();
   reply.Salvaged = reader.Int();
   reply.Kept = reader.Int();
-  reply.DroppedNotListed = reader.Int();
-  const int64_t count = reader.Int();
-  for (int64_t i = 0; i < count; ++i) {
-    TDroppedRecord record;
-    record.KeyHex = reader.Text();
-    record.Reason = reader.Text();
-    reply.Dropped.push_back(std::move(record));
-  }
+  TBadRecordList dropped = ReadBadRecords(reader);
+  reply.Dropped = std::move(dropped.Listed);
+  reply.DroppedNotListed = dropped.NotListed;
   return reply;
 }
 

@@ -1,15 +1,17 @@
 // The salvage job of the contained worker processes: salvage one tile file's records
-// with libdb, put them through the record checks, and write those kept into the empty
-// temporary file the parent made (a dry run writes nothing). libdb may crash on a damaged
-// file; in a worker that costs only this job. The reply carries the counts and the
-// dropped records a user can fetch again.
+// with libdb, put them through the record checks (and the content checks when asked), and write
+// those kept into the empty temporary file the parent made (a dry run writes nothing). libdb may
+// crash on a damaged file; in a worker that costs only this job. The reply carries the counts and
+// the dropped records a user can fetch again.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "u_RecordChecks.h"
 #include "u_RepairOutcome.h"
 #include "u_TestControl.h"
 #include "u_WorkerMain.h"
@@ -21,6 +23,7 @@ struct TSalvageRequest {
   bool CheckRecords = true;  // false keeps every record
   uint32_t PageSize = 1024;  // of the database written to Target
   bool SkipVerify = false;   // libdb's DB->verify crashed on the file: salvage without it
+  std::optional<TTileFileKind> Content = std::nullopt;  // the content checks too, of this kind
 };
 
 struct TSalvageReply {

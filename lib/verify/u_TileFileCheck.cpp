@@ -53,8 +53,11 @@ TVerifiedFile TTileFileCheck::RunOnOpenFile(const std::string& AFileName, int AF
     return file;
   }
   if (FPause.count() > 0) std::this_thread::sleep_for(FPause);
-  file.Outcome = FVerifier.Verify(AFileName, openFile);
+  file.Outcome = FVerifier.Verify(AFileName, openFile, &file.Bad);
   TFileStatus after;
-  if (!(QueryFile(AFileName, after) && IsSameState(before, after))) file.Outcome = {vsBusy, 0};
+  if (!(QueryFile(AFileName, after) && IsSameState(before, after))) {
+    file.Outcome = {vsBusy, 0};
+    file.Bad = {};
+  }
   return file;
 }

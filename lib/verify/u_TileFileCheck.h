@@ -28,7 +28,7 @@ class TTileFileCheck {
   // Returns vsError with kNotRegularFileResult for a file that is not a regular file,
   // vsError with the system's error number when it cannot be opened, vsBusy with 0 when
   // another process is busy with it or it changed while it was verified, else the
-  // verifier's outcome; with the state the file had before.
+  // verifier's outcome and the bad records it lists; with the state the file had before.
   TVerifiedFile Run(const std::string& AFileName) const;
 
  private:

@@ -6,47 +6,63 @@
 #include <cstdint>
 #include <limits>
 
+#include "u_BerkeleyDBKey.h"
 #include "u_DbHandle.h"
-#include "u_RecordCheck.h"
-#include "u_StrUtils.h"
-#include "u_Tools.h"
+#include "u_HexText.h"
 
 namespace {
 
-bool PassesRecordChecks(const DBT& AKey, const DBT& AValue) {
-  return !CheckRecordData(static_cast<const uint8_t*>(AKey.data), static_cast<int32_t>(AKey.size),
-                          static_cast<const uint8_t*>(AValue.data),
-                          static_cast<int32_t>(AValue.size));
-}
+// Counts the records of a file that fail its checks, and lists them when asked.
+class TBadRecordCount {
+ public:
+  TBadRecordCount(const TRecordChecks& AChecks, TBadRecordList* AList)
+      : FChecks(AChecks), FList(AList) {}
 
-// Adds the records that fail the checks to ABad; returns libdb's code when a read fails.
-int CountBadRecordsOfCursor(DBC* ACursor, int64_t& ABad) {
+  void Take(const DBT& AKey, const DBT& AValue) {
+    const auto* key = static_cast<const uint8_t*>(AKey.data);
+    const auto keySize = static_cast<int32_t>(AKey.size);
+    std::optional<std::string> fault =
+        RecordFault(FChecks, key, keySize, static_cast<const uint8_t*>(AValue.data),
+                    static_cast<int32_t>(AValue.size));
+    if (!fault) return;
+    ++FBad;
+    if (FList != nullptr && (IsPlainKeyData(key, keySize) || IsVersionedKeyData(key, keySize)))
+      FList->Add({BytesToHex(key, AKey.size), std::move(*fault)});
+  }
+  int64_t Bad() const { return FBad; }
+
+ private:
+  const TRecordChecks& FChecks;
+  TBadRecordList* FList;
+  int64_t FBad = 0;
+};
+
+// Puts every record of the cursor to ACount; returns libdb's code when a read fails.
+int CountBadRecordsOfCursor(DBC* ACursor, TBadRecordCount& ACount) {
   DBT key = {};
   DBT value = {};
   int rc;
-  while ((rc = ACursor->get(ACursor, &key, &value, DB_NEXT)) == 0) {
-    if (!PassesRecordChecks(key, value)) ++ABad;
-  }
+  while ((rc = ACursor->get(ACursor, &key, &value, DB_NEXT)) == 0) ACount.Take(key, value);
   return rc == DB_NOTFOUND ? 0 : rc;
 }
 
 // Counts the bad records of the open database with a cursor of its own; returns libdb's
 // code when the cursor fails, also when it fails to close.
-int CountBadRecordsOfDb(DB* ADb, int64_t& ABad) {
+int CountBadRecordsOfDb(DB* ADb, TBadRecordCount& ACount) {
   TDbCursor cursor(ADb);
   int rc = cursor.Code();
-  if (rc == 0) rc = CountBadRecordsOfCursor(cursor.Get(), ABad);
+  if (rc == 0) rc = CountBadRecordsOfCursor(cursor.Get(), ACount);
   const int closeRc = cursor.Close();
   return rc != 0 ? rc : closeRc;
 }
 
 // Opens the file read-only and counts its bad records; returns libdb's code on failure.
-// A failure of the record check itself is raised, the handles closed first.
-int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
+// A failure of a check itself is raised, the handles closed first.
+int CountBadRecords(const std::string& AFileName, TBadRecordCount& ACount) {
   TDbHandle db;
   if (db.Code() != 0) return db.Code();
   int rc = db->open(db.Get(), nullptr, AFileName.c_str(), nullptr, DB_UNKNOWN, DB_RDONLY, 0);
-  if (rc == 0) rc = CountBadRecordsOfDb(db.Get(), ABad);
+  if (rc == 0) rc = CountBadRecordsOfDb(db.Get(), ACount);
   // A handle is closed also after a failed open.
   const int closeRc = db.Close();
   return rc != 0 ? rc : closeRc;
@@ -54,25 +70,25 @@ int CountBadRecords(const std::string& AFileName, int64_t& ABad) {
 
 }  // namespace
 
-bool HasCheckedRecords(const std::string& AFileName) {
-  const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
-  return ext == ".sdb" || ext == ".sdbv";
-}
-
-TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName,
-                                         const std::string& AReadFrom) const {
+TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std::string& AReadFrom,
+                                         TBadRecordList* ABad) const {
   return VerifyTileDatabase(AReadFrom.empty() ? AFileName : AReadFrom,
-                            FDeep && HasCheckedRecords(AFileName));
+                            RecordChecksOf(AFileName, FChecks.Deep, FChecks.Content),
+                            FChecks.ListBad ? ABad : nullptr);
 }
 
-TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, bool ACheckRecords) {
+TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, const TRecordChecks& AChecks,
+                                  TBadRecordList* ABad) {
   const int rc = TDbHandle().Verify(AFileName);
   if (rc != 0) return {vsError, rc};
-  if (!ACheckRecords) return {vsOK, 0};
-  int64_t bad = 0;
-  const int readRc = CountBadRecords(AFileName, bad);
-  if (readRc != 0) return {vsError, readRc};
-  if (bad == 0) return {vsOK, 0};
-  return {vsError,
-          static_cast<int32_t>(std::min<int64_t>(bad, std::numeric_limits<int32_t>::max()))};
+  if (!AChecks.Records && !AChecks.Content) return {vsOK, 0};
+  TBadRecordCount count(AChecks, ABad);
+  if (const int readRc = CountBadRecords(AFileName, count); readRc != 0) {
+    // The outcome is libdb's code; the records read before it list nothing.
+    if (ABad != nullptr) *ABad = {};
+    return {vsError, readRc};
+  }
+  if (count.Bad() == 0) return {vsOK, 0};
+  return {vsError, static_cast<int32_t>(
+                       std::min<int64_t>(count.Bad(), std::numeric_limits<int32_t>::max()))};
 }

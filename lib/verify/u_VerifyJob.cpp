@@ -5,27 +5,36 @@
 #include "u_WireCoding.h"
 
 std::string EncodeVerifyRequest(const TVerifyRequest& ARequest) {
-  return TWireWriter().Text(ARequest.FileName).Int(ARequest.Deep).Int(ARequest.PauseMs).Bytes();
+  return TWireWriter()
+      .Text(ARequest.FileName)
+      .Int(ARequest.Checks.Deep)
+      .Int(ARequest.PauseMs)
+      .Int(ARequest.Checks.Content)
+      .Int(ARequest.Checks.ListBad)
+      .Bytes();
 }
 
 TVerifyRequest DecodeVerifyRequest(std::string_view APayload) {
   TWireReader reader(APayload);
   TVerifyRequest request;
   request.FileName = reader.Text();
-  request.Deep = reader.Int() != 0;
+  request.Checks.Deep = reader.Int() != 0;
   request.PauseMs = reader.Int();
+  request.Checks.Content = reader.Int() != 0;
+  request.Checks.ListBad = reader.Int() != 0;
   return request;
 }
 
 std::string EncodeVerifiedFile(const TVerifiedFile& AFile) {
-  return TWireWriter()
-      .Int(AFile.Outcome.Status)
+  TWireWriter writer;
+  writer.Int(AFile.Outcome.Status)
       .Int(AFile.Outcome.Result)
       .Int(AFile.State.Size)
       .Int(AFile.State.CreationTime)
       .Int(AFile.State.LastWriteTime)
-      .Int(AFile.NotRegular)
-      .Bytes();
+      .Int(AFile.NotRegular);
+  WriteBadRecords(writer, AFile.Bad.Listed, AFile.Bad.NotListed);
+  return writer.Bytes();
 }
 
 TVerifiedFile DecodeVerifiedFile(std::string_view APayload) {
@@ -37,6 +46,7 @@ TVerifiedFile DecodeVerifiedFile(std::string_view APayload) {
   file.State.CreationTime = reader.Int();
   file.State.LastWriteTime = reader.Int();
   file.NotRegular = reader.Int() != 0;
+  file.Bad = ReadBadRecords(reader);
   return file;
 }
 
@@ -45,7 +55,7 @@ TWorkerJobHandler MakeVerifyJobHandler(const TTestControl& AControl) {
     const TVerifyRequest request = DecodeVerifyRequest(APayload);
     AbortIfNameEndsWith(crashOn, request.FileName);
     const TFileBusyCheck busyCheck(nullptr);
-    const TTileFileVerifier verifier(request.Deep);
+    const TTileFileVerifier verifier(request.Checks);
     const TTileFileCheck check(busyCheck, verifier, std::chrono::milliseconds(request.PauseMs));
     return EncodeVerifiedFile(check.Run(request.FileName));
   };

@@ -1,19 +1,21 @@
 // The verify job of the contained workers (job kind wjVerify): what quillverify's main
 // process sends for one tile file, what the worker sends back, and the function the
-// worker runs it with. Request: file name, deep flag, test pause in ms. Reply: status,
-// result, size, creation time, last-write time, not-regular flag.
+// worker runs it with. Request: file name, deep flag, test pause in ms, content flag,
+// list flag. Reply: status, result, size, creation time, last-write time, not-regular
+// flag, the bad records (u_BadRecords.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 #include "u_TestControl.h"
+#include "u_TileFileVerifier.h"
 #include "u_VerifyOutcome.h"
 #include "u_WorkerMain.h"
 
 struct TVerifyRequest {
   std::string FileName;
-  bool Deep = false;
+  TVerifyChecks Checks;
   int64_t PauseMs = 0;  // test hook: wait before verifying
 };
 

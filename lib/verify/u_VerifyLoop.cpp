@@ -29,9 +29,10 @@ bool IsOpenForWriting(TOpenForWritingIndex& AWriters, const std::string& AFileNa
 
 }  // namespace
 
-TVerifyLoop::TVerifyLoop(bool ADeep, const TTestControl& AControl, const TVerifyPlan& APlan,
-                         TWorkerPool& APool, const std::atomic<bool>& AStop)
-    : FDeep(ADeep), FControl(AControl), FPlan(APlan), FPool(APool), FStop(AStop),
+TVerifyLoop::TVerifyLoop(const TVerifyChecks& AChecks, const TTestControl& AControl,
+                         const TVerifyPlan& APlan, TWorkerPool& APool,
+                         const std::atomic<bool>& AStop)
+    : FChecks(AChecks), FControl(AControl), FPlan(APlan), FPool(APool), FStop(AStop),
       FWriters(kWritersMaxAge), FStateAtStart(APlan.Jobs.size()) {}
 
 void TVerifyLoop::Run(const TSink& ASink) {
@@ -58,7 +59,7 @@ void TVerifyLoop::Start(size_t AIndex, const TSink& ASink) {
     ASink({FPlan.Jobs[AIndex], {{vsBusy, 0}, FStateAtStart[AIndex], false}, ""});
     return;
   }
-  const TVerifyRequest request{fileName, FDeep, FControl.VerifyPause.count()};
+  const TVerifyRequest request{fileName, FChecks, FControl.VerifyPause.count()};
   FPool.Start({AIndex, wjVerify, EncodeVerifyRequest(request)});
 }
 

@@ -13,6 +13,7 @@
 
 #include "u_OpenForWritingIndex.h"
 #include "u_TestControl.h"
+#include "u_TileFileVerifier.h"
 #include "u_VerifyPlan.h"
 #include "u_VerifyRecorder.h"
 #include "u_WorkerPool.h"
@@ -23,7 +24,7 @@ class TVerifyLoop {
 
   // AControl's VerifyPause makes every verification wait that long first.
   // REQUIRES: AControl, APlan, APool and AStop outlive the loop.
-  TVerifyLoop(bool ADeep, const TTestControl& AControl, const TVerifyPlan& APlan,
+  TVerifyLoop(const TVerifyChecks& AChecks, const TTestControl& AControl, const TVerifyPlan& APlan,
               TWorkerPool& APool, const std::atomic<bool>& AStop);
 
   // Verifies the planned files until all are done or AStop is set, which kills the
@@ -34,7 +35,7 @@ class TVerifyLoop {
   void Start(size_t AIndex, const TSink& ASink);
   TVerifyRecord RecordOf(const TWorkerDone& ADone) const;
 
-  const bool FDeep;
+  const TVerifyChecks FChecks;
   const TTestControl& FControl;
   const TVerifyPlan& FPlan;
   TWorkerPool& FPool;

@@ -1,12 +1,13 @@
 // The outcome of verifying one tile file, as it is recorded in the verification database,
-// the file's state that the outcome belongs to, and the results recorded for a file whose
-// worker ended without an answer.
+// the file's state that the outcome belongs to, the bad records listed with it, and the
+// results recorded for a file whose worker ended without an answer.
 #pragma once
 
 #include <cstdint>
 
 #include "i_BerkeleyDBVerifyCache.h"
 #include "t_BerkeleyDB.h"
+#include "u_BadRecords.h"
 
 // The result of a file whose worker ended without an answer: 128 + the signal that ended
 // it (134 for SIGABRT, 139 for SIGSEGV), or kWorkerExitedResult when it exited.
@@ -20,9 +21,11 @@ struct TVerifyOutcome {
 };
 
 // What a worker found: the outcome, the size and times the file had before and after
-// verifying (zero when it could not be read), and whether it was no regular file.
+// verifying (zero when it could not be read), whether it was no regular file, and, when
+// asked, the bad records of an outcome that counts them.
 struct TVerifiedFile {
   TVerifyOutcome Outcome;
   TBerkeleyDBFileState State;
   bool NotRegular = false;
+  TBadRecordList Bad = {};
 };

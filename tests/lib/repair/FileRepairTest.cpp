@@ -77,7 +77,7 @@ TEST_F(FileRepairTest, RepairedFileTakesThePlaceOfTheOriginalKeptAsBad) {
   ASSERT_EQ(outcome.Result, TRepairResult::Repaired) << outcome.Message;
   EXPECT_EQ(Folder(), (std::set<std::string>{"7.8.sdb", "7.8.sdb.bad"}));
   EXPECT_EQ(ReadFileText(FFile + ".bad"), FOriginal);
-  EXPECT_EQ(VerifyTileDatabase(FFile, true).Status, vsOK);
+  EXPECT_EQ(VerifyTileDatabase(FFile, TRecordChecks{true}).Status, vsOK);
   EXPECT_EQ(DumpedRecords(FFile), ScrubbedSalvage(FFile + ".bad"));
   EXPECT_EQ(outcome.Kept, static_cast<int64_t>(DumpedRecords(FFile).size()));
   TFileStatus now;

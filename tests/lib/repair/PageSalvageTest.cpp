@@ -84,7 +84,7 @@ class PageSalvageTest : public ::testing::Test {
     request.Target = FDir.Write("target.sdb", "");
     const TSalvageReply reply = RunSalvageJob(request);
     AKept = DumpedRecords(request.Target);
-    EXPECT_EQ(VerifyTileDatabase(request.Target, true).Status, vsOK);
+    EXPECT_EQ(VerifyTileDatabase(request.Target, TRecordChecks{true}).Status, vsOK);
     return reply;
   }
 

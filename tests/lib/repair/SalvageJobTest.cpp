@@ -62,7 +62,7 @@ TEST_F(SalvageJobTest, SoundTreeKeepsWhatThePipelineKeepsAndNamesTheDropped) {
   ASSERT_EQ(reply.Dropped.size(), 2u);
   EXPECT_EQ(reply.Dropped[0].Reason.rfind("Read value error - bad checksumm: 0x", 0), 0u)
       << reply.Dropped[0].Reason;
-  EXPECT_EQ(VerifyTileDatabase(request.Target, true).Status, vsOK);
+  EXPECT_EQ(VerifyTileDatabase(request.Target, TRecordChecks{true}).Status, vsOK);
 }
 
 TEST_F(SalvageJobTest, DamagedPagesKeepWhatThePipelineKeeps) {
@@ -76,7 +76,7 @@ TEST_F(SalvageJobTest, DamagedPagesKeepWhatThePipelineKeeps) {
   ASSERT_GT(kept.size(), 100u);
   EXPECT_EQ(DumpedRecords(request.Target), kept);
   EXPECT_EQ(reply.Kept, static_cast<int64_t>(kept.size()));
-  EXPECT_EQ(VerifyTileDatabase(request.Target, true).Status, vsOK);
+  EXPECT_EQ(VerifyTileDatabase(request.Target, TRecordChecks{true}).Status, vsOK);
 }
 
 TEST_F(SalvageJobTest, AggressiveKeepsWhatThePipelineOfDumpMinusBigRKeeps) {
@@ -167,7 +167,7 @@ TEST(RecordFilter, KeepsTheLastGoodCopyOfAKey) {
                            bytes[AValueOf].second.Data.get(), bytes[AValueOf].second.Size};
   };
   TKeptKeys kept;
-  TRecordFilter filter(kept, true);
+  TRecordFilter filter(kept, TRecordChecks{true});
   filter.Take(record(0, 1));  // a bad copy of key 0, then a good one
   filter.Take(record(0, 0));
   filter.Take(record(2, 2));  // a good copy of key 2, then another good one

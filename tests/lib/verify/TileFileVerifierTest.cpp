@@ -66,7 +66,7 @@ class TileFileVerifierTest : public ::testing::TestWithParam<TVerifierCase> {
 TEST_P(TileFileVerifierTest, GivesTheOutcome) {
   const TVerifierCase& c = GetParam();
   const std::string file = Make(c);
-  const TVerifyOutcome outcome = TTileFileVerifier(c.Deep).Verify(file);
+  const TVerifyOutcome outcome = TTileFileVerifier(TVerifyChecks{c.Deep}).Verify(file);
   EXPECT_EQ(outcome.Status, c.Status);
   if (c.Result == -1) {
     EXPECT_NE(outcome.Result, 0);
@@ -111,7 +111,7 @@ TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
   ASSERT_TRUE(MakeTileFile(sound, kPlain));
   ASSERT_TRUE(MakeTileFile(damaged, kPlain) && DamageMiddlePage(damaged));
   ASSERT_TRUE(MakeTileFile(badRecord, With(kPlain, "1")));
-  const TTileFileVerifier verifier(true);
+  const TTileFileVerifier verifier(TVerifyChecks{true});
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
