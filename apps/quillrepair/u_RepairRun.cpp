@@ -10,8 +10,8 @@
 #include "u_FileRepair.h"
 #include "u_OutputFileGuard.h"
 #include "u_ProgramOptions.h"
+#include "u_RecordReport.h"
 #include "u_RepairPlan.h"
-#include "u_RepairReport.h"
 #include "u_RepairSummary.h"
 #include "u_RepairTestHook.h"
 #include "u_RepairThreads.h"
@@ -56,7 +56,7 @@ class TOutcomeSink {
   }
 
   TRepairCounts& Counts() { return FCounts; }
-  const TRepairReport& Report() const { return FReport; }
+  const TRecordReport& Report() const { return FReport; }
   bool AllRecorded() const { return FUnrecorded == 0; }
 
  private:
@@ -75,7 +75,7 @@ class TOutcomeSink {
   std::ostream& FOut;
   std::ostream& FErr;
   TRepairCounts FCounts;
-  TRepairReport FReport;
+  TRecordReport FReport{"quillrepair"};
   int64_t FUnrecorded = 0;
 };
 
@@ -114,7 +114,7 @@ std::unique_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFile
 }
 
 // Returns whether the report went to AFileName whole; says why not on AErr.
-bool WriteReport(const TRepairReport& AReport, const std::string& AFileName, std::ostream& AErr) {
+bool WriteReport(const TRecordReport& AReport, const std::string& AFileName, std::ostream& AErr) {
   try {
     AReport.Write(AFileName);
     return true;
@@ -143,7 +143,7 @@ int TRepairRun::Execute() {
       !refused.empty()) {
     throw Exception(refused);
   }
-  if (!FOptions.ReportFile.empty()) TRepairReport::CheckWritable(FOptions.ReportFile);
+  if (!FOptions.ReportFile.empty()) TRecordReport::CheckWritable(FOptions.ReportFile);
   std::unique_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded =

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <string_view>
 
+#include "u_Exceptions.h"
 #include "u_FileSystem.h"
 
 namespace {
@@ -27,7 +29,41 @@ int CreateFromTemplate(std::string& AName) {
   return -1;
 }
 
+[[noreturn]] void FailToWrite(const std::string& AFileName, int AErrno) {
+  throw EInOutError("cannot write " + AFileName + ": " + std::strerror(AErrno));
+}
+
+// Writes ABytes into a file that is no regular file (a device, a named pipe) as it is:
+// replacing it would put a regular file in its place.
+void WriteThrough(const std::string& AFileName, std::string_view ABytes) {
+  TFileDescriptor fd(open(AFileName.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.IsOpen()) FailToWrite(AFileName, errno);
+  int error = WriteFully(fd.Get(), ABytes) ? 0 : errno;
+  if (!fd.Close() && error == 0) error = errno;
+  if (error != 0) FailToWrite(AFileName, error);
+}
+
 }  // namespace
+
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::string_view AMark) {
+  const std::string target = ReplacedPath(AFileName);
+  if (target.empty()) FailToWrite(AFileName, errno);
+  struct stat old;
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  if (hadOld && !S_ISREG(old.st_mode)) {
+    WriteThrough(target, ABytes);
+    return;
+  }
+  TFileReplacement replacement;
+  int error = replacement.Create(target, AMark, hadOld ? &old : nullptr);
+  if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
+  if (error == 0) return;
+  if (replacement.InPlace()) {
+    throw EInOutError("cannot sync the folder of " + AFileName + ": " + std::strerror(error) +
+                      "; " + std::string(kUnsyncedNewFileText));
+  }
+  FailToWrite(AFileName, error);
+}
 
 void FillNameTemplate(std::string& ATemplate) {
   thread_local std::mt19937 random(std::random_device{}());

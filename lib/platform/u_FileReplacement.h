@@ -17,6 +17,13 @@
 inline constexpr std::string_view kUnsyncedNewFileText =
     "the new file is in place, complete, but may not survive a power cut";
 
+// Writes ABytes to AFileName whole: a temporary file beside it (beside the file a link
+// leads to) named AFileName's target, AMark and six random letters, synced, renamed over
+// it, the folder synced; a device or named pipe is written as it is. Raises EInOutError
+// "cannot write <AFileName>: <reason>" on failure, the old file then as it was; when only
+// the folder's sync failed, says that the new file is in place (kUnsyncedNewFileText).
+void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::string_view AMark);
+
 // Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
 // REQUIRES: ATemplate ends in "XXXXXX".
 void FillNameTemplate(std::string& ATemplate);

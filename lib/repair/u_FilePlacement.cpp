@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view kTemporaryMark = ".quillrepair-";
 constexpr std::string_view kRandomPart = "XXXXXX";
-constexpr std::string_view kReportMark = ".quillrepair-incomplete-";
 constexpr int kMaxBadNames = 10000;
 
 [[noreturn]] void FailWithErrno(const std::string& AWhat) {
@@ -31,19 +30,6 @@ void SyncFolder(const std::string& AFileName) {
   if (const int error = SyncFolderOf(AFileName)) {
     errno = error;
     FailWithErrno("cannot sync the folder of " + AFileName);
-  }
-}
-
-// Writes ABytes into a file that is no regular file (a device, a named pipe) as it is:
-// replacing it would put a regular file in its place.
-void WriteThrough(const std::string& AFileName, std::string_view ABytes) {
-  TFileDescriptor fd(open(AFileName.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) FailWithErrno("cannot write " + AFileName);
-  int error = WriteFully(fd.Get(), ABytes) ? 0 : errno;
-  if (!fd.Close() && error == 0) error = errno;
-  if (error != 0) {
-    errno = error;
-    FailWithErrno("cannot write " + AFileName);
   }
 }
 
@@ -155,22 +141,4 @@ void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
     FailWithErrno("cannot put the repaired file in place of " + AFileName);
   }
   SyncFolder(AFileName);
-}
-
-void WriteFileWhole(const std::string& AFileName, std::string_view ABytes) {
-  const std::string target = ReplacedPath(AFileName);
-  if (target.empty()) FailWithErrno("cannot write " + AFileName);
-  struct stat old;
-  const bool hadOld = stat(target.c_str(), &old) == 0;
-  if (hadOld && !S_ISREG(old.st_mode)) {
-    WriteThrough(target, ABytes);
-    return;
-  }
-  TFileReplacement replacement;
-  int error = replacement.Create(target, kReportMark, hadOld ? &old : nullptr);
-  if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
-  if (error != 0) {
-    errno = error;
-    FailWithErrno("cannot write " + AFileName);
-  }
 }

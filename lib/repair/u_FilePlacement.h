@@ -58,8 +58,3 @@ std::string KeepAsBad(const std::string& AFileName);
 
 // Renames ATemporary over AFileName and syncs the folder; raises EInOutError on failure.
 void PutInPlace(const std::string& ATemporary, const std::string& AFileName);
-
-// Writes ABytes to AFileName whole: a temporary file beside it (beside the file a link
-// leads to), synced, renamed over it, the folder synced; a device or named pipe is
-// written as it is. Raises EInOutError on failure; the old file then stays as it was.
-void WriteFileWhole(const std::string& AFileName, std::string_view ABytes);

@@ -16,10 +16,14 @@
 #include "u_ByteOrder.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
-#include "u_RepairReport.h"
+#include "u_FileReplacement.h"
+#include "u_RecordReport.h"
 #include "u_TileDatabaseWriter.h"
 
 namespace {
+
+// The mark of quillrepair's report in its temporary file.
+constexpr std::string_view kReportMark = ".quillrepair-incomplete-";
 
 struct TNameCase {
   const char* Name;
@@ -124,11 +128,11 @@ TEST_F(FilePlacementTest, RepairedFileTakesThePlaceAndTheBadNameKeepsTheOriginal
 
 TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
   const std::string report = FDir.Write("report.csv", "old");
-  WriteFileWhole(report, "File,Key,Reason\n");
+  WriteFileWhole(report, "File,Key,Reason\n", kReportMark);
   EXPECT_EQ(ReadFileText(report), "File,Key,Reason\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FDir.Path()), {}),
             2);  // z1 and the report
-  EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x"), EInOutError);
+  EXPECT_THROW(WriteFileWhole(FDir / "no/such/folder/report.csv", "x", kReportMark), EInOutError);
 }
 
 // A link is kept and the file it leads to written; a named pipe is written through,
@@ -137,7 +141,7 @@ TEST_F(FilePlacementTest, WritesThroughALinkAndIntoANamedPipe) {
   const std::string real = FDir.Write("real.csv", "old");
   const std::string link = FDir / "link.csv";
   std::filesystem::create_symlink("real.csv", link);
-  WriteFileWhole(link, "new");
+  WriteFileWhole(link, "new", kReportMark);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFileText(real), "new");
 
@@ -145,7 +149,7 @@ TEST_F(FilePlacementTest, WritesThroughALinkAndIntoANamedPipe) {
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   std::string read;
   std::thread reader([&] { read = ReadFileText(pipe); });
-  WriteFileWhole(pipe, "through");
+  WriteFileWhole(pipe, "through", kReportMark);
   reader.join();
   EXPECT_EQ(read, "through");
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
@@ -155,13 +159,13 @@ TEST_F(FilePlacementTest, WritesThroughALinkAndIntoANamedPipe) {
 // link in the folder the link leads to.
 TEST(RepairReport, IsCheckedWritableWhereItIsWritten) {
   if (!RunsUnprivileged()) return;
-  EXPECT_NO_THROW(TRepairReport::CheckWritable("/dev/null"));
+  EXPECT_NO_THROW(TRecordReport::CheckWritable("/dev/null"));
   TempDir dir;
   const std::string closed = dir / "closed";
   std::filesystem::create_directory(closed);
   std::filesystem::create_symlink(closed + "/report.csv", dir / "link.csv");
   chmod(closed.c_str(), 0555);
-  EXPECT_THROW(TRepairReport::CheckWritable(dir / "link.csv"), EInOutError);
+  EXPECT_THROW(TRecordReport::CheckWritable(dir / "link.csv"), EInOutError);
   chmod(closed.c_str(), 0755);
 }
 

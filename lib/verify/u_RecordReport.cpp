@@ -1,4 +1,4 @@
-#include "u_RepairReport.h"
+#include "u_RecordReport.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,18 +8,17 @@
 
 #include "u_CsvJsonText.h"
 #include "u_Exceptions.h"
-#include "u_FilePlacement.h"
+#include "u_FileReplacement.h"
 #include "u_FileSystem.h"
 
-void TRepairReport::Add(const std::string& ARelativeFile,
-                        const std::vector<TDroppedRecord>& ADropped) {
+void TRecordReport::Add(const std::string& ARelativeFile, const std::vector<TBadRecord>& ARecords) {
   const std::string file = CsvField(ARelativeFile);
-  for (const TDroppedRecord& record : ADropped) {
+  for (const TBadRecord& record : ARecords) {
     FText += file + "," + record.KeyHex + "," + CsvField(record.Reason) + "\n";
   }
 }
 
-void TRepairReport::CheckWritable(const std::string& AFileName) {
+void TRecordReport::CheckWritable(const std::string& AFileName) {
   // Written where a link leads; a device or named pipe as it is, else by a new file in
   // its folder.
   const std::string target = ReplacedPath(AFileName);
@@ -35,4 +34,6 @@ void TRepairReport::CheckWritable(const std::string& AFileName) {
   }
 }
 
-void TRepairReport::Write(const std::string& AFileName) const { WriteFileWhole(AFileName, FText); }
+void TRecordReport::Write(const std::string& AFileName) const {
+  WriteFileWhole(AFileName, FText, "." + FProgram + "-incomplete-");
+}
