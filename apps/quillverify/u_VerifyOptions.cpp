@@ -17,8 +17,12 @@ TOptionReader VerifyOptionReader(TVerifyOptions& AOptions) {
        FlagOption("--all", "verify every tile file, also those recorded OK or Error and unchanged",
                   AOptions.All),
        FlagOption("--deep", "also check every record of .sdb and .sdbv files", AOptions.Deep),
+       FlagOption("--content", "also check every tile's image, in every tile file (implies --deep)",
+                  AOptions.Content),
        JobsOption("verify in N worker processes (default: the number of cores)", AOptions.Jobs),
        TextOption("--trace", "FILE", "write the verification database's trace to FILE",
                   AOptions.TraceFile),
+       TextOption("--report", "FILE", "write the bad records' keys to FILE (CSV; implies --deep)",
+                  AOptions.ReportFile),
        Positional("CACHE_ROOT", "cache root", AOptions.CacheRoot, true)});
 }

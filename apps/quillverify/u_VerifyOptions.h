@@ -1,5 +1,6 @@
 // quillverify's command line:
-//   quillverify [--db FILE] [--all] [--deep] [--jobs N] [--trace FILE] CACHE_ROOT
+//   quillverify [--db FILE] [--all] [--deep] [--content] [--jobs N] [--trace FILE]
+//               [--report FILE] CACHE_ROOT
 #pragma once
 
 #include <string>
@@ -10,10 +11,12 @@
 
 struct TVerifyOptions {
   std::string DbFileName = kVerifyCacheFileName;
-  bool All = false;   // verify every tile file, settled or not
-  bool Deep = false;  // also put the records of ".sdb" and ".sdbv" files through the checks
+  bool All = false;      // verify every tile file, settled or not
+  bool Deep = false;     // also put the records of ".sdb" and ".sdbv" files through the checks
+  bool Content = false;  // also the content checks, on every tile file's records
   unsigned Jobs = DefaultJobs();  // worker processes
   std::string TraceFile;          // empty: no trace
+  std::string ReportFile;         // the CSV of bad records; empty: none
   std::string CacheRoot;
 };
 

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 
-TVerifyReport::TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal)
-    : FOut(AOut), FErr(AErr), FProgress(ATotal, stderr, isatty(STDERR_FILENO) == 1) {}
+TVerifyReport::TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal,
+                             std::string ARoot)
+    : FOut(AOut), FErr(AErr), FProgress(ATotal, stderr, isatty(STDERR_FILENO) == 1),
+      FRoot(std::move(ARoot)) {}
 
 void TVerifyReport::Out(const std::string& ALine) {
   FProgress.Hide();
@@ -24,6 +26,12 @@ void TVerifyReport::Lines(const TVerifyRecord& ARecord) {
   const TVerifyOutcome& outcome = ARecord.File.Outcome;
   if (outcome.Status == vsError || outcome.Status == vsBusy)
     Out(FormatOutcomeLine(ARecord.Job.FileName, outcome));
+  const TBadRecordList& bad = ARecord.File.Bad;
+  FRecords.Add(ARecord.Job.FileName.substr(FRoot.size()), bad.Listed);
+  if (bad.NotListed > 0) {
+    Problem(ARecord.Job.FileName + ": " + std::to_string(bad.NotListed) +
+            " more bad records are not in the report");
+  }
 }
 
 void TVerifyReport::Stored(const TVerifyRecord& ARecord) {

@@ -1,6 +1,7 @@
 // What a run reports: the counts of stored outcomes, one line on standard output per file
 // that ends in Error or Busy, problems on standard error, the progress bar while outcomes
-// are stored, and the summary. Remembers a failed write on standard output.
+// are stored, the summary, and the rows of the bad records that the workers listed.
+// Remembers a failed write on standard output.
 // Thread rule: one thread at a time (the writer while it runs, the run's thread else).
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "u_RecordReport.h"
 #include "u_VerifyProgress.h"
 #include "u_VerifyRecorder.h"
 
@@ -23,9 +25,10 @@ struct TVerifyCounts {
 
 class TVerifyReport {
  public:
-  // ATotal: the files the run verifies, for the progress bar.
+  // ATotal: the files the run verifies, for the progress bar; ARoot: the cache root, with
+  // its trailing "/", that the report's file names are relative to.
   // REQUIRES: AOut and AErr outlive the report.
-  TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal);
+  TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal, std::string ARoot);
 
   // Counts a stored outcome and writes its lines.
   void Stored(const TVerifyRecord& ARecord);
@@ -37,6 +40,8 @@ class TVerifyReport {
   // Clears the progress bar and writes the summary.
   void Summary();
   TVerifyCounts& Counts() { return FCounts; }
+  // Returns the rows of the bad records listed so far.
+  const TRecordReport& Records() const { return FRecords; }
   // Returns the error number of the first failed write on standard output, 0 for none.
   int OutputError() const { return FOutputError; }
 
@@ -48,6 +53,8 @@ class TVerifyReport {
   std::ostream& FErr;
   TVerifyCounts FCounts;
   TVerifyProgress FProgress;
+  const std::string FRoot;
+  TRecordReport FRecords{"quillverify"};
   int FOutputError = 0;
 };
 

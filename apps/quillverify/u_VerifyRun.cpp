@@ -5,11 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_Exceptions.h"
 #include "u_OpenForWritingIndex.h"
 #include "u_OutputFileGuard.h"
 #include "u_ProgramOptions.h"
+#include "u_RecordReport.h"
 #include "u_VerifyJob.h"
 #include "u_VerifyLoop.h"
 #include "u_VerifyPlan.h"
@@ -31,16 +34,36 @@ void WarnOfHiddenWriters(TVerifyReport& AReport) {
     AReport.Problem(std::string(kHiddenWritersWarning));
 }
 
+// Returns the checks of the options: --content and --report imply --deep.
+TVerifyChecks ChecksOf(const TVerifyOptions& AOptions) {
+  const bool report = !AOptions.ReportFile.empty();
+  return {AOptions.Deep || AOptions.Content || report, AOptions.Content, report};
+}
+
+// Returns whether the report went to AFileName whole; says why not on AReport.
+bool WriteRecordReport(TVerifyReport& AReport, const std::string& AFileName) {
+  try {
+    AReport.Records().Write(AFileName);
+    return true;
+  } catch (...) {
+    AReport.Problem("cannot write the report: " + DescribeCurrentException().Message);
+    return false;
+  }
+}
+
 }  // namespace
 
 int TVerifyRun::Execute() {
   const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
-  if (const std::string refused =
-          RefusedOutputFile(FOptions.TraceFile, FOptions.DbFileName, "trace file");
-      !refused.empty()) {
-    FErr << "quillverify: " << refused << "\n";
-    return kExitFailed;
+  for (const auto& [file, what] : {std::pair{FOptions.TraceFile, "trace file"},
+                                   std::pair{FOptions.ReportFile, "report file"}}) {
+    if (const std::string refused = RefusedOutputFile(file, FOptions.DbFileName, what);
+        !refused.empty()) {
+      FErr << "quillverify: " << refused << "\n";
+      return kExitFailed;
+    }
   }
+  if (!FOptions.ReportFile.empty()) TRecordReport::CheckWritable(FOptions.ReportFile);
   TVerifyTrace trace(FOptions.TraceFile);
   if (!trace.IsOpen()) {
     FErr << "quillverify: cannot open the trace file: " << FOptions.TraceFile << "\n";
@@ -58,7 +81,7 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop);
-  TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()));
+  TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()), root);
   for (const TVerifyPlanProblem& problem : plan.Problems)
     report.Problem(VerifyPlanProblemText(problem));
   report.Counts().Skipped = plan.Skipped;
@@ -68,7 +91,7 @@ int TVerifyRun::Execute() {
                        FWorker);
       TVerifyWriter writer(*cache, report, FControl.WriterHold);
       writer.Start();
-      TVerifyLoop({FOptions.Deep, false, false}, FControl, plan, pool, FStop)
+      TVerifyLoop(ChecksOf(FOptions), FControl, plan, pool, FStop)
           .Run([&writer](TVerifyRecord ARecord) { writer.Push(std::move(ARecord)); });
     } catch (const EWorkerStart& e) {
       report.Problem(e.Message());
@@ -82,6 +105,8 @@ int TVerifyRun::Execute() {
   }
   // Releasing the front closes the database before the summary.
   cache.reset();
+  const bool reportWritten =
+      FOptions.ReportFile.empty() || WriteRecordReport(report, FOptions.ReportFile);
   report.Summary();
   if (report.OutputError() != 0) {
     report.Problem(std::string("cannot write to standard output: ") +
@@ -89,5 +114,6 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   if (FStop.load()) return kExitInterrupted;
-  return report.Counts().Unrecorded > 0 || plan.Unreadable > 0 ? kExitFailed : kExitOk;
+  return report.Counts().Unrecorded > 0 || plan.Unreadable > 0 || !reportWritten ? kExitFailed
+                                                                                 : kExitOk;
 }

@@ -3,7 +3,8 @@
 // contained worker processes (TWorkerPool, job kind wjVerify) and hands every outcome to
 // the writer thread, which alone talks to the database while the workers run. Prints
 // the Error and Busy lines and the summary on AOut, problems on AErr, and the progress
-// bar on standard error when that is a terminal.
+// bar on standard error when that is a terminal; with a report file, writes the bad
+// records that the workers listed to it at the end.
 // The workers are AWorker started again: a program that makes a run (quillverify, the
 // window) must call RunWorkerIfAsked(argc, argv, {{wjVerify, MakeVerifyJobHandler(...)}})
 // at the very top of its main. Execute may run on any one thread of a program that runs
@@ -29,8 +30,9 @@ class TVerifyRun {
         FStop(AStop) {}
 
   // Returns the exit code: kExitOk when the run completed, kExitInterrupted after Ctrl-C,
-  // kExitFailed when it could not run, an outcome could not be recorded or standard
-  // output could not be written. Raises EInOutError when the cache root is no folder.
+  // kExitFailed when it could not run, an outcome could not be recorded, the report could
+  // not be written or standard output could not be written. Raises EInOutError when the
+  // cache root is no folder or no report can be made where the report file is named.
   int Execute();
 
  private:
