@@ -9,6 +9,10 @@ std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
       FlagOption("--dry-run", "salvage and check only: change no file and no record",
                  AOptions.DryRun),
       FlagOption("--aggressive", "salvage aggressively, as db5.3_dump -R", AOptions.Aggressive),
+      FlagOption("--content",
+                 "also drop the records whose tile's image fails the content checks, in\n"
+                 "every tile file",
+                 AOptions.Content),
       TextOption("--report", "FILE", "write the dropped records' keys to FILE (CSV)",
                  AOptions.ReportFile),
       Positional("CACHE_ROOT", "cache root", AOptions.CacheRoot, true),

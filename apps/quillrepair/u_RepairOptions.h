@@ -1,5 +1,6 @@
 // quillrepair's command line:
-//   quillrepair [--db FILE] [--jobs N] [--dry-run] [--aggressive] [--report FILE] CACHE_ROOT
+//   quillrepair [--db FILE] [--jobs N] [--dry-run] [--aggressive] [--content] [--report FILE]
+//               CACHE_ROOT
 #pragma once
 
 #include <string>
@@ -14,6 +15,7 @@ struct TRepairOptions {
   unsigned Jobs = DefaultJobs();  // repairs at once, each with its own salvage worker
   bool DryRun = false;            // salvage and check only; change no file and no record
   bool Aggressive = false;        // libdb's aggressive salvage, as db5.3_dump -R
+  bool Content = false;           // drop the records whose tile fails the content checks too
   std::string ReportFile;         // the CSV of dropped records; empty: none
   std::string CacheRoot;
 };

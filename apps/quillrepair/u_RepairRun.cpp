@@ -159,7 +159,8 @@ int TRepairRun::Execute() {
     FErr << "quillrepair: " << kHiddenWritersWarning << std::endl;
   const TFileBusyCheck busyCheck(std::move(writers));
   const TRepairTestHook hook(FControl, FStop);
-  const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive}, hook, FStop);
+  const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive, FOptions.Content},
+                           hook, FStop);
   const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
   // Releasing the front closes the database before the summary.
   cache.reset();
