@@ -81,11 +81,15 @@ TFileActions::TFileActions(QWidget* AWindow, QTreeView* ATree, TFileListModel* A
   actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected");
   actVerifyAll = NewAction(this, "actVerifyAll", "Verify all");
   actRepairSelected = NewAction(this, "actRepairSelected", "Repair selected");
+  actCheckContent = NewAction(this, "actCheckContent", "Check tile content");
+  actCheckContent->setCheckable(true);
   actCopyPath = NewAction(this, "actCopyPath", "Copy path");
   actOpenFolder = NewAction(this, "actOpenFolder", "Open containing folder");
   mnuActions = new QMenu(QStringLiteral("&Actions"), AWindow);
   mnuActions->setObjectName(QStringLiteral("mnuActions"));
   mnuActions->addActions({actVerifySelected, actVerifyAll, actRepairSelected});
+  mnuActions->addSeparator();
+  mnuActions->addAction(actCheckContent);
   mnuActions->addSeparator();
   mnuActions->addActions({actCopyPath, actOpenFolder});
 
@@ -175,6 +179,7 @@ void TFileActions::VerifyFiles(std::vector<std::string> AFiles) {
   request.Root = FHost.ListRoot();
   request.Files = std::move(AFiles);
   request.Threads = FSettings.Threads;
+  request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
   StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
@@ -192,6 +197,7 @@ void TFileActions::actRepairSelectedClick() {
   if (!ConfirmRepair(FWindow, request.Files)) return;
   request.DbFileName = FSettings.DbFileName;
   request.Threads = FSettings.Threads;
+  request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
   StartAction(StartRepairAction(request), QStringLiteral("Repair"));

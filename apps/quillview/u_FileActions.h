@@ -1,8 +1,9 @@
 // TFileActions: the window's actions on the listed files, in the menu "Actions" and the
-// list's context menu: Verify selected, Verify all, Repair selected (after asking), Copy
-// path and Open containing folder. A verification or repair runs as a TCacheAction with
-// its progress and a Stop button in the status bar; its outcomes come into the rows and
-// the totals as they arrive. One runs at a time, never during a scan.
+// list's context menu: Verify selected, Verify all, Repair selected (after asking), the
+// choice Check tile content, which those three then use, Copy path and Open containing
+// folder. A verification or repair runs as a TCacheAction with its progress and a Stop
+// button in the status bar; its outcomes come into the rows and the totals as they
+// arrive. One runs at a time, never during a scan.
 // Thread rule: GUI thread.
 #pragma once
 
@@ -96,6 +97,7 @@ class TFileActions : public QObject {
   QAction* actVerifySelected = nullptr;
   QAction* actVerifyAll = nullptr;
   QAction* actRepairSelected = nullptr;
+  QAction* actCheckContent = nullptr;
   QAction* actCopyPath = nullptr;
   QAction* actOpenFolder = nullptr;
   QLabel* lblActionProgress = nullptr;

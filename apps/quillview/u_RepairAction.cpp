@@ -63,7 +63,7 @@ void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVe
   if (jobs.empty()) return;
   const TFileBusyCheck busyCheck(std::make_unique<TOpenForWritingIndex>(kWritersMaxAge));
   const TRepairTestHook hook(ARequest.TestControl, AAction.StopFlag());
-  const TFileRepair repair(busyCheck, TRepairSettings(), hook, AAction.StopFlag());
+  const TFileRepair repair(busyCheck, {false, false, ARequest.Content}, hook, AAction.StopFlag());
   TRepairThreads threads(jobs, ARequest.Threads, repair, ARequest.WorkerExecutable,
                          AAction.StopFlag());
   std::vector<TRepairThreads::TDone> done;

@@ -14,6 +14,7 @@ struct TRepairRequest {
   std::string DbFileName;
   std::vector<std::string> Files;  // full paths; only those recorded Error and unchanged
   unsigned Threads = 1;
+  bool Content = false;          // drop the records whose tile fails the content checks too
   std::string WorkerExecutable;  // a program that serves salvage jobs (RunWorkerIfAsked)
   TTestControl TestControl;      // its RepairPause: the step every repair stops at
 };

@@ -38,7 +38,8 @@ void Verify(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
   TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(ARequest.Threads, plan.Jobs.size())),
                    ARequest.WorkerExecutable);
   TVerifyRecorder recorder(ACache);
-  TVerifyLoop loop({false, false, false}, ARequest.TestControl, plan, pool, AAction.StopFlag());
+  TVerifyLoop loop({false, ARequest.Content, false}, ARequest.TestControl, plan, pool,
+                   AAction.StopFlag());
   loop.Run([&](TVerifyRecord ARecord) {
     if (!ARecord.Problem.empty()) AAction.AddProblem(ARecord.Problem);
     std::string why;

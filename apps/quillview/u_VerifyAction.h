@@ -15,6 +15,7 @@ struct TVerifyActionRequest {
   std::string Root;                // the cache root, with its trailing "/"
   std::vector<std::string> Files;  // full paths; empty: every file under Root not settled
   unsigned Threads = 1;            // worker processes
+  bool Content = false;            // the content checks on every tile file's records
   std::string WorkerExecutable;    // a program that serves verify jobs (RunWorkerIfAsked)
   TTestControl TestControl;        // its VerifyPause: a wait before each file
 };

@@ -1,8 +1,9 @@
 // The window's actions on a real cache of real tile databases (made with db5.3_load):
 // Verify all and Verify selected record outcomes and change rows and totals as they
 // arrive, Stop and Exit end a verification cleanly, Repair selected asks first and keeps
-// the originals as ".bad", Copy path and Open containing folder; and the message after a
-// scan whose lookups failed, and what a verification's walk could not take.
+// the originals as ".bad", Check tile content, Copy path and Open containing folder; and
+// the message after a scan whose lookups failed, and what a verification's walk could not
+// take.
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QMenu>
@@ -11,6 +12,7 @@
 #include <chrono>
 
 #include "MainInfoFixture.h"
+#include "RepairTestSupport.h"
 #include "TileDatabase.h"
 #include "u_Tools.h"
 
@@ -228,6 +230,30 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   EXPECT_EQ(verify.ExitCode, 0) << verify.Err;
 }
 
+// The generated tiles' bodies are random bytes, no images: with Check tile content a
+// verification finds them and a repair drops them, keeping the meta record alone.
+TEST_F(MainInfoActionsTest, CheckTileContentFindsTheBrokenTilesAndRepairDropsThem) {
+  MakeRealCache();
+  OpenAndScan();
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  EXPECT_EQ(Statuses(), Expected("OK", "Error"));
+  Action("actCheckContent")->trigger();
+  ASSERT_TRUE(Action("actCheckContent")->isChecked());
+  Select({kSound[0]});
+  Action("actVerifySelected")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  EXPECT_EQ(Statuses()[kSound[0]], "Error");
+  {
+    TMessageBoxAnswer answer(QMessageBox::Yes);
+    Action("actRepairSelected")->trigger();
+  }
+  ASSERT_TRUE(WaitFor("Repair done")) << Progress().toStdString();
+  EXPECT_EQ(Statuses()[kSound[0]], "OK");
+  EXPECT_EQ(Statuses()[kSound[0] + ".bad"], "None");
+  EXPECT_EQ(DumpedRecords(CacheRoot() + kSound[0]).size(), 1u);
+}
+
 TEST_F(MainInfoActionsTest, WhatAnActionCouldNotDoIsToldAtItsEnd) {
   MakeRealCache();
   OpenAndScan();
@@ -293,8 +319,8 @@ TEST_F(MainInfoActionsTest, TheListsContextMenuAndTheMenuBarHoldTheActions) {
   for (const QAction* action : menu->actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, QStringList({"Verify selected", "Verify all", "Repair selected", "Copy path",
-                                "Open containing folder"}));
+  EXPECT_EQ(texts, QStringList({"Verify selected", "Verify all", "Repair selected",
+                                "Check tile content", "Copy path", "Open containing folder"}));
   emit Tree()->customContextMenuRequested(QPoint(10, 10));
   QCoreApplication::processEvents();
   EXPECT_TRUE(menu->isVisible());
