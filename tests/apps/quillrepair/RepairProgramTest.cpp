@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "CaseName.h"
+#include "ContentCache.h"
 #include "FileHolder.h"
 #include "RepairTestSupport.h"
 #include "TempDir.h"
@@ -159,6 +160,42 @@ TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothin
             "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
             "Skipped: 6 recorded as not Error\n");
   EXPECT_EQ(Files(), repaired);
+}
+
+// After quillverify --content the files with broken tiles are Error and repaired like any
+// other: each keeps exactly its other records, the original stays as ".bad", and the
+// report names exactly the dropped keys.
+TEST_F(RepairProgramTest, ContentDropsExactlyTheBrokenTilesThatTheReportNames) {
+  TContentCache cache(FRoot, FDir);
+  ASSERT_TRUE(cache.Make());
+  const TKeysByFile expected = cache.ExpectedBad();
+  ASSERT_EQ(expected.size(), 3u);
+  ASSERT_EQ(Program("quillverify", {"--content"}).ExitCode, 0);
+  const TFiles before = Files();
+  const std::string report = FDir / "dropped.csv";
+  const TProcessResult run = Repair({"--content", "--report", report});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 2 Failed: 0"), std::string::npos)
+      << run.Out;
+  TFiles untouched = before;
+  for (const auto& [rel, keys] : expected) {
+    EXPECT_EQ(ReadFileText(Path(rel) + ".bad"), before.at(rel)) << rel;
+    TRecordMap others = DumpedRecords(Path(rel) + ".bad");
+    for (const std::string& key : keys) others.erase(key);
+    EXPECT_EQ(DumpedRecords(Path(rel)), others) << rel;
+    untouched.erase(rel);
+  }
+  TFiles after = Files();
+  for (const auto& [rel, keys] : expected) {
+    after.erase(rel);
+    after.erase(rel + ".bad");
+  }
+  EXPECT_EQ(after, untouched);
+  std::map<std::string, std::string> reasons;
+  EXPECT_EQ(ReportKeys(ReadFileText(report), reasons), expected);
+  const TProcessResult again = Program("quillverify", {"--all", "--content"});
+  EXPECT_EQ(again.Out, "Verified: 5 OK: 5 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
 }
 
 TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {

@@ -265,7 +265,15 @@ INSTANTIATE_TEST_SUITE_P(
         TCallCase{"TraceNotWritable",
                   {"--db", "@db_verify.db3", "--trace", "@no/such/t.txt", "@cache"},
                   1,
-                  "quillverify: cannot open the trace file: "}),
+                  "quillverify: cannot open the trace file: "},
+        TCallCase{"ReportNotWritable",
+                  {"--db", "@db_verify.db3", "--report", "@no/such/r.csv", "@cache"},
+                  1,
+                  "quillverify: [EInOutError] cannot write the report "},
+        TCallCase{"ReportIsATileFile",
+                  {"--db", "@db_verify.db3", "--report", "@cache/z1/0/0/1.1.sdb", "@cache"},
+                  1,
+                  "quillverify: the report file is a tile file: "}),
     TCaseName());
 
 // Opening the trace file truncates it: one that is the database, by whichever name, or a

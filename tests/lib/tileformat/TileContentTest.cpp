@@ -7,28 +7,12 @@
 
 #include "CRC32.h"
 #include "CaseName.h"
-#include "ProcessRunner.h"
+#include "PeerImages.h"
 #include "TempDir.h"
-#include "TestImages.h"
 #include "u_BerkeleyDBValue.h"
 #include "u_TileContentCheck.h"
 
 namespace {
-
-TImageBytes Cut(TImageBytes ABytes, size_t ASize) {
-  ABytes.resize(ASize);
-  return ABytes;
-}
-
-TImageBytes Flipped(TImageBytes ABytes, size_t AOffset) {
-  ABytes.at(AOffset) ^= 0x55;
-  return ABytes;
-}
-
-TImageBytes Appended(TImageBytes ABytes, std::string_view AMore) {
-  ABytes.insert(ABytes.end(), AMore.begin(), AMore.end());
-  return ABytes;
-}
 
 void PutBigEndian16(TImageBytes& ABytes, size_t AOffset, uint32_t AValue) {
   ABytes.at(AOffset) = static_cast<uint8_t>(AValue >> 8);
@@ -201,39 +185,6 @@ TEST_P(TileContent, GivesTheVerdictOfTheTileValue) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TileContent, ::testing::ValuesIn(ContentCases()), TCaseName());
 
-// The formats with a peer: the program from Debian that checks one file of the format.
-struct TPeer {
-  const char* Name;
-  std::vector<std::string> Command;  // the file's path is appended
-  std::vector<TImageBytes> Sound;
-};
-
-struct TPeerBody {
-  std::string Name;
-  TImageBytes Bytes;
-  bool BytesAfterTheEnd = false;
-};
-
-// Returns the sound bodies and damaged ones made from them: cut short, a byte flipped in
-// the header, the chunks or the image data, and bytes after the image's end.
-std::vector<TPeerBody> PeerBodies(const std::vector<TImageBytes>& ASound) {
-  std::vector<TPeerBody> bodies;
-  for (size_t s = 0; s < ASound.size(); ++s) {
-    const TImageBytes& sound = ASound[s];
-    const std::string name = std::to_string(s);
-    bodies.push_back({name + "-sound", sound});
-    for (const size_t size : {sound.size() - 1, sound.size() / 2, size_t{20}}) {
-      bodies.push_back({name + "-cut-" + std::to_string(size), Cut(sound, size)});
-    }
-    for (const size_t at :
-         {size_t{12}, size_t{30}, sound.size() / 3, sound.size() / 2, sound.size() - 10}) {
-      bodies.push_back({name + "-flip-" + std::to_string(at), Flipped(sound, at)});
-    }
-    bodies.push_back({name + "-after-the-end", Appended(sound, "trailing bytes"), true});
-  }
-  return bodies;
-}
-
 bool CheckerRejects(const TImageBytes& ABody) {
   return !CheckTileContent(ABody.data(), ABody.size(), static_cast<int32_t>(ABody.size()), u"", u"",
                            TTileFileKind::Tiles)
@@ -241,21 +192,14 @@ bool CheckerRejects(const TImageBytes& ABody) {
 }
 
 TEST(TileContentPeers, RejectExactlyWhatThePeersReject) {
-  const std::vector<TPeer> peers = {
-      {"png", {"pngcheck", "-q"}, {MakePng(64, 64), MakePng(64, 64, true)}},
-      {"jpg", {"jpeginfo", "-c"}, {MakeJpeg(64, 64), MakeJpeg(64, 64, true)}},
-      {"webp", {"dwebp"}, {MakeWebp(64, 64), MakeWebp(64, 64, true)}},
-  };
   TempDir dir;
-  for (const TPeer& peer : peers) {
+  for (const TPeer& peer : Peers()) {
     const bool png = peer.Name == std::string("png");
     for (const TPeerBody& body : PeerBodies(peer.Sound)) {
       const std::string file =
           dir.Write(body.Name + "." + peer.Name, std::string(body.Bytes.begin(), body.Bytes.end()));
-      std::vector<std::string> command = peer.Command;
-      command.push_back(file);
-      const TProcessResult run = RunProcess(command);
-      ASSERT_GE(run.ExitCode, 0) << command[0] << " did not start";
+      const TProcessResult run = RunPeer(peer, file);
+      ASSERT_GE(run.ExitCode, 0) << peer.Command[0] << " did not start";
       // pngcheck rejects bytes after IEND too; the image before them decodes whole and
       // displays, so the check passes it. jpeginfo and dwebp pass such bytes as well.
       if (body.BytesAfterTheEnd) {
