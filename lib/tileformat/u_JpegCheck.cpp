@@ -49,6 +49,11 @@ bool DecodeRows(j_decompress_ptr AInfo, TJpegRun* ARun, const uint8_t* AData, si
     ARun->TooLarge = true;
     return false;
   }
+  // Every coefficient is still entropy-decoded, which is where damage shows (with the
+  // markers); only the pixels are computed at an eighth of the size, which takes a third
+  // less time and less memory.
+  AInfo->scale_num = 1;
+  AInfo->scale_denom = 8;
   jpeg_start_decompress(AInfo);
   JSAMPARRAY row = (*AInfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(AInfo), JPOOL_IMAGE,
                                                AInfo->output_width * AInfo->output_components, 1);
