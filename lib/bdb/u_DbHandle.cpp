@@ -6,6 +6,11 @@
 
 namespace {
 
+// The cache of a verification. DB->verify keeps what it learns of every page in
+// databases of its own in the handle's cache; libdb's default of 256 KiB spills them to
+// temporary files for a tile file of a megabyte, which took half the verification's time.
+constexpr uint32_t kVerifyCacheBytes = 8u << 20;
+
 void DropError(const DB_ENV*, const char*, const char*) {}
 void DropMessage(const DB_ENV*, const char*) {}
 
@@ -29,6 +34,8 @@ int TDbHandle::Close(uint32_t AFlags) {
 int TDbHandle::Verify(const std::string& AFileName, FILE* AOut, uint32_t AFlags) {
   DB* db = std::exchange(FDb, nullptr);
   if (db == nullptr) return FCode;
+  // A cache that cannot be had leaves the default one, which verifies all the same.
+  (void)db->set_cachesize(db, 0, kVerifyCacheBytes, 1);
   return db->verify(db, AFileName.c_str(), nullptr, AOut, AFlags);
 }
 
