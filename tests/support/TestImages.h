@@ -1,5 +1,6 @@
 // Real images for the tests, made at test time by the formats' own encoders (libpng,
-// libjpeg-turbo, libwebp, giflib), of a smooth pattern so that small images stay small.
+// libjpeg-turbo, libwebp, giflib), of a smooth pattern so that small images stay small;
+// the PNG and JPEG encoders also take pixels of the caller's (the benchmarks' tiles).
 // A target that includes this links PNG::PNG, JPEG::JPEG, PkgConfig::WEBP and GIF::GIF.
 #pragma once
 
@@ -33,10 +34,9 @@ inline void AppendPngBytes(png_structp APng, png_bytep AData, size_t ASize) {
   out->insert(out->end(), AData, AData + ASize);
 }
 
-// An RGB PNG, interlaced (Adam7) or not.
-inline TImageBytes MakePng(int AWidth, int AHeight, bool AInterlaced = false) {
+// Returns the RGB pixels ARgb (rows of AWidth x 3 bytes) as a PNG, interlaced (Adam7) or not.
+inline TImageBytes EncodePng(TImageBytes ARgb, int AWidth, int AHeight, bool AInterlaced) {
   TImageBytes out;
-  TImageBytes rgb = PatternPixels(AWidth, AHeight);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_set_write_fn(png, &out, AppendPngBytes, nullptr);
@@ -44,16 +44,21 @@ inline TImageBytes MakePng(int AWidth, int AHeight, bool AInterlaced = false) {
                AInterlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_bytep> rows;
-  for (int y = 0; y < AHeight; ++y) rows.push_back(rgb.data() + 3 * AWidth * y);
+  for (int y = 0; y < AHeight; ++y) rows.push_back(ARgb.data() + 3 * AWidth * y);
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;
 }
 
-// An RGB JPEG of quality 90, baseline or progressive.
-inline TImageBytes MakeJpeg(int AWidth, int AHeight, bool AProgressive = false) {
-  TImageBytes rgb = PatternPixels(AWidth, AHeight);
+// An RGB PNG of the pattern, interlaced (Adam7) or not.
+inline TImageBytes MakePng(int AWidth, int AHeight, bool AInterlaced = false) {
+  return EncodePng(PatternPixels(AWidth, AHeight), AWidth, AHeight, AInterlaced);
+}
+
+// Returns the RGB pixels ARgb as a JPEG of quality AQuality, baseline or progressive.
+inline TImageBytes EncodeJpeg(TImageBytes ARgb, int AWidth, int AHeight, bool AProgressive,
+                              int AQuality) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -66,11 +71,11 @@ inline TImageBytes MakeJpeg(int AWidth, int AHeight, bool AProgressive = false) 
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_set_quality(&info, AQuality, TRUE);
   if (AProgressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = rgb.data() + 3 * AWidth * info.next_scanline;
+    JSAMPROW row = ARgb.data() + 3 * AWidth * info.next_scanline;
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -78,6 +83,11 @@ inline TImageBytes MakeJpeg(int AWidth, int AHeight, bool AProgressive = false) 
   TImageBytes out(bytes, bytes + size);
   std::free(bytes);
   return out;
+}
+
+// An RGB JPEG of the pattern, of quality 90, baseline or progressive.
+inline TImageBytes MakeJpeg(int AWidth, int AHeight, bool AProgressive = false) {
+  return EncodeJpeg(PatternPixels(AWidth, AHeight), AWidth, AHeight, AProgressive, 90);
 }
 
 // A WebP, lossy of quality 80 or lossless.
