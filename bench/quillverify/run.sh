@@ -9,6 +9,7 @@
 # best one counts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/bench/take_turns.sh"
 build=${1:-$root/build/release}
 bin=$build/bin
 data=${QUILL_BENCH_DIR:-${TMPDIR:-/tmp}/quillverify-bench}
@@ -34,7 +35,6 @@ fi
 find "$cache" -name '*.sdb' | sort > "$data/files.txt"
 echo "$(wc -l < "$data/files.txt") files, $(du -sm "$cache" | cut -f1) MB, $(nproc) cores"
 
-now() { date +%s%N; }
 verify_loop() {
   while IFS= read -r file; do db5.3_verify "$file" || true; done < "$data/files.txt"
 }
@@ -48,18 +48,10 @@ verify_loop >/dev/null 2>&1
 # Every core too, when there are more than 4.
 job_counts=(1 2 4)
 [ "$(nproc)" -gt 4 ] && job_counts+=("$(nproc)")
-# The contenders take turns in every round, so that a change in the machine's load hits
-# them alike; the best time of each counts.
-declare -A best
-for _ in $(seq 1 "$repeat"); do
-  for name in loop "${job_counts[@]}"; do
-    start=$(now)
-    if [ "$name" = loop ]; then verify_loop >/dev/null 2>&1; else quillverify_jobs "$name" >/dev/null; fi
-    took=$(( $(now) - start ))
-    if [ -z "${best[$name]:-}" ] || [ "$took" -lt "${best[$name]}" ]; then best[$name]=$took; fi
-  done
-done
-seconds() { awk -v ns="${best[$1]}" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+contender() {
+  if [ "$1" = loop ]; then verify_loop >/dev/null 2>&1; else quillverify_jobs "$1" >/dev/null; fi
+}
+take_turns "$repeat" contender loop "${job_counts[@]}"
 loop=$(seconds loop)
 declare -A took
 for jobs in "${job_counts[@]}"; do took[$jobs]=$(seconds "$jobs"); done

@@ -11,6 +11,7 @@
 # file count, $QUILL_BENCH_REPEAT the rounds (the best time of each counts).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/bench/take_turns.sh"
 build=${1:-$root/build/release}
 bin=$build/bin
 data=${QUILL_BENCH_DIR:-${TMPDIR:-/tmp}/quillverify-content-bench}
@@ -47,7 +48,6 @@ pngs=$(find "$bodies" -name '*.png' | wc -l)
 jpgs=$(find "$bodies" -name '*.jpg' | wc -l)
 echo "$files files, $(du -sm "$cache" | cut -f1) MB; bodies: $pngs PNG, $jpgs JPEG; $(nproc) cores"
 
-now() { date +%s%N; }
 peers() { (cd "$bodies" && pngcheck -q ./*/*.png && jpeginfo -c ./*/*.jpg); }
 db=$data/bench.db3
 quillverify_jobs() { "$bin/quillverify" --db "$db" --all --content --jobs "$1" "$cache"; }
@@ -58,18 +58,10 @@ peers >/dev/null || { echo "run.sh: a peer rejected a sound tile" >&2; exit 1; }
 
 job_counts=(1 2 4)
 [ "$(nproc)" -gt 4 ] && job_counts+=("$(nproc)")
-# The contenders take turns in every round, so that a change in the machine's load hits
-# them alike; the best time of each counts.
-declare -A best
-for _ in $(seq 1 "$repeat"); do
-  for name in peers "${job_counts[@]}"; do
-    start=$(now)
-    if [ "$name" = peers ]; then peers >/dev/null; else quillverify_jobs "$name" >/dev/null; fi
-    took=$(( $(now) - start ))
-    if [ -z "${best[$name]:-}" ] || [ "$took" -lt "${best[$name]}" ]; then best[$name]=$took; fi
-  done
-done
-seconds() { awk -v ns="${best[$1]}" 'BEGIN { printf "%.3f", ns / 1e9 }'; }
+contender() {
+  if [ "$1" = peers ]; then peers >/dev/null; else quillverify_jobs "$1" >/dev/null; fi
+}
+take_turns "$repeat" contender peers "${job_counts[@]}"
 per_file() { awk -v ns="${best[$1]}" -v n="$files" 'BEGIN { printf "%.2f", ns / 1e6 / n }'; }
 
 printf '%-44s %8s s  %6s ms a file\n' "pngcheck -q *.png; jpeginfo -c *.jpg" "$(seconds peers)" "$(per_file peers)"
