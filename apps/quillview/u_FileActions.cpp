@@ -19,20 +19,11 @@
 #include "u_BerkeleyDBTools.h"
 #include "u_FileListModel.h"
 #include "u_RepairAction.h"
-#include "u_StrUtils.h"
-#include "u_Tools.h"
 #include "u_VerifyAction.h"
 
 namespace {
 
 constexpr int kActionPollInterval = 100;
-
-// Returns whether the listed name is a tile file, which the actions verify and repair.
-bool IsTileFileName(const std::string& AName) {
-  const std::string ext = LowerCaseAscii(ExtractFileExt(AName));
-  return std::any_of(std::begin(kBerkeleyDBFileExtensions), std::end(kBerkeleyDBFileExtensions),
-                     [&](const char* AKnown) { return ext == AKnown; });
-}
 
 QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
   auto* action = new QAction(QString::fromLatin1(AText), AParent);
@@ -165,7 +156,7 @@ bool TFileActions::CanStart() {
 void TFileActions::actVerifySelectedClick() {
   std::vector<std::string> files = SelectedFiles();
   files.erase(std::remove_if(files.begin(), files.end(),
-                             [](const std::string& AFile) { return !IsTileFileName(AFile); }),
+                             [](const std::string& AFile) { return !HasBerkeleyDBFileExt(AFile); }),
               files.end());
   if (!files.empty()) VerifyFiles(std::move(files));
 }

@@ -111,11 +111,15 @@ TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName) {
   return ext.empty() ? ftUnk : FileTypeByExt(std::string_view(ext).substr(1));
 }
 
-bool IsBerkeleyDBFile(const std::string& AFileName) {
+bool HasBerkeleyDBFileExt(const std::string& AFileName) {
   const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
   if (ext.empty()) return false;
   for (const char* known : kBerkeleyDBFileExtensions) {
-    if (ext == known) return FileExists(AFileName);
+    if (ext == known) return true;
   }
   return false;
+}
+
+bool IsBerkeleyDBFile(const std::string& AFileName) {
+  return HasBerkeleyDBFileExt(AFileName) && FileExists(AFileName);
 }

@@ -30,5 +30,7 @@ struct TBerkeleyDBFileNameParser {
 // Returns the type that the file's extension names (any letter case), ftUnk for another.
 TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName);
 
+// Returns whether the name's extension is a known tile extension, in any case.
+bool HasBerkeleyDBFileExt(const std::string& AFileName);
 // Returns whether the file's extension is a known tile extension and the file exists.
 bool IsBerkeleyDBFile(const std::string& AFileName);
