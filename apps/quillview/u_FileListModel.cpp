@@ -22,6 +22,18 @@ QColor ColorFromWindowsColor(int32_t AColor) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+QColor StatusColor(const TColorsRec& AColors, const TTreeNodeRec& ARow) {
+  switch (ARow.VerifyStatus) {
+    case vsOK:
+      return ColorFromWindowsColor(ARow.IsChanged ? AColors.ColorForChanged : AColors.ColorForOK);
+    case vsError:
+    case vsBusy:
+      return ColorFromWindowsColor(AColors.ColorForErr);
+    default:
+      return ColorFromWindowsColor(AColors.ColorForUnk);
+  }
+}
+
 TFileListModel::TFileListModel(char ADecimalSeparator, QObject* AParent)
     : QAbstractTableModel(AParent), FDecimalSeparator(ADecimalSeparator) {}
 
@@ -163,18 +175,6 @@ void TFileListModel::MovePersistentIndexes(const std::vector<int>& ANewPosition)
   changePersistentIndexList(persistent, moved);
 }
 
-QColor TFileListModel::RowColor(const TTreeNodeRec& ARow) const {
-  switch (ARow.VerifyStatus) {
-    case vsOK:
-      return ColorFromWindowsColor(ARow.IsChanged ? FColors.ColorForChanged : FColors.ColorForOK);
-    case vsError:
-    case vsBusy:
-      return ColorFromWindowsColor(FColors.ColorForErr);
-    default:
-      return ColorFromWindowsColor(FColors.ColorForUnk);
-  }
-}
-
 int TFileListModel::rowCount(const QModelIndex& AParent) const {
   return AParent.isValid() ? 0 : RowCount();
 }
@@ -193,7 +193,7 @@ QVariant TFileListModel::data(const QModelIndex& AIndex, int ARole) const {
       return QString::fromStdString(
           GetFileListCellText(row, AIndex.column(), AIndex.row(), FDecimalSeparator));
     case Qt::BackgroundRole:
-      return RowColor(row);
+      return StatusColor(FColors, row);
     case Qt::TextAlignmentRole:
       if (AIndex.column() == flcSize) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return {};

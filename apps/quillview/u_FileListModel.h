@@ -34,6 +34,10 @@ TFileListSortState SortStateAfterHeaderClick(TFileListSortState ACurrent, int AC
 // Returns the Windows colour value (0x00BBGGRR) as a QColor.
 QColor ColorFromWindowsColor(int32_t AColor);
 
+// Returns the colour of a file in ARow's state, for its row in the list and its cell on the
+// map: OK or Changed, Error for error and busy, Unknown for the rest.
+QColor StatusColor(const TColorsRec& AColors, const TTreeNodeRec& ARow);
+
 class TFileListModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -81,7 +85,6 @@ class TFileListModel : public QAbstractTableModel {
   // Sorts by another column with CompareFileListRows, moving the rows themselves.
   std::vector<int> SortRowsByColumn();
   void MovePersistentIndexes(const std::vector<int>& ANewPosition);
-  QColor RowColor(const TTreeNodeRec& ARow) const;
 
   char FDecimalSeparator;
   std::array<QString, ColumnCount> FColumnNames;
