@@ -1,7 +1,5 @@
 #include "u_ActionRows.h"
 
-#include "u_CacheScan.h"
-
 namespace {
 
 // Returns the row of the update's record, under the name relative to the root.
@@ -17,12 +15,6 @@ TTreeNodeRec RowOf(const TActionUpdate& AUpdate, std::string ARelativeName) {
   return row;
 }
 
-// A listed row without a record shows vsNone; no program records vsNone, so such a row
-// is taken as a file without a record.
-TStatBucket BucketOfRow(const TTreeNodeRec& ARow) {
-  return StatBucketOf(ARow.VerifyStatus != vsNone, ARow.IsChanged, ARow.VerifyStatus);
-}
-
 // Counts a ".bad" file an action made, as the scan counts one; returns its row when the
 // show options list it.
 bool CountNewBadFile(const TTreeNodeRec& ARow, TListShowOptions AShow, TStatRec& AStat) {
@@ -35,6 +27,10 @@ bool CountNewBadFile(const TTreeNodeRec& ARow, TListShowOptions AShow, TStatRec&
 }
 
 }  // namespace
+
+TStatBucket StatBucketOfRow(const TTreeNodeRec& ARow) {
+  return StatBucketOf(ARow.VerifyStatus != vsNone, ARow.IsChanged, ARow.VerifyStatus);
+}
 
 void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::string& ARoot,
                         TListShowOptions AShow, TFileListModel& AModel, TStatRec& AStat) {
@@ -52,7 +48,7 @@ void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::s
     const int position = AModel.FindRow(row.FileName);
     if (position >= 0) {
       const TTreeNodeRec& old = AModel.Row(position);
-      CountInto(AStat, BucketOfRow(old), -1);
+      CountInto(AStat, StatBucketOfRow(old), -1);
       AStat.FSize += row.FileSize - old.FileSize;
       AModel.UpdateRow(position, row);
     } else {

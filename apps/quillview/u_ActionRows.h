@@ -10,12 +10,18 @@
 
 #include "t_CacheScan.h"
 #include "u_CacheAction.h"
+#include "u_CacheScan.h"
 #include "u_FileListModel.h"
 
 struct TListShowOptions {
   bool ShowOk = true;
   bool ShowUnk = true;
 };
+
+// Returns the counter of the totals that a listed row's state goes into. A listed row
+// without a record shows vsNone; no program records vsNone, so such a row is taken as a
+// file without a record.
+TStatBucket StatBucketOfRow(const TTreeNodeRec& ARow);
 
 // Applies AUpdates of files under ARoot (with its trailing "/") to AModel and AStat.
 void ApplyActionUpdates(const std::vector<TActionUpdate>& AUpdates, const std::string& ARoot,
