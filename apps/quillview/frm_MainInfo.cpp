@@ -279,7 +279,7 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   FFormConfig = std::make_shared<TFormInfoConfig>(
       FConfigProvider ? FConfigProvider->WriteSubItem(kSettingsSection) : nullptr,
       RectFromQRect(geometry()), TColorsRec(), TTreeColumnsState(), TTreeShowOptRec(),
-      std::string());
+      std::string(), TViewsRec());
 
   CreateVirtualTree();
   ConnectEvents();
@@ -300,6 +300,7 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   SetFittedBounds(FFormConfig->GetBoundsRect());
   FStat = TStatRec();
   setWindowTitle(windowTitle() + ' ' + QString::fromStdString(GetVersionText()));
+  if (AOptions.ScanAtStart) QTimer::singleShot(0, this, &TfrmMainInfo::btnRunClick);
 }
 
 void TfrmMainInfo::FormDestroy() {

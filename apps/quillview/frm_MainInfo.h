@@ -17,6 +17,7 @@
 #include "i_ConfigDataWriteProvider.h"
 #include "i_FormInfoConfig.h"
 #include "t_CacheScan.h"
+#include "t_ViewKinds.h"
 #include "u_CacheScan.h"
 #include "u_FileActions.h"
 #include "u_FileListModel.h"
@@ -34,6 +35,9 @@ class QTreeView;
 // How the window starts besides its settings.
 struct TMainInfoStartOptions {
   std::optional<std::string> CachePath;  // put into the path box in place of the stored one
+  bool ScanAtStart = false;              // scan the path in the box once the window runs
+  std::optional<TViewKind> View;         // in place of the stored view
+  std::optional<int> MapZoom;            // in place of the stored zoom level of the map
   std::string DbFileName;                // the verification database; empty: the scan's name
   std::string WorkerExecutable;          // serves verify and salvage jobs; empty: this program
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core

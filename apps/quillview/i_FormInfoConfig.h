@@ -1,5 +1,6 @@
 // IFormInfoConfig: the persistent settings of the inspector window (bounds, row colours,
-// column layout, show options and sort state, last cache path). The getters return copies;
+// column layout, show options and sort state, last cache path, the view shown beside the
+// list). The getters return copies;
 // the setters replace a whole record in memory and write nothing.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "t_FileListColumns.h"
+#include "t_ViewKinds.h"
 
 // A rectangle in screen pixels.
 struct TRect {
@@ -66,6 +68,23 @@ struct TTreeShowOptRec {
   bool operator==(const TTreeShowOptRec&) const = default;
 };
 
+// The map's zoom levels: the number N of a zoom folder "zN", which holds zoom level N - 1.
+inline constexpr int32_t kMapZoomMin = 1;
+inline constexpr int32_t kMapZoomMax = 255;
+// The list widths beside another view that are taken from the settings.
+inline constexpr int32_t kSplitterPosMin = 16;
+inline constexpr int32_t kSplitterPosMax = 10000;
+
+// The view shown, the map's zoom level and the splitter's place.
+struct TViewsRec {
+  int32_t View = vkList;  // a TViewKind
+  // 0: none chosen (the map shows the level with the most files); else kMapZoomMin to
+  // kMapZoomMax.
+  int32_t MapZoom = 0;
+  int32_t SplitterPos = 360;  // pixels: the list's width while another view is beside it
+  bool operator==(const TViewsRec&) const = default;
+};
+
 class IFormInfoConfig {
  public:
   virtual ~IFormInfoConfig() = default;
@@ -79,6 +98,8 @@ class IFormInfoConfig {
   virtual void SetTreeShowOpt(const TTreeShowOptRec& AValue) = 0;
   virtual std::string GetCachePath() const = 0;
   virtual void SetCachePath(const std::string& AValue) = 0;
+  virtual TViewsRec GetViews() const = 0;
+  virtual void SetViews(const TViewsRec& AValue) = 0;
 };
 
 using IFormInfoConfigPtr = std::shared_ptr<IFormInfoConfig>;

@@ -36,6 +36,10 @@ bool IsSortColumn(int32_t AColumn) {
   return AColumn == -1 || (AColumn >= 1 && AColumn < static_cast<int32_t>(kTreeColumnCount));
 }
 
+bool IsMapZoom(int32_t AZoom) {
+  return AZoom == 0 || (AZoom >= kMapZoomMin && AZoom <= kMapZoomMax);
+}
+
 constexpr const char* kColSize = "ColSize_";
 constexpr const char* kColPosition = "ColPosition_";
 
@@ -44,10 +48,11 @@ constexpr const char* kColPosition = "ColPosition_";
 TFormInfoConfig::TFormInfoConfig(IConfigDataWriteProviderPtr AConfigData, const TRect& ABoundsRect,
                                  const TColorsRec& ATreeColors,
                                  const TTreeColumnsState& ATreeColumnsState,
-                                 const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath)
+                                 const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath,
+                                 const TViewsRec& AViews)
     : FConfigData(std::move(AConfigData)), FBoundsRect(ABoundsRect), FTreeColors(ATreeColors),
       FTreeColumnsState(ATreeColumnsState), FTreeShowOpt(ATreeShowOpt),
-      FCachePath(std::move(ACachePath)) {
+      FCachePath(std::move(ACachePath)), FViews(AViews) {
   if (FConfigData) Load();
 }
 
@@ -93,6 +98,16 @@ void TFormInfoConfig::LoadShowOpt() {
   if (direction == 0 || direction == 1) opt.SortDirection = direction;
 }
 
+void TFormInfoConfig::LoadViews() {
+  TViewsRec& views = FViews;
+  const int32_t view = FConfigData->ReadInteger("View", views.View);
+  if (IsViewKind(view)) views.View = view;
+  const int32_t zoom = FConfigData->ReadInteger("MapZoom", views.MapZoom);
+  if (IsMapZoom(zoom)) views.MapZoom = zoom;
+  const int32_t splitter = FConfigData->ReadInteger("SplitterPos", views.SplitterPos);
+  if (splitter >= kSplitterPosMin && splitter <= kSplitterPosMax) views.SplitterPos = splitter;
+}
+
 void TFormInfoConfig::Load() {
   TRect& r = FBoundsRect;
   const int32_t height = FConfigData->ReadInteger("Height", r.Height());
@@ -110,6 +125,7 @@ void TFormInfoConfig::Load() {
   LoadColumns();
   FCachePath = FConfigData->ReadString("CachePath", FCachePath);
   LoadShowOpt();
+  LoadViews();
 }
 
 void TFormInfoConfig::Save() {
@@ -135,4 +151,7 @@ void TFormInfoConfig::Save() {
   FConfigData->WriteBool("ShowWithUnkStatus", FTreeShowOpt.ShowWithUnkStatus);
   FConfigData->WriteInteger("SortColumn", FTreeShowOpt.SortColumn);
   FConfigData->WriteInteger("SortDirection", FTreeShowOpt.SortDirection);
+  FConfigData->WriteInteger("View", FViews.View);
+  FConfigData->WriteInteger("MapZoom", FViews.MapZoom);
+  FConfigData->WriteInteger("SplitterPos", FViews.SplitterPos);
 }

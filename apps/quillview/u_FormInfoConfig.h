@@ -3,7 +3,9 @@
 // given for a missing key and for a value out of range (a colour that is not a number, a
 // column width outside kTreeColumnWidthMin..kTreeColumnWidthMax, column positions that are
 // not 0 to 4 once each, a sort column that is neither -1 nor 1 to 4, a sort direction that
-// is neither 0 nor 1), holds the values in memory, and writes every key back at
+// is neither 0 nor 1, a view that is no TViewKind, a map zoom that is neither 0 nor
+// kMapZoomMin..kMapZoomMax, a splitter place outside kSplitterPosMin..kSplitterPosMax),
+// holds the values in memory, and writes every key back at
 // destruction. With no section it only holds the defaults. The cache path never holds a
 // line break, so the file it is written to stays whole.
 #pragma once
@@ -18,7 +20,8 @@ class TFormInfoConfig final : public IFormInfoConfig {
   // AConfigData may be null; the other arguments are the defaults.
   TFormInfoConfig(IConfigDataWriteProviderPtr AConfigData, const TRect& ABoundsRect,
                   const TColorsRec& ATreeColors, const TTreeColumnsState& ATreeColumnsState,
-                  const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath);
+                  const TTreeShowOptRec& ATreeShowOpt, std::string ACachePath,
+                  const TViewsRec& AViews);
   ~TFormInfoConfig() override;
   TFormInfoConfig(const TFormInfoConfig&) = delete;
   TFormInfoConfig& operator=(const TFormInfoConfig&) = delete;
@@ -34,6 +37,8 @@ class TFormInfoConfig final : public IFormInfoConfig {
   std::string GetCachePath() const override { return FCachePath; }
   // Keeps the previous path when AValue is not IsStorableIniText.
   void SetCachePath(const std::string& AValue) override;
+  TViewsRec GetViews() const override { return FViews; }
+  void SetViews(const TViewsRec& AValue) override { FViews = AValue; }
 
  private:
   void Load();
@@ -41,6 +46,7 @@ class TFormInfoConfig final : public IFormInfoConfig {
   void LoadColor(const char* AKey, int32_t& AColor);
   void LoadColumns();
   void LoadShowOpt();
+  void LoadViews();
 
   IConfigDataWriteProviderPtr FConfigData;
   TRect FBoundsRect;
@@ -48,4 +54,5 @@ class TFormInfoConfig final : public IFormInfoConfig {
   TTreeColumnsState FTreeColumnsState;
   TTreeShowOptRec FTreeShowOpt;
   std::string FCachePath;
+  TViewsRec FViews;
 };

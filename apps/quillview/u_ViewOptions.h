@@ -1,5 +1,6 @@
-// The command line of quillview: "--cache PATH" puts PATH into the path box, "--db FILE"
-// names the verification database.
+// The command line of quillview: "--cache PATH" puts PATH into the path box and scans it at
+// start, "--db FILE" names the verification database, "--view NAME" opens on a view of
+// kViewKinds and "--zoom N" shows the map's level zN.
 #pragma once
 
 #include "frm_MainInfo.h"

@@ -21,7 +21,7 @@ const char* const kFirstRun =
     "ColSize_2=80\r\nColPosition_2=2\r\nColSize_3=80\r\nColPosition_3=3\r\n"
     "ColSize_4=150\r\nColPosition_4=4\r\n"
     "CachePath=\r\nShowWithOkStatus=1\r\nShowWithUnkStatus=1\r\n"
-    "SortColumn=-1\r\nSortDirection=0\r\n\r\n";
+    "SortColumn=-1\r\nSortDirection=0\r\nView=0\r\nMapZoom=0\r\nSplitterPos=360\r\n\r\n";
 
 class FormInfoConfigTest : public ::testing::Test {
  protected:
@@ -30,7 +30,8 @@ class FormInfoConfigTest : public ::testing::Test {
     auto root =
         std::make_shared<TConfigDataWriteProviderByIniFile>(std::make_unique<TMemIniFile>(FPath));
     return std::make_shared<TFormInfoConfig>(root->WriteSubItem("MainInfo"), kBounds, TColorsRec(),
-                                             TTreeColumnsState(), TTreeShowOptRec(), std::string());
+                                             TTreeColumnsState(), TTreeShowOptRec(), std::string(),
+                                             TViewsRec());
   }
   void WriteFile(const std::string& AText) { FDir.Write("quillmap.ini", AText); }
   std::string FileText() const { return ReadFileText(FPath); }
@@ -167,6 +168,34 @@ TEST_F(FormInfoConfigTest, OutOfRangeColumnStateFallsBackToTheDefaults) {
   }
 }
 
+// A stored view that is no view, a zoom level that is no zoom folder's number and a list
+// width outside kSplitterPosMin..kSplitterPosMax fall back to the defaults, each alone.
+TEST_F(FormInfoConfigTest, OutOfRangeViewsFallBackToTheDefaults) {
+  const struct {
+    const char* Keys;
+    TViewsRec Views;
+  } cases[] = {
+      {"View=1\nMapZoom=255\nSplitterPos=16\n", {1, 255, 16}},
+      {"View=0\nMapZoom=1\nSplitterPos=10000\n", {0, 1, 10000}},
+      {"View=2\nMapZoom=0\nSplitterPos=15\n", {0, 0, 360}},
+      {"View=-1\nMapZoom=256\nSplitterPos=10001\n", {0, 0, 360}},
+      {"View=map\nMapZoom=-3\nSplitterPos=-360\n", {0, 0, 360}},
+      {"View=1\nMapZoom=z13\nSplitterPos=2147483647\n", {1, 0, 360}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Keys);
+    WriteFile(std::string("[MainInfo]\n") + c.Keys);
+    auto config = Open();
+    EXPECT_EQ(config->GetViews(), c.Views);
+    config.reset();
+    const std::string saved = FileText();
+    const std::string lines = "\r\nView=" + std::to_string(c.Views.View) +
+                              "\r\nMapZoom=" + std::to_string(c.Views.MapZoom) +
+                              "\r\nSplitterPos=" + std::to_string(c.Views.SplitterPos) + "\r\n";
+    EXPECT_NE(saved.find(lines), std::string::npos) << saved;
+  }
+}
+
 TEST_F(FormInfoConfigTest, ACachePathWithALineBreakKeepsThePreviousPath) {
   WriteFile("[MainInfo]\nCachePath=/srv/cache/\nSortColumn=2\n");
   auto config = Open();
@@ -218,7 +247,7 @@ TEST_F(FormInfoConfigTest, SettersChangeOnlyMemoryUntilRelease) {
 
 TEST_F(FormInfoConfigTest, WithoutSectionOnlyTheDefaultsAreHeld) {
   TFormInfoConfig config(nullptr, kBounds, TColorsRec(), TTreeColumnsState(), TTreeShowOptRec(),
-                         "/x/");
+                         "/x/", TViewsRec());
   EXPECT_EQ(config.GetBoundsRect(), kBounds);
   EXPECT_EQ(config.GetCachePath(), "/x/");
 }

@@ -38,29 +38,14 @@ class MainInfoSettingsTest : public MainInfoTest {
 };
 
 // Every key of the section, sorted.
-const std::vector<std::string> kSavedKeys = {"CachePath",
-                                             "ColPosition_0",
-                                             "ColPosition_1",
-                                             "ColPosition_2",
-                                             "ColPosition_3",
-                                             "ColPosition_4",
-                                             "ColSize_0",
-                                             "ColSize_1",
-                                             "ColSize_2",
-                                             "ColSize_3",
-                                             "ColSize_4",
-                                             "ColorForChanged",
-                                             "ColorForErr",
-                                             "ColorForOK",
-                                             "ColorForUnk",
-                                             "Height",
-                                             "Left",
-                                             "ShowWithOkStatus",
-                                             "ShowWithUnkStatus",
-                                             "SortColumn",
-                                             "SortDirection",
-                                             "Top",
-                                             "Width"};
+const std::vector<std::string> kSavedKeys = {
+    "CachePath",     "ColPosition_0", "ColPosition_1",    "ColPosition_2",
+    "ColPosition_3", "ColPosition_4", "ColSize_0",        "ColSize_1",
+    "ColSize_2",     "ColSize_3",     "ColSize_4",        "ColorForChanged",
+    "ColorForErr",   "ColorForOK",    "ColorForUnk",      "Height",
+    "Left",          "MapZoom",       "ShowWithOkStatus", "ShowWithUnkStatus",
+    "SortColumn",    "SortDirection", "SplitterPos",      "Top",
+    "View",          "Width"};
 
 TEST_F(MainInfoSettingsTest, StoredBoundsAreFittedIntoTheScreenAndWhatWasShownIsStored) {
   const QRect screen = Available();

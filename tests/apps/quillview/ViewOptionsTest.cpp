@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "u_ViewOptions.h"
@@ -36,10 +37,36 @@ TEST(ViewOptionsTest, ReadsCacheAndDatabase) {
   EXPECT_EQ(both.Out + both.Err, "");
 }
 
+// A cache on the command line is scanned at start; the view and the zoom level stay the
+// stored ones unless given.
+TEST(ViewOptionsTest, ReadsViewAndZoomAndScansAGivenCache) {
+  const Parsed none = Parse({});
+  EXPECT_FALSE(none.Options.ScanAtStart);
+  EXPECT_FALSE(none.Options.View.has_value());
+  EXPECT_FALSE(none.Options.MapZoom.has_value());
+
+  const Parsed all = Parse({"--view", "map", "--zoom", "13", "--cache", "/data/cache/"});
+  EXPECT_EQ(all.Code, kContinue);
+  EXPECT_TRUE(all.Options.ScanAtStart);
+  EXPECT_EQ(all.Options.View, vkMap);
+  EXPECT_EQ(all.Options.MapZoom, 13);
+  for (const auto& [args, view, zoom] :
+       {std::tuple{std::vector<std::string>{"--view=list", "--zoom=1"}, vkList, 1},
+        std::tuple{std::vector<std::string>{"--zoom", "255", "--view", "map"}, vkMap, 255}}) {
+    const Parsed parsed = Parse(args);
+    EXPECT_EQ(parsed.Code, kContinue);
+    EXPECT_EQ(parsed.Options.View, view);
+    EXPECT_EQ(parsed.Options.MapZoom, zoom);
+    EXPECT_FALSE(parsed.Options.ScanAtStart);
+  }
+}
+
 TEST(ViewOptionsTest, HelpGoesToStdoutAndBadCallsToStderr) {
   const Parsed help = Parse({"--help"});
   EXPECT_EQ(help.Code, 0);
-  EXPECT_EQ(help.Out.rfind("Usage: quillview [--cache PATH] [--db FILE]\n", 0), 0u);
+  EXPECT_EQ(
+      help.Out.rfind("Usage: quillview [--cache PATH] [--db FILE] [--view NAME] [--zoom N]\n", 0),
+      0u);
   EXPECT_EQ(help.Err, "");
 
   const struct {
@@ -50,6 +77,11 @@ TEST(ViewOptionsTest, HelpGoesToStdoutAndBadCallsToStderr) {
       {{"--db", ""}, "quillview: option --db needs a value"},
       {{"/data/cache"}, "quillview: unexpected argument: /data/cache"},
       {{"--cache", "x", "--verbose"}, "quillview: unknown option: --verbose"},
+      {{"--view", "tiles"}, "quillview: --view needs one of list|map"},
+      {{"--view", "Map"}, "quillview: --view needs one of list|map"},
+      {{"--zoom", "0"}, "quillview: --zoom needs a number from 1 to 255"},
+      {{"--zoom", "256"}, "quillview: --zoom needs a number from 1 to 255"},
+      {{"--zoom", "z13"}, "quillview: --zoom needs a number from 1 to 255"},
   };
   for (const auto& c : cases) {
     const Parsed bad = Parse(c.Args);
