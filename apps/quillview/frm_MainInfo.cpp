@@ -33,9 +33,11 @@
 #include "u_FileListCells.h"
 #include "u_FileListModel.h"
 #include "u_FormInfoConfig.h"
+#include "u_MapView.h"
 #include "u_MemIniFile.h"
 #include "u_StrUtils.h"
 #include "u_Tools.h"
+#include "u_ViewPanes.h"
 #include "u_WindowBounds.h"
 #include "u_WorkerProcess.h"
 
@@ -227,7 +229,9 @@ void TfrmMainInfo::CreateControls() {
   window->setMenuBar(mnuMain);
   window->setContentsMargins(0, 0, 0, 0);
   window->setSpacing(0);
-  window->addWidget(pnlVT, 1);
+  pnlViews = new TViewPanes(pnlVT, this);
+  pnlViews->setObjectName(QStringLiteral("pnlViews"));
+  window->addWidget(pnlViews, 1);
   window->addLayout(controls);
   window->addWidget(statBottom);
 }
@@ -287,12 +291,18 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
                                             static_cast<IFileActionsHost&>(*this),
                                             ActionSettings(AOptions));
   mnuMain->addMenu(FActions->Menu());
+  FMapView = new TMapView(FModel, FVirtualTree, this);
+  FMapView->setObjectName(QStringLiteral("FMapView"));
+  pnlViews->AddView(vkMap, FMapView);
+  mnuMain->addMenu(pnlViews->Menu());
   RestoreColumns(FFormConfig->GetTreeColumnsState());
   const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
   ApplySortState(SortStateFromSettings(showOpt));
 
   FTreeColors = FFormConfig->GetTreeColors();
   FModel->SetColors(FTreeColors);
+  FMapView->SetColors(FTreeColors);
+  RestoreViews(FFormConfig->GetViews(), AOptions);
   edtPath->setText(QString::fromStdString(FFormConfig->GetCachePath()));
   if (AOptions.CachePath) edtPath->setText(QString::fromStdString(*AOptions.CachePath));
   chkShowOk->setChecked(showOpt.ShowWithOkStatus);
@@ -319,6 +329,7 @@ void TfrmMainInfo::FormDestroy() {
   showOpt.SortDirection = sort.Order == Qt::DescendingOrder ? kSortDescending : kSortAscending;
   FFormConfig->SetTreeShowOpt(showOpt);
   FFormConfig->SetBoundsRect(RectFromQRect(geometry()));
+  FFormConfig->SetViews({pnlViews->View(), FMapView->Zoom(), pnlViews->ListWidth()});
   FFormConfig.reset();
   FConfigProvider.reset();
 }
@@ -344,6 +355,12 @@ void TfrmMainInfo::RestoreColumns(const TTreeColumnsState& AState) {
   for (int visual = 0; visual < TFileListModel::ColumnCount; ++visual) {
     header->moveSection(header->visualIndex(order[static_cast<size_t>(visual)]), visual);
   }
+}
+
+void TfrmMainInfo::RestoreViews(const TViewsRec& AViews, const TMainInfoStartOptions& AOptions) {
+  FMapView->SetZoom(AOptions.MapZoom.value_or(AViews.MapZoom));
+  pnlViews->SetListWidth(AViews.SplitterPos);
+  pnlViews->SetView(AOptions.View.value_or(static_cast<TViewKind>(AViews.View)));
 }
 
 void TfrmMainInfo::ApplySortState(TFileListSortState AState) {
@@ -465,6 +482,7 @@ void TfrmMainInfo::OnShowOptClick() {
   opt.ShowWithOkStatus = chkShowOk->isChecked();
   opt.ShowWithUnkStatus = chkShowUnk->isChecked();
   FFormConfig->SetTreeShowOpt(opt);
+  FMapView->SetShowOptions(ShowOptions());
 }
 
 // A path with a line break inside is used by the scan but not stored; the user is told

@@ -1,8 +1,9 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
-// picker, the two show options, Scan and Exit, the file list and a two-panel status bar;
-// it runs the cache scan as the scan's host, and keeps its layout, sort state, show options
-// and cache path in "quillmap.ini" (section "MainInfo") of the current folder. Its menu
-// "Actions" (TFileActions) verifies and repairs the listed files.
+// picker, the two show options, Scan and Exit, the file list with the map beside it
+// (TViewPanes, TMapView) and a two-panel status bar; it runs the cache scan as the scan's
+// host, and keeps its layout, sort state, show options, cache path and views in
+// "quillmap.ini" (section "MainInfo") of the current folder. Its menu "Actions"
+// (TFileActions) verifies and repairs the listed files; "View" picks the view.
 // Everything runs on the GUI thread but the actions' work; the scan pumps events once per
 // file.
 #pragma once
@@ -31,6 +32,8 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 class QTreeView;
+class TMapView;
+class TViewPanes;
 
 // How the window starts besides its settings.
 struct TMainInfoStartOptions {
@@ -69,6 +72,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   void FormCreate(const TMainInfoStartOptions& AOptions);
   void FormDestroy();
   void RestoreColumns(const TTreeColumnsState& AState);
+  // The view and zoom level of the command line come before the stored ones.
+  void RestoreViews(const TViewsRec& AViews, const TMainInfoStartOptions& AOptions);
   // Sorts the list and shows the sort indicator.
   void ApplySortState(TFileListSortState AState);
   void CenterOnScreen();
@@ -114,6 +119,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   bool ActionStateChanged(bool ARunning) override;
 
   QWidget* pnlVT = nullptr;
+  TViewPanes* pnlViews = nullptr;
   QLabel* lblRootCachePath = nullptr;
   QLineEdit* edtPath = nullptr;
   QPushButton* btnSelectCachePath = nullptr;
@@ -128,6 +134,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
 
   QTreeView* FVirtualTree = nullptr;
   TFileListModel* FModel = nullptr;
+  TMapView* FMapView = nullptr;
   TStatRec FStat;
   TColorsRec FTreeColors;
   IFormInfoConfigPtr FFormConfig;
