@@ -2,7 +2,6 @@
 // FileName, Size and Status, the first paint after the rows arrive, and memory per row.
 // Runs headless (offscreen) unless a platform is chosen.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "HeapInUse.h"
 #include "u_FileListModel.h"
 
 namespace {
@@ -91,12 +91,6 @@ void BM_FirstPaint(benchmark::State& AState) {
   }
 }
 BENCHMARK(BM_FirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-// Returns the heap bytes in use, small blocks and mapped ones.
-size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
 
 // Heap bytes the model holds per row, names included, after a sort.
 void BM_MemoryPerRow(benchmark::State& AState) {
