@@ -39,6 +39,7 @@ class TOutcomeSink {
       return;
     }
     if (AOutcome.Result == TRepairResult::Repaired) Record(AJob, AOutcome.NewState);
+    if (AOutcome.RenamedWithoutExchange) TellRenamedWithoutExchange(AJob.FileName);
     if (AOutcome.ByEarlierRun) {
       const bool recorded = AOutcome.Result == TRepairResult::Repaired;
       FOut << AJob.FileName << ": repaired by an earlier run, "
@@ -70,6 +71,16 @@ class TOutcomeSink {
     FErr << std::endl;
   }
 
+  // Says once that repaired files are renamed into place, on the first file that was.
+  void TellRenamedWithoutExchange(const std::string& AFileName) {
+    if (FToldRenamed) return;
+    FToldRenamed = true;
+    FErr << "quillrepair: the file system of " << AFileName
+         << " cannot exchange two names; repaired files are renamed into place after a last "
+            "check that the original is unchanged"
+         << std::endl;
+  }
+
   const std::string& FRoot;
   TBerkeleyDBVerifyCache& FCache;
   std::ostream& FOut;
@@ -77,6 +88,7 @@ class TOutcomeSink {
   TRepairCounts FCounts;
   TRecordReport FReport{"quillrepair"};
   int64_t FUnrecorded = 0;
+  bool FToldRenamed = false;
 };
 
 // Repairs the planned files on the worker threads and hands each outcome to ASink here,

@@ -43,9 +43,9 @@ bool Glob(std::u16string_view AName, std::u16string_view AMask) {
 
 namespace {
 
-bool QueryFileAt(int ADirFd, const char* APath, TFileStatus& AStatus) {
+bool QueryFileAt(int ADirFd, const char* APath, TFileStatus& AStatus, int AFlags = 0) {
   struct statx sx {};
-  if (statx(ADirFd, APath, 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
+  if (statx(ADirFd, APath, AFlags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0) return false;
   AStatus.Size = static_cast<int64_t>(sx.stx_size);
   AStatus.LastWriteTime = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
   AStatus.CreationTime = (sx.stx_mask & STATX_BTIME)
@@ -61,6 +61,10 @@ bool QueryFileAt(int ADirFd, const char* APath, TFileStatus& AStatus) {
 
 bool QueryFile(const std::string& APath, TFileStatus& AStatus) {
   return QueryFileAt(AT_FDCWD, APath.c_str(), AStatus);
+}
+
+bool QueryOpenFile(int AFd, TFileStatus& AStatus) {
+  return QueryFileAt(AFd, "", AStatus, AT_EMPTY_PATH);
 }
 
 bool TFolderQuery::Query(const std::string& APath, TFileStatus& AStatus) {

@@ -25,6 +25,8 @@ struct TFileStatus {
 
 // Returns whether APath names an existing file or folder (links followed) and fills AStatus.
 [[nodiscard]] bool QueryFile(const std::string& APath, TFileStatus& AStatus);
+// As QueryFile, of the file that AFd has open.
+[[nodiscard]] bool QueryOpenFile(int AFd, TFileStatus& AStatus);
 // Queries files of one folder by their names alone, which spares the system the walk
 // along the whole path for every file. Keeps the folder open until another is asked for.
 class TFolderQuery {

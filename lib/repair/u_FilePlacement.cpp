@@ -80,6 +80,11 @@ bool RemoveLeftOver(const std::string& APath) {
   return free && unlink(APath.c_str()) == 0;
 }
 
+bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
+  return A.Size == B.Size && A.CreationTime == B.CreationTime &&
+         A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;
+}
+
 namespace {
 
 // Returns whether the link error means that no hard link may be made here at all.
@@ -87,48 +92,78 @@ bool IsLinkRefused(int AErrno) {
   return AErrno == EPERM || AErrno == EMLINK || AErrno == EOPNOTSUPP;
 }
 
-void CopyBytes(const std::string& AFrom, int ATo) {
-  const TFileDescriptor from(open(AFrom.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!from.IsOpen()) FailWithErrno("cannot read " + AFrom);
-  std::vector<char> buffer(1 << 20);
-  ssize_t n;
-  while ((n = read(from.Get(), buffer.data(), buffer.size())) > 0) {
-    if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
-  }
-  if (n != 0) FailWithErrno("cannot copy " + AFrom);
+// Returns whether the renameat2 error means that the file system cannot exchange names.
+bool IsExchangeRefused(int AErrno) {
+  return AErrno == EINVAL || AErrno == ENOSYS || AErrno == EOPNOTSUPP || AErrno == EXDEV;
 }
 
-// Returns whether a synced copy of the file now stands under ABad; false when ABad was
-// taken meanwhile.
-bool CopyToBad(const std::string& AFileName, const struct stat& AOriginal,
-               const std::string& ABad) {
+// Returns whether the name leads to the file in state AChecked (its device and inode).
+bool NamesFile(const std::string& AName, const TFileStatus& AChecked) {
+  TFileStatus state;
+  return QueryFile(AName, state) && state.Device == AChecked.Device &&
+         state.Inode == AChecked.Inode;
+}
+
+void CopyBytes(int AFrom, int ATo, const std::string& AFromName) {
+  std::vector<char> buffer(1 << 20);
+  ssize_t n;
+  while ((n = read(AFrom, buffer.data(), buffer.size())) > 0) {
+    if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
+  }
+  if (n != 0) FailWithErrno("cannot copy " + AFromName);
+}
+
+// What CopyToBad did.
+enum class TCopy { Kept, NameTaken, Changed };
+
+// Copies the file at AFileName, when it is the one in state AChecked, to a synced file
+// under ABad, never over another file.
+TCopy CopyToBad(const std::string& AFileName, const TFileStatus& AChecked,
+                const std::string& ABad) {
+  const TFileDescriptor from(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC));
+  TFileStatus state;
+  struct stat access;
+  if (!from.IsOpen() || !QueryOpenFile(from.Get(), state) || fstat(from.Get(), &access) != 0)
+    FailWithErrno("cannot read " + AFileName);
+  if (!IsSameState(state, AChecked)) return TCopy::Changed;
   TTemporaryFile copy(AFileName);
-  CopyBytes(AFileName, copy.Fd());
-  if (fchmod(copy.Fd(), AOriginal.st_mode & 07777) != 0 || fsync(copy.Fd()) != 0) {
+  CopyBytes(from.Get(), copy.Fd(), AFileName);
+  if (fchmod(copy.Fd(), access.st_mode & 07777) != 0 || fsync(copy.Fd()) != 0) {
     FailWithErrno("cannot write " + copy.Name());
   }
   if (renameat2(AT_FDCWD, copy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return false;
+    if (errno == EEXIST) return TCopy::NameTaken;
     FailWithErrno("cannot keep the original as " + ABad);
   }
   copy.Keep();
-  return true;
+  return TCopy::Kept;
+}
+
+// Returns whether the link just made under ABad leads to the file in state AChecked;
+// where it does not, removes it.
+bool IsCheckedLink(const std::string& ABad, const TFileStatus& AChecked) {
+  if (NamesFile(ABad, AChecked)) return true;
+  if (unlink(ABad.c_str()) != 0) FailWithErrno("cannot remove " + ABad);
+  return false;
 }
 
 }  // namespace
 
-std::string KeepAsBad(const std::string& AFileName) {
-  struct stat original;
-  if (stat(AFileName.c_str(), &original) != 0) FailWithErrno("cannot read " + AFileName);
+std::string KeepAsBad(const std::string& AFileName, const TFileStatus& AChecked) {
   for (int i = 0; i < kMaxBadNames; ++i) {
     const std::string bad = BadName(AFileName, i);
     struct stat existing;
-    const bool taken = lstat(bad.c_str(), &existing) == 0;
-    if (taken && !IsSameFile(existing, original)) continue;
-    if (!taken && link(AFileName.c_str(), bad.c_str()) != 0) {
-      if (errno == EEXIST) continue;
-      if (!IsLinkRefused(errno)) FailWithErrno("cannot keep the original as " + bad);
-      if (!CopyToBad(AFileName, original, bad)) continue;
+    if (lstat(bad.c_str(), &existing) == 0) {
+      if (!S_ISREG(existing.st_mode) || !NamesFile(bad, AChecked)) continue;
+    } else if (link(AFileName.c_str(), bad.c_str()) == 0) {
+      if (!IsCheckedLink(bad, AChecked)) return "";
+    } else if (errno == EEXIST) {
+      continue;
+    } else if (!IsLinkRefused(errno)) {
+      FailWithErrno("cannot keep the original as " + bad);
+    } else if (const TCopy copy = CopyToBad(AFileName, AChecked, bad); copy != TCopy::Kept) {
+      if (copy == TCopy::Changed) return "";
+      continue;
     }
     SyncFolder(AFileName);
     return bad;
@@ -136,9 +171,50 @@ std::string KeepAsBad(const std::string& AFileName) {
   throw EInOutError("no free .bad name beside " + AFileName);
 }
 
-void PutInPlace(const std::string& ATemporary, const std::string& AFileName) {
-  if (rename(ATemporary.c_str(), AFileName.c_str()) != 0) {
+namespace {
+
+bool Exchange(const std::string& A, const std::string& B) {
+  return renameat2(AT_FDCWD, A.c_str(), AT_FDCWD, B.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// After the exchange: puts back what came out unless it is the checked file.
+TPlacement TakeBackUnlessChecked(TTemporaryFile& ATemporary, const std::string& AFileName,
+                                 const TFileStatus& AChecked) {
+  TFileStatus out;
+  if (QueryFile(ATemporary.Name(), out) && IsSameState(out, AChecked)) return TPlacement::Exchanged;
+  if (!Exchange(ATemporary.Name(), AFileName)) {
+    ATemporary.Keep();
+    FailWithErrno(AFileName + " changed during the repair, and the file put in its place could " +
+                  "not be put back; it is kept as " + ATemporary.Name());
+  }
+  return TPlacement::Changed;
+}
+
+// Where no exchange can be made: the rename over the file, once it is seen to be the
+// checked one.
+TPlacement RenameAfterLastCheck(TTemporaryFile& ATemporary, const std::string& AFileName,
+                                const TFileStatus& AChecked) {
+  TFileStatus now;
+  if (!QueryFile(AFileName, now) || !IsSameState(now, AChecked)) return TPlacement::Changed;
+  if (rename(ATemporary.Name().c_str(), AFileName.c_str()) != 0) {
+    FailWithErrno("cannot put the repaired file in place of " + AFileName);
+  }
+  ATemporary.Keep();
+  return TPlacement::Renamed;
+}
+
+}  // namespace
+
+TPlacement PutInPlace(TTemporaryFile& ATemporary, const std::string& AFileName,
+                      const TFileStatus& AChecked) {
+  TPlacement placement;
+  if (Exchange(ATemporary.Name(), AFileName)) {
+    placement = TakeBackUnlessChecked(ATemporary, AFileName, AChecked);
+  } else if (IsExchangeRefused(errno)) {
+    placement = RenameAfterLastCheck(ATemporary, AFileName, AChecked);
+  } else {
     FailWithErrno("cannot put the repaired file in place of " + AFileName);
   }
   SyncFolder(AFileName);
+  return placement;
 }

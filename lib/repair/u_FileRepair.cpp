@@ -15,11 +15,6 @@
 
 namespace {
 
-bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
-  return A.Size == B.Size && A.CreationTime == B.CreationTime &&
-         A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;
-}
-
 [[noreturn]] void FailWithErrno(const std::string& AWhat) {
   throw EInOutError(AWhat + ": " + std::strerror(errno));
 }
@@ -130,16 +125,27 @@ TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner&
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
   if (!QueryFile(fileName, now) || !IsSameState(before, now))
     return Skipped(TSkipReason::ChangedDuringRepair);
-  PutInPlaceOfOriginal(temporary.Name(), fileName, outcome);
-  temporary.Keep();
+  PutInPlaceOfOriginal(temporary, fileName, before, outcome);
   return outcome;
 }
 
-void TFileRepair::PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
+void TFileRepair::PutInPlaceOfOriginal(TTemporaryFile& ATemporary, const std::string& AFileName,
+                                       const TFileStatus& AChecked,
                                        TRepairOutcome& AOutcome) const {
-  AOutcome.BadName = KeepAsBad(AFileName);
+  AOutcome.BadName = KeepAsBad(AFileName, AChecked);
+  if (AOutcome.BadName.empty()) {
+    AOutcome = Skipped(TSkipReason::ChangedDuringRepair);
+    return;
+  }
   FHook.At("linked", AFileName);
-  PutInPlace(ATemporary, AFileName);
+  const TPlacement placement = PutInPlace(ATemporary, AFileName, AChecked);
+  if (placement == TPlacement::Changed) {
+    throw Exception(
+        "it changed during the repair; the file now in its place stays, and the "
+        "original is kept as " +
+        AOutcome.BadName);
+  }
+  AOutcome.RenamedWithoutExchange = placement == TPlacement::Renamed;
   if (!QueryFile(AFileName, AOutcome.NewState))
     FailWithErrno("cannot read the repaired " + AFileName);
   FHook.At("renamed", AFileName);

@@ -3,10 +3,10 @@
 // temporary file beside the file and synced); the temporary file checked with DB->verify
 // and the same checks; then,
 // unless the file changed meanwhile, the original kept as ".bad" and the repaired file
-// renamed into its place. A dry run's salvage job writes nothing, and the repair ends
-// there. Ctrl-C is heeded up to the moment the original is linked as ".bad"; from there
-// the swap is finished. A file that a killed run repaired but did not record is only
-// checked.
+// put in its place (see PutInPlace); a file found changed then stays and fails. A dry
+// run's salvage job writes nothing, and the repair ends there. Ctrl-C is heeded up to
+// the moment the original is linked as ".bad"; from there the swap is finished. A file
+// that a killed run repaired but did not record is only checked.
 // Thread rule: Run may be called on several threads at once, each with its own salvage.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include <string>
 
 #include "u_FileBusyCheck.h"
+#include "u_FilePlacement.h"
 #include "u_RecordChecks.h"
 #include "u_RepairOutcome.h"
 #include "u_RepairPlan.h"
@@ -49,8 +50,10 @@ class TFileRepair {
   // when Ctrl-C stopped the salvage.
   [[nodiscard]] bool Salvage(const std::string& AFileName, const std::string& ATarget,
                              const TSalvageRunner& ASalvage, TRepairOutcome& AOutcome) const;
-  void PutInPlaceOfOriginal(const std::string& ATemporary, const std::string& AFileName,
-                            TRepairOutcome& AOutcome) const;
+  // Keeps the original, the file in state AChecked, as ".bad" and puts the repaired file
+  // of ATemporary in its place.
+  void PutInPlaceOfOriginal(TTemporaryFile& ATemporary, const std::string& AFileName,
+                            const TFileStatus& AChecked, TRepairOutcome& AOutcome) const;
 
   // Returns the checks that the records of AFileName go through.
   TRecordChecks ChecksOf(const std::string& AFileName) const;

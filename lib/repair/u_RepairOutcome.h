@@ -34,4 +34,5 @@ struct TRepairOutcome {
   TFileStatus NewState;                 // Repaired: the state of the file now in place
   std::string BadName;                  // Repaired by this run: where the original is kept
   bool ByEarlierRun = false;            // Repaired by a run that was killed before it recorded it
+  bool RenamedWithoutExchange = false;  // Repaired: put in place by a rename after a last check
 };

@@ -1,7 +1,11 @@
 // Helpers of quillrepair's tests: a tile database's records as the real db5.3_dump shows
-// them, and the records that the hand pipeline `db5.3_dump -r F | quillscrub` keeps.
+// them, the records that the hand pipeline `db5.3_dump -r F | quillscrub` keeps, and runs
+// under strace that make a system call fail.
 #pragma once
 
+#include <sys/types.h>
+
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -48,4 +52,34 @@ inline TRecordMap ScrubbedSalvage(const std::string& AFile) {
   TProcessSetup setup;
   setup.Input = RunProcess({"db5.3_dump", "-r", AFile}).Out;
   return RecordsOfDump(RunProcess({BuiltProgram("quillscrub")}, setup).Out);
+}
+
+// Returns whether strace is installed, which the tests that inject faults need.
+inline bool HasStrace() { return RunProcess({"strace", "-V"}).ExitCode == 0; }
+
+// Returns the command that runs AArgs under strace, which makes the system call of
+// AInjection fail as it says (e.g. "renameat2:error=EINVAL") in every process of the run
+// and writes nothing of its own.
+inline std::vector<std::string> UnderStrace(const std::string& AInjection,
+                                            const std::vector<std::string>& AArgs) {
+  std::vector<std::string> args{"strace",
+                                "-f",
+                                "-qq",
+                                "-o",
+                                "/dev/null",
+                                "-e",
+                                "trace=" + AInjection.substr(0, AInjection.find(':')),
+                                "-e",
+                                "inject=" + AInjection};
+  args.insert(args.end(), AArgs.begin(), AArgs.end());
+  return args;
+}
+
+// Returns the process that the strace process AStrace runs, -1 when there is none.
+inline pid_t TracedProcess(pid_t AStrace) {
+  const std::string task = std::to_string(AStrace);
+  std::ifstream children("/proc/" + task + "/task/" + task + "/children");
+  pid_t pid = -1;
+  children >> pid;
+  return pid;
 }

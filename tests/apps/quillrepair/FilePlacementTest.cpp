@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "CaseName.h"
@@ -54,8 +55,27 @@ ino_t InodeOfPath(const std::string& APath) {
   return st.st_ino;
 }
 
+TFileStatus StateOf(const std::string& APath) {
+  TFileStatus state;
+  EXPECT_TRUE(QueryFile(APath, state)) << APath;
+  return state;
+}
+
 class FilePlacementTest : public ::testing::Test {
  protected:
+  // Puts ABytes in place of the file as a program that writes a temporary file and
+  // renames it over the file does.
+  void ReplaceByRename(const std::string& ABytes) const {
+    std::filesystem::rename(FDir.Write("z1/0/0/1.2.sdb.writing", ABytes), FFile);
+  }
+  // Returns the names in the file's folder.
+  std::set<std::string> Folder() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(FDir / "z1/0/0"))
+      names.insert(entry.path().filename());
+    return names;
+  }
+
   TempDir FDir;
   const std::string FFile = FDir.Write("z1/0/0/1.2.sdb", "original");
 };
@@ -107,23 +127,51 @@ TEST_F(FilePlacementTest, LeftOverIsRemovedOnlyWhenNoRunHoldsIt) {
 
 TEST_F(FilePlacementTest, OriginalIsKeptUnderAFreeBadName) {
   FDir.Write("z1/0/0/1.2.sdb.bad", "an older bad file");
-  EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
+  EXPECT_EQ(KeepAsBad(FFile, StateOf(FFile)), FFile + ".1.bad");
   EXPECT_EQ(InodeOfPath(FFile + ".1.bad"), InodeOfPath(FFile));
   EXPECT_EQ(ReadFileText(FDir / "z1/0/0/1.2.sdb.bad"), "an older bad file");
   // A run killed after the link left it: the same name is taken again.
-  EXPECT_EQ(KeepAsBad(FFile), FFile + ".1.bad");
+  EXPECT_EQ(KeepAsBad(FFile, StateOf(FFile)), FFile + ".1.bad");
   EXPECT_FALSE(std::filesystem::exists(FFile + ".2.bad"));
 }
 
 TEST_F(FilePlacementTest, RepairedFileTakesThePlaceAndTheBadNameKeepsTheOriginal) {
-  TTemporaryFile temporary(FFile);
-  FDir.Write(std::filesystem::relative(temporary.Name(), FDir.Path()).string(), "repaired");
-  const std::string bad = KeepAsBad(FFile);
-  PutInPlace(temporary.Name(), FFile);
-  temporary.Keep();
+  std::string bad;
+  std::string name;
+  {
+    TTemporaryFile temporary(FFile);
+    name = temporary.Name();
+    FDir.Write(std::filesystem::relative(name, FDir.Path()).string(), "repaired");
+    const TFileStatus checked = StateOf(FFile);
+    bad = KeepAsBad(FFile, checked);
+    EXPECT_EQ(PutInPlace(temporary, FFile, checked), TPlacement::Exchanged);
+  }
   EXPECT_EQ(ReadFileText(FFile), "repaired");
   EXPECT_EQ(ReadFileText(bad), "original");
-  EXPECT_FALSE(std::filesystem::exists(temporary.Name()));
+  EXPECT_FALSE(std::filesystem::exists(name));
+}
+
+// A program puts a new version in place by a rename after the repair checked the file:
+// before the original is kept as ".bad", or after. The new version stays, and no ".bad"
+// name is left to it.
+TEST_F(FilePlacementTest, VersionPutInPlaceAfterTheCheckStays) {
+  const TFileStatus checked = StateOf(FFile);
+  ReplaceByRename("newer");
+  EXPECT_EQ(KeepAsBad(FFile, checked), "");
+  EXPECT_EQ(Folder(), std::set<std::string>{"1.2.sdb"});
+
+  const TFileStatus newer = StateOf(FFile);
+  {
+    TTemporaryFile temporary(FFile);
+    FDir.Write(std::filesystem::relative(temporary.Name(), FDir.Path()).string(), "repaired");
+    EXPECT_EQ(KeepAsBad(FFile, newer), FFile + ".bad");
+    ReplaceByRename("newest");
+    EXPECT_EQ(PutInPlace(temporary, FFile, newer), TPlacement::Changed);
+    EXPECT_EQ(ReadFileText(temporary.Name()), "repaired");
+  }
+  EXPECT_EQ(ReadFileText(FFile), "newest");
+  EXPECT_EQ(ReadFileText(FFile + ".bad"), "newer");
+  EXPECT_EQ(Folder(), (std::set<std::string>{"1.2.sdb", "1.2.sdb.bad"}));
 }
 
 TEST_F(FilePlacementTest, FileIsWrittenWholeOrLeftAsItWas) {
@@ -189,7 +237,7 @@ TEST(KeepAsBad, CopiesTheOriginalWhereNoLinkMayBeMade) {
   const char* folder = std::getenv(kFolderVariable);
   if (folder == nullptr) GTEST_SKIP() << "needs root to make a file the run may not link";
   const std::string file = std::string(folder) + "/1.2.sdb";
-  EXPECT_EQ(KeepAsBad(file), file + ".bad");
+  EXPECT_EQ(KeepAsBad(file, StateOf(file)), file + ".bad");
   EXPECT_EQ(ReadFileText(file + ".bad"), "original");
   EXPECT_NE(InodeOfPath(file + ".bad"), InodeOfPath(file));
   EXPECT_EQ(std::filesystem::status(file + ".bad").permissions(),

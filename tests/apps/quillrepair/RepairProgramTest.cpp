@@ -91,6 +91,32 @@ class RepairProgramTest : public ::testing::Test {
     return RunProcess({"db5.3_verify", "-q", AFile}).ExitCode == 0;
   }
 
+  // Makes the damaged file alone and verifies it.
+  void MakeDamagedFile() {
+    ASSERT_TRUE(
+        MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
+    ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
+    VerifyDeep();
+  }
+
+  // Returns whether the run's repair of the damaged file came to its test pause at AStep.
+  bool PausedAt(const TChildProcess& AProgram, const std::string& AStep) const {
+    const std::string mark = "quillrepair: test pause at " + AStep + ": " + Path(kDamaged) + "\n";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (AProgram.ErrSoFar().find(mark) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    return AProgram.ErrSoFar().find(mark) != std::string::npos;
+  }
+
+  std::set<std::string> FolderNames() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("z14/6/4")))
+      names.insert(entry.path().filename());
+    return names;
+  }
+
   TempDir FDir;
   const std::string FRoot = FDir / "cache/";
   const std::string FDb = FDir / "db_verify.db3";
@@ -365,33 +391,17 @@ class RepairInterruptTest : public RepairProgramTest,
     if (now == AOriginal) return true;
     return PassesDbVerify(Path(kDamaged)) && DumpedRecords(Path(kDamaged)).size() > 100;
   }
-
-  std::set<std::string> FolderNames() const {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Path("z14/6/4")))
-      names.insert(entry.path().filename());
-    return names;
-  }
 };
 
 TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes) {
   const TInterruptCase& c = GetParam();
-  ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
-  ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
-  VerifyDeep();
+  MakeDamagedFile();
   const std::string original = ReadFileText(Path(kDamaged));
   {
     TProcessSetup setup;
     setup.Env = {std::string("QUILLREPAIR_TEST_PAUSE=") + c.Step};
     TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
-    const std::string mark =
-        std::string("quillrepair: test pause at ") + c.Step + ": " + Path(kDamaged) + "\n";
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (program.ErrSoFar().find(mark) == std::string::npos &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_NE(program.ErrSoFar().find(mark), std::string::npos) << program.ErrSoFar();
+    ASSERT_TRUE(PausedAt(program, c.Step)) << program.ErrSoFar();
     EXPECT_TRUE(IsWholeDatabase(original));
     program.Signal(c.Signal);
     const TProcessResult run = program.Wait();
@@ -417,6 +427,78 @@ INSTANTIATE_TEST_SUITE_P(Steps, RepairInterruptTest,
                                            TInterruptCase{"CtrlCRenamed", "renamed", SIGINT},
                                            TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
                          TCaseName());
+
+// A program puts a new version of the file in place, by a temporary file renamed over
+// it, while the repair is paused with the original kept as ".bad"; Ctrl-C lets the swap
+// go on. The new version stays, the original is kept, and the run names the file as
+// changed and counts it as failed. So too where the file system cannot exchange two
+// names (strace makes renameat2 fail as there).
+struct TWriterCase {
+  const char* Name;
+  const char* Injection;  // "": none
+};
+
+class RepairWriterTest : public RepairProgramTest,
+                         public ::testing::WithParamInterface<TWriterCase> {};
+
+TEST_P(RepairWriterTest, VersionPutInPlaceDuringTheRepairStays) {
+  const std::string injection = GetParam().Injection;
+  if (!injection.empty() && !HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeDamagedFile();
+  const std::string original = ReadFileText(Path(kDamaged));
+  std::vector<std::string> args{BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot};
+  if (!injection.empty()) args = UnderStrace(injection, args);
+  TProcessSetup setup;
+  setup.Env = {"QUILLREPAIR_TEST_PAUSE=linked"};
+  TChildProcess program(args, setup);
+  ASSERT_TRUE(PausedAt(program, "linked")) << program.ErrSoFar();
+  const std::string writing = Path("z14/6/4/.6002.4008.sdb.writing");
+  ASSERT_TRUE(MakeTileFile(writing, {"--records", "20", "--meta"}));
+  const std::string newer = ReadFileText(writing);
+  std::filesystem::rename(writing, Path(kDamaged));
+  kill(injection.empty() ? program.Pid() : TracedProcess(program.Pid()), SIGINT);
+  const TProcessResult run = program.Wait();
+  EXPECT_EQ(run.ExitCode, 130) << run.Err;
+  EXPECT_NE(run.Err.find("quillrepair: cannot repair " + Path(kDamaged) +
+                         ": it changed during the repair; the file now in its place stays, and "
+                         "the original is kept as " +
+                         Path(kDamaged) + ".bad\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(run.Out.find("Repaired: 0 Unrecoverable: 0 Skipped: 0 Failed: 1 "), std::string::npos)
+      << run.Out;
+  EXPECT_TRUE(ReadFileText(Path(kDamaged)) == newer) << "the new version is lost";
+  EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".bad") == original) << "the original is lost";
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad"}));
+  EXPECT_NE(ScanStatuses().at(kDamaged), "OK");
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, RepairWriterTest,
+                         ::testing::Values(TWriterCase{"ByExchange", ""},
+                                           TWriterCase{"ByRename", "renameat2:error=EINVAL"}),
+                         TCaseName());
+
+TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceAndSaysSo) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeCache();
+  VerifyDeep();
+  const TFiles before = Files();
+  const TProcessResult run = RunProcess(UnderStrace(
+      "renameat2:error=EINVAL", {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}));
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err.rfind("quillrepair: the file system of " + FRoot, 0), 0u) << run.Err;
+  EXPECT_NE(run.Err.find(" cannot exchange two names; repaired files are renamed into place "
+                         "after a last check that the original is unchanged\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+  const std::map<std::string, std::string> statuses = ScanStatuses();
+  for (const std::string& rel : kRepaired) {
+    EXPECT_TRUE(PassesDbVerify(Path(rel))) << rel;
+    EXPECT_EQ(ReadFileText(Path(rel) + ".bad"), before.at(rel)) << rel;
+    EXPECT_EQ(statuses.at(rel), "OK") << rel;
+  }
+}
 
 struct TCallCase {
   const char* Name;
