@@ -104,13 +104,53 @@ bool NamesFile(const std::string& AName, const TFileStatus& AChecked) {
          state.Inode == AChecked.Inode;
 }
 
+constexpr size_t kChunk = 1 << 20;
+
 void CopyBytes(int AFrom, int ATo, const std::string& AFromName) {
-  std::vector<char> buffer(1 << 20);
+  std::vector<char> buffer(kChunk);
   ssize_t n;
   while ((n = read(AFrom, buffer.data(), buffer.size())) > 0) {
     if (write(ATo, buffer.data(), static_cast<size_t>(n)) != n) break;
   }
   if (n != 0) FailWithErrno("cannot copy " + AFromName);
+}
+
+// Reads from AFd until ABuffer is full or the file ends; returns the bytes read, or -1.
+ssize_t ReadChunk(int AFd, std::vector<char>& ABuffer) {
+  size_t done = 0;
+  while (done < ABuffer.size()) {
+    const ssize_t n = read(AFd, ABuffer.data() + done, ABuffer.size() - done);
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool HaveSameBytes(const std::string& A, const std::string& B) {
+  const TFileDescriptor a(open(A.c_str(), O_RDONLY | O_CLOEXEC));
+  const TFileDescriptor b(open(B.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!a.IsOpen() || !b.IsOpen()) return false;
+  std::vector<char> left(kChunk);
+  std::vector<char> right(kChunk);
+  for (;;) {
+    const ssize_t n = ReadChunk(a.Get(), left);
+    if (n < 0 || ReadChunk(b.Get(), right) != n) return false;
+    if (n == 0) return true;
+    if (!std::equal(left.begin(), left.begin() + n, right.begin())) return false;
+  }
+}
+
+// Returns whether the regular file under ABad holds the bytes of the file in state
+// AChecked, the one at AFileName: a link to it, or a copy with its size and last-write
+// time and the same bytes.
+bool HoldsChecked(const std::string& ABad, const std::string& AFileName,
+                  const TFileStatus& AChecked) {
+  TFileStatus bad;
+  if (!QueryFile(ABad, bad)) return false;
+  if (bad.Device == AChecked.Device && bad.Inode == AChecked.Inode) return true;
+  return bad.Size == AChecked.Size && bad.LastWriteTime == AChecked.LastWriteTime &&
+         NamesFile(AFileName, AChecked) && HaveSameBytes(ABad, AFileName);
 }
 
 // What CopyToBad did.
@@ -128,7 +168,10 @@ TCopy CopyToBad(const std::string& AFileName, const TFileStatus& AChecked,
   if (!IsSameState(state, AChecked)) return TCopy::Changed;
   TTemporaryFile copy(AFileName);
   CopyBytes(from.Get(), copy.Fd(), AFileName);
-  if (fchmod(copy.Fd(), access.st_mode & 07777) != 0 || fsync(copy.Fd()) != 0) {
+  // The copy keeps the original's times, so that a later run knows it for the original.
+  const struct timespec times[] = {access.st_atim, access.st_mtim};
+  if (futimens(copy.Fd(), times) != 0 || fchmod(copy.Fd(), access.st_mode & 07777) != 0 ||
+      fsync(copy.Fd()) != 0) {
     FailWithErrno("cannot write " + copy.Name());
   }
   if (renameat2(AT_FDCWD, copy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
@@ -154,7 +197,7 @@ std::string KeepAsBad(const std::string& AFileName, const TFileStatus& AChecked)
     const std::string bad = BadName(AFileName, i);
     struct stat existing;
     if (lstat(bad.c_str(), &existing) == 0) {
-      if (!S_ISREG(existing.st_mode) || !NamesFile(bad, AChecked)) continue;
+      if (!S_ISREG(existing.st_mode) || !HoldsChecked(bad, AFileName, AChecked)) continue;
     } else if (link(AFileName.c_str(), bad.c_str()) == 0) {
       if (!IsCheckedLink(bad, AChecked)) return "";
     } else if (errno == EEXIST) {

@@ -56,13 +56,14 @@ bool IsSameState(const TFileStatus& A, const TFileStatus& B);
 
 // Makes the bytes of the file at AFileName, which must be the file in state AChecked,
 // reachable under a free name beside it that ends in ".bad" (NAME.bad, else NAME.1.bad,
-// NAME.2.bad, ...) as a second hard link, syncs the folder and returns that name. A
-// ".bad" name that already links to the file (left by a run that was killed) is taken
-// again. Where no link may be made (a file system without hard links, or another user's
-// file under the kernel's protected_hardlinks), the bytes are copied to a synced
-// temporary file that is renamed to the free name, never over another file. Returns ""
-// when the file at AFileName is no longer the one checked; no name is left to it then.
-// Raises EInOutError when neither works.
+// NAME.2.bad, ...) as a second hard link, syncs the folder and returns that name. Where
+// no link may be made (a file system without hard links, or another user's file under
+// the kernel's protected_hardlinks), the bytes are copied, with the file's last-access
+// and last-write time, to a synced temporary file that is renamed to the free name,
+// never over another file. A ".bad" name that already holds the file, as a link or such
+// a copy (left by a run that was killed), is taken again. Returns "" when the file at
+// AFileName is no longer the one checked; no name is left to it then. Raises
+// EInOutError when neither works.
 std::string KeepAsBad(const std::string& AFileName, const TFileStatus& AChecked);
 
 // How PutInPlace ended.

@@ -7,6 +7,12 @@
 
 namespace {
 
+// The part of the record that a copy of the file keeps: the size and last-write time.
+bool MatchesRecordedCopy(const TFileStatus& AStatus, const TBerkeleyDBFileInfoRec& ARecord) {
+  return !AStatus.IsFolder && AStatus.Size == ARecord.Size &&
+         FileTimeToLocalDateTime(AStatus.LastWriteTime) == ARecord.LastWriteTime;
+}
+
 std::string_view BareName(std::string_view APath) { return APath.substr(APath.rfind('/') + 1); }
 
 void Count(TRepairPlan& APlan, TSkipReason AReason) {
@@ -59,15 +65,14 @@ std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
 }
 
 bool MatchesRecord(const TFileStatus& AStatus, const TBerkeleyDBFileInfoRec& ARecord) {
-  return !AStatus.IsFolder && AStatus.Size == ARecord.Size &&
-         FileTimeToLocalDateTime(AStatus.CreationTime) == ARecord.CreationTime &&
-         FileTimeToLocalDateTime(AStatus.LastWriteTime) == ARecord.LastWriteTime;
+  return MatchesRecordedCopy(AStatus, ARecord) &&
+         FileTimeToLocalDateTime(AStatus.CreationTime) == ARecord.CreationTime;
 }
 
 bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo) {
   TFileStatus bad;
   for (int i = 0; QueryFile(BadName(AFileName, i), bad); ++i) {
-    if (MatchesRecord(bad, AInfo)) return true;
+    if (MatchesRecordedCopy(bad, AInfo)) return true;
   }
   return false;
 }

@@ -44,7 +44,8 @@ std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
                                         TBerkeleyDBVerifyStatus AStatus);
 
 // Returns whether a ".bad" name of AFileName holds a file in the state that AInfo
-// records: the original that an earlier repair set aside.
+// records, as far as a copy keeps it (its size and last-write time): the original that
+// an earlier repair set aside.
 bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo);
 
 // Walks the cache under ARoot (with its trailing "/") and returns the files to repair in

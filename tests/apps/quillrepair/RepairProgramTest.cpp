@@ -2,6 +2,7 @@
 // --deep, checked with the real db5.3_dump and db5.3_verify, quillscan and the hand
 // pipeline `db5.3_dump -r F | quillscrub` that it replaces.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <csignal>
@@ -54,7 +55,13 @@ class RepairProgramTest : public ::testing::Test {
   TProcessResult Program(const std::string& AName, std::vector<std::string> AArgs) const {
     AArgs.insert(AArgs.begin(), {BuiltProgram(AName), "--db", FDb});
     AArgs.push_back(FRoot);
-    return RunProcess(AArgs);
+    return RunProcess(AArgs, Setup());
+  }
+  // Returns how the programs run: as nobody in the test's folder when FAsNobody is set.
+  TProcessSetup Setup(std::vector<std::string> AEnv = {}) const {
+    TProcessSetup setup = InFolder(FAsNobody ? FDir.Path().string() : "", std::move(AEnv));
+    setup.Unprivileged = FAsNobody;
+    return setup;
   }
   TProcessResult Repair(const std::vector<std::string>& AArgs = {}) const {
     return Program("quillrepair", AArgs);
@@ -91,11 +98,19 @@ class RepairProgramTest : public ::testing::Test {
     return RunProcess({"db5.3_verify", "-q", AFile}).ExitCode == 0;
   }
 
-  // Makes the damaged file alone and verifies it.
+  // Makes the damaged file alone and verifies it. For runs as nobody, every folder is
+  // opened to all, and the file stays root's, which nobody may not link.
   void MakeDamagedFile() {
     ASSERT_TRUE(
         MakeTileFile(Path(kDamaged), {"--records", "250", "--meta", "--bad-checksums", "5"}));
     ASSERT_TRUE(DamageMiddlePage(Path(kDamaged)));
+    if (FAsNobody) {
+      std::filesystem::permissions(FDir.Path(), std::filesystem::perms::all);
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(FDir.Path())) {
+        if (entry.is_directory())
+          std::filesystem::permissions(entry.path(), std::filesystem::perms::all);
+      }
+    }
     VerifyDeep();
   }
 
@@ -120,6 +135,7 @@ class RepairProgramTest : public ::testing::Test {
   TempDir FDir;
   const std::string FRoot = FDir / "cache/";
   const std::string FDb = FDir / "db_verify.db3";
+  bool FAsNobody = false;
 };
 
 TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothingElse) {
@@ -375,11 +391,14 @@ TEST_F(RepairProgramTest, FileOnWhichLibdbsVerifyCrashesIsStillRepaired) {
 }
 
 // An interrupt at each step of a repair, by Ctrl-C and by kill -9: the path always holds
-// a whole database, the original or the repaired one, and the next run completes.
+// a whole database, the original or the repaired one, and the next run completes. So too
+// where the original is kept as a copy, for no link may be made (runs as nobody on a file
+// of root's, under the kernel's protected_hardlinks).
 struct TInterruptCase {
   const char* Name;
   const char* Step;
   int Signal;
+  bool NoLink = false;
 };
 
 class RepairInterruptTest : public RepairProgramTest,
@@ -395,12 +414,13 @@ class RepairInterruptTest : public RepairProgramTest,
 
 TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes) {
   const TInterruptCase& c = GetParam();
+  if (c.NoLink && !RunningAsRoot()) GTEST_SKIP() << "needs root to make a file nobody may link";
+  FAsNobody = c.NoLink;
   MakeDamagedFile();
   const std::string original = ReadFileText(Path(kDamaged));
   {
-    TProcessSetup setup;
-    setup.Env = {std::string("QUILLREPAIR_TEST_PAUSE=") + c.Step};
-    TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
+    TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot},
+                          Setup({std::string("QUILLREPAIR_TEST_PAUSE=") + c.Step}));
     ASSERT_TRUE(PausedAt(program, c.Step)) << program.ErrSoFar();
     EXPECT_TRUE(IsWholeDatabase(original));
     program.Signal(c.Signal);
@@ -415,6 +435,11 @@ TEST_P(RepairInterruptTest, PathAlwaysHoldsAWholeDatabaseAndTheNextRunCompletes)
   EXPECT_EQ(FolderNames(), (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad"}));
   EXPECT_EQ(DumpedRecords(Path(kDamaged)), ScrubbedSalvage(Path(kDamaged) + ".bad"));
   EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
+  if (c.NoLink) {
+    struct stat bad = {};
+    EXPECT_EQ(stat((Path(kDamaged) + ".bad").c_str(), &bad), 0);
+    EXPECT_NE(bad.st_uid, 0u) << "a link, not a copy";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, RepairInterruptTest,
@@ -427,6 +452,18 @@ INSTANTIATE_TEST_SUITE_P(Steps, RepairInterruptTest,
                                            TInterruptCase{"CtrlCRenamed", "renamed", SIGINT},
                                            TInterruptCase{"KillRenamed", "renamed", SIGKILL}),
                          TCaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    CopySteps, RepairInterruptTest,
+    ::testing::Values(TInterruptCase{"CtrlCSalvaged", "salvaged", SIGINT, true},
+                      TInterruptCase{"KillSalvaged", "salvaged", SIGKILL, true},
+                      TInterruptCase{"CtrlCWritten", "written", SIGINT, true},
+                      TInterruptCase{"KillWritten", "written", SIGKILL, true},
+                      TInterruptCase{"CtrlCLinked", "linked", SIGINT, true},
+                      TInterruptCase{"KillLinked", "linked", SIGKILL, true},
+                      TInterruptCase{"CtrlCRenamed", "renamed", SIGINT, true},
+                      TInterruptCase{"KillRenamed", "renamed", SIGKILL, true}),
+    TCaseName());
 
 // A program puts a new version of the file in place, by a temporary file renamed over
 // it, while the repair is paused with the original kept as ".bad"; Ctrl-C lets the swap
