@@ -80,6 +80,14 @@ bool RemoveLeftOver(const std::string& APath) {
   return free && unlink(APath.c_str()) == 0;
 }
 
+TFileDescriptor LockForRepair(const std::string& AFileName) {
+  TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!fd.IsOpen()) FailWithErrno("cannot read " + AFileName);
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) return fd;
+  if (errno != EWOULDBLOCK) FailWithErrno("cannot lock " + AFileName);
+  return TFileDescriptor();
+}
+
 bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
   return A.Size == B.Size && A.CreationTime == B.CreationTime &&
          A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;

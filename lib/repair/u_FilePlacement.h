@@ -5,7 +5,8 @@
 // of the two names puts the repaired file in place, and what came out is checked to be
 // the original. Each step is synced with its folder.
 // A temporary file is held with an exclusive flock while it is made, so that a run can
-// tell the files left by a killed run from those of a run still at work.
+// tell the files left by a killed run from those of a run still at work; the file being
+// repaired is held so too, so that two runs never repair it at once.
 // Thread rule: the functions may run on several threads at once.
 #pragma once
 
@@ -46,6 +47,12 @@ class TTemporaryFile {
 
 // Removes the temporary file APath unless a run holds it; returns whether it was removed.
 bool RemoveLeftOver(const std::string& APath);
+
+// Takes the repair lock of the file at AFileName: an exclusive flock on it, which the
+// busy test of other runs sees, so that one run at a time repairs the file. Returns the
+// descriptor that holds it, one not open when another holds such a lock. Raises
+// EInOutError when the file cannot be opened or locked.
+TFileDescriptor LockForRepair(const std::string& AFileName);
 
 // Returns the AIndex-th ".bad" name of AFileName: NAME.bad for 0, else NAME.AIndex.bad.
 std::string BadName(const std::string& AFileName, int AIndex);

@@ -102,8 +102,11 @@ bool TFileRepair::Salvage(const std::string& AFileName, const std::string& ATarg
 
 TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const {
   const std::string& fileName = AJob.FileName;
+  const TFileDescriptor lock = LockForRepair(fileName);
+  if (!lock.IsOpen()) return Skipped(TSkipReason::Busy);
+  // The state of the file locked, which is the file the repair checks and keeps.
   TFileStatus before;
-  if (!QueryFile(fileName, before)) FailWithErrno("cannot read " + fileName);
+  if (!QueryOpenFile(lock.Get(), before)) FailWithErrno("cannot read " + fileName);
   // Written since the run looked it up: what is there now was not found in Error.
   if (!MatchesRecord(before, AJob.Recorded)) return Skipped(TSkipReason::ChangedDuringRepair);
   TRepairOutcome outcome;

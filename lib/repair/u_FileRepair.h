@@ -1,12 +1,12 @@
-// The repair of one tile file: the busy test; a salvage job (libdb's salvage, the record
-// checks and, when asked, the content checks, the kept records written to a hidden
-// temporary file beside the file and synced); the temporary file checked with DB->verify
-// and the same checks; then,
-// unless the file changed meanwhile, the original kept as ".bad" and the repaired file
-// put in its place (see PutInPlace); a file found changed then stays and fails. A dry
-// run's salvage job writes nothing, and the repair ends there. Ctrl-C is heeded up to
-// the moment the original is linked as ".bad"; from there the swap is finished. A file
-// that a killed run repaired but did not record is only checked.
+// The repair of one tile file: the busy test; the repair lock on the file, held to the
+// end; a salvage job (libdb's salvage, the record checks and, when asked, the content
+// checks, the kept records written to a hidden temporary file beside the file and
+// synced); the temporary file checked with DB->verify and the same checks; then, unless
+// the file changed meanwhile, the original kept as ".bad" and the repaired file put in
+// its place (see PutInPlace); a file found changed then stays and fails. A dry run's
+// salvage job writes nothing, and the repair ends there. Ctrl-C is heeded up to the
+// moment the original is linked as ".bad"; from there the swap is finished. A file that
+// a killed run repaired but did not record is only checked.
 // Thread rule: Run may be called on several threads at once, each with its own salvage.
 #pragma once
 

@@ -515,6 +515,32 @@ INSTANTIATE_TEST_SUITE_P(Placements, RepairWriterTest,
                                            TWriterCase{"ByRename", "renameat2:error=EINVAL"}),
                          TCaseName());
 
+// Two runs at once on one cache: the first is paused with the original kept as ".bad",
+// the second comes meanwhile. One repairs the file, the other leaves it alone as busy,
+// and the ".bad" file is the original.
+TEST_F(RepairProgramTest, TwoRunsAtOnceRepairAFileOnce) {
+  MakeDamagedFile();
+  const std::string original = ReadFileText(Path(kDamaged));
+  TChildProcess first({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot},
+                      Setup({"QUILLREPAIR_TEST_PAUSE=linked"}));
+  ASSERT_TRUE(PausedAt(first, "linked")) << first.ErrSoFar();
+  const TProcessResult second = Repair({"--jobs", "1"});
+  EXPECT_EQ(second.ExitCode, 0) << second.Err;
+  EXPECT_EQ(second.Out,
+            "Repaired: 0 Unrecoverable: 0 Skipped: 1 Failed: 0 Records kept: 0 Dropped: 0\n"
+            "Skipped: 1 busy\n");
+  EXPECT_TRUE(ReadFileText(Path(kDamaged)) == original) << "repaired by the second run";
+  first.Signal(SIGINT);
+  const TProcessResult run = first.Wait();
+  EXPECT_EQ(run.ExitCode, 130) << run.Err;
+  EXPECT_NE(run.Out.find("Repaired: 1 Unrecoverable: 0 Skipped: 0 Failed: 0 "), std::string::npos)
+      << run.Out;
+  EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".bad") == original) << "the original is lost";
+  EXPECT_EQ(FolderNames(), (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad"}));
+  EXPECT_TRUE(PassesDbVerify(Path(kDamaged)));
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
+}
+
 TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceAndSaysSo) {
   if (!HasStrace()) GTEST_SKIP() << "needs strace";
   MakeCache();
