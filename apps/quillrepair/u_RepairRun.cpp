@@ -33,6 +33,10 @@ class TOutcomeSink {
 
   void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
     FCounts.Add(AOutcome);
+    if (!AOutcome.TemporaryLeft.empty()) {
+      FErr << "quillrepair: " << AOutcome.TemporaryLeft << std::endl;
+      ++FTemporariesLeft;
+    }
     if (AOutcome.Result == TRepairResult::Failed) {
       FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message
            << std::endl;
@@ -59,6 +63,7 @@ class TOutcomeSink {
   TRepairCounts& Counts() { return FCounts; }
   const TRecordReport& Report() const { return FReport; }
   bool AllRecorded() const { return FUnrecorded == 0; }
+  bool LeftNoTemporary() const { return FTemporariesLeft == 0; }
 
  private:
   // Records the file as OK with the state of the repaired file as it was put in place.
@@ -88,6 +93,7 @@ class TOutcomeSink {
   TRepairCounts FCounts;
   TRecordReport FReport{"quillrepair"};
   int64_t FUnrecorded = 0;
+  int64_t FTemporariesLeft = 0;
   bool FToldRenamed = false;
 };
 
@@ -183,6 +189,7 @@ int TRepairRun::Execute() {
   if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
   if (FStop.load()) return kExitInterrupted;
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded &&
-                        reportWritten && startError.empty() && !FOut.fail() && plan.Unreadable == 0;
+                        reportWritten && startError.empty() && !FOut.fail() &&
+                        plan.Unreadable == 0 && plan.TemporariesLeft == 0 && sink.LeftNoTemporary();
   return complete ? kExitOk : kExitFailed;
 }

@@ -21,8 +21,9 @@ class TRepairRun {
 
   // Returns the exit status: kExitOk when every file was done, kExitInterrupted after
   // Ctrl-C, kExitFailed when a file failed, a repair could not be recorded, nothing was
-  // recorded for the cache, a folder could not be read or the report could not be written. Raises
-  // on a run-level error (root not found, database unavailable).
+  // recorded for the cache, a folder could not be read, a temporary file could not be
+  // removed or the report could not be written. Raises on a run-level error (root not
+  // found, database unavailable).
   int Execute();
 
  private:

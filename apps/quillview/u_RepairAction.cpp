@@ -33,6 +33,7 @@ std::vector<TRepairJob> PlanOfFiles(const std::vector<std::string>& AFiles, TCac
 
 void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& AAction,
           IBerkeleyDBVerifyCache& ACache) {
+  if (!AOutcome.TemporaryLeft.empty()) AAction.AddProblem(AOutcome.TemporaryLeft);
   switch (AOutcome.Result) {
     case TRepairResult::Repaired:
       if (!ACache.UpdateFull(AJob.ID, AJob.FileName, vsOK, 0)) {

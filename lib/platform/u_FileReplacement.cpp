@@ -96,8 +96,9 @@ int TFileReplacement::Commit() {
   return SyncFolderOf(FTarget);
 }
 
-void TFileReplacement::Discard() noexcept {
+int TFileReplacement::Discard() noexcept {
   FFd.Reset();
-  if (!FInPlace && !FName.empty()) unlink(FName.c_str());
+  const int error = FInPlace || FName.empty() || unlink(FName.c_str()) == 0 ? 0 : errno;
   FName.clear();
+  return error;
 }

@@ -48,8 +48,9 @@ class TFileReplacement {
   // Returns whether the new file stands under the target's name (Commit got past the
   // rename, even when the folder's sync failed).
   bool InPlace() const { return FInPlace; }
-  // Closes and removes the temporary file unless it is in place.
-  void Discard() noexcept;
+  // Closes and removes the temporary file unless it is in place; returns 0, or the errno
+  // of a removal that failed (the file is left then).
+  int Discard() noexcept;
 
  private:
   std::string FTarget;

@@ -26,6 +26,11 @@ constexpr int kMaxBadNames = 10000;
   throw EInOutError(AWhat + ": " + std::strerror(errno));
 }
 
+// Returns what a failed removal of the temporary file AName says, with the reason AErrno.
+std::string RemovalError(const std::string& AName, int AErrno = errno) {
+  return "cannot remove the temporary file " + AName + ": " + std::strerror(AErrno);
+}
+
 void SyncFolder(const std::string& AFileName) {
   if (const int error = SyncFolderOf(AFileName)) {
     errno = error;
@@ -71,13 +76,21 @@ TTemporaryFile::~TTemporaryFile() {
   if (!FKept) unlink(FName.c_str());
 }
 
+std::string TTemporaryFile::Remove() {
+  if (FKept) return "";
+  FKept = true;
+  return unlink(FName.c_str()) == 0 ? "" : RemovalError(FName);
+}
+
 bool RemoveLeftOver(const std::string& APath) {
   const TFileDescriptor fd(open(APath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (!fd.IsOpen()) return false;
   struct stat st;
   const bool free =
       fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode) && flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
-  return free && unlink(APath.c_str()) == 0;
+  if (!free) return false;
+  if (unlink(APath.c_str()) != 0) throw EInOutError(RemovalError(APath));
+  return true;
 }
 
 TFileDescriptor LockForRepair(const std::string& AFileName) {
@@ -164,8 +177,28 @@ bool HoldsChecked(const std::string& ABad, const std::string& AFileName,
 // What CopyToBad did.
 enum class TCopy { Kept, NameTaken, Changed };
 
+// Writes the bytes of AFrom, the file AFileName in state AOriginal, to ACopy with its
+// times and permission bits, syncs it and renames it to ABad, never over another file.
+TCopy WriteCopy(int AFrom, const std::string& AFileName, const struct stat& AOriginal,
+                TTemporaryFile& ACopy, const std::string& ABad) {
+  CopyBytes(AFrom, ACopy.Fd(), AFileName);
+  // The copy keeps the original's times, so that a later run knows it for the original.
+  const struct timespec times[] = {AOriginal.st_atim, AOriginal.st_mtim};
+  if (futimens(ACopy.Fd(), times) != 0 || fchmod(ACopy.Fd(), AOriginal.st_mode & 07777) != 0 ||
+      fsync(ACopy.Fd()) != 0) {
+    FailWithErrno("cannot write " + ACopy.Name());
+  }
+  if (renameat2(AT_FDCWD, ACopy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return TCopy::NameTaken;
+    FailWithErrno("cannot keep the original as " + ABad);
+  }
+  ACopy.Keep();
+  return TCopy::Kept;
+}
+
 // Copies the file at AFileName, when it is the one in state AChecked, to a synced file
-// under ABad, never over another file.
+// under ABad, never over another file. A copy that does not go there is removed; where
+// it cannot be, the error says so.
 TCopy CopyToBad(const std::string& AFileName, const TFileStatus& AChecked,
                 const std::string& ABad) {
   const TFileDescriptor from(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC));
@@ -175,19 +208,17 @@ TCopy CopyToBad(const std::string& AFileName, const TFileStatus& AChecked,
     FailWithErrno("cannot read " + AFileName);
   if (!IsSameState(state, AChecked)) return TCopy::Changed;
   TTemporaryFile copy(AFileName);
-  CopyBytes(from.Get(), copy.Fd(), AFileName);
-  // The copy keeps the original's times, so that a later run knows it for the original.
-  const struct timespec times[] = {access.st_atim, access.st_mtim};
-  if (futimens(copy.Fd(), times) != 0 || fchmod(copy.Fd(), access.st_mode & 07777) != 0 ||
-      fsync(copy.Fd()) != 0) {
-    FailWithErrno("cannot write " + copy.Name());
+  TCopy result = TCopy::NameTaken;
+  std::string error;
+  try {
+    result = WriteCopy(from.Get(), AFileName, access, copy, ABad);
+  } catch (const EInOutError& AError) {
+    error = AError.Message();
   }
-  if (renameat2(AT_FDCWD, copy.Name().c_str(), AT_FDCWD, ABad.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return TCopy::NameTaken;
-    FailWithErrno("cannot keep the original as " + ABad);
-  }
-  copy.Keep();
-  return TCopy::Kept;
+  const std::string left = copy.Remove();
+  if (!left.empty()) error += (error.empty() ? "" : "; ") + left;
+  if (!error.empty()) throw EInOutError(error);
+  return result;
 }
 
 // Returns whether the link just made under ABad leads to the file in state AChecked;

@@ -38,6 +38,9 @@ class TTemporaryFile {
   int Fd() const { return FFd.Get(); }
   // Leaves the name as it is when the object goes: it is gone, or holds a file to keep.
   void Keep() { FKept = true; }
+  // Removes the file now unless it is kept; returns "" or, where it cannot be removed,
+  // "cannot remove the temporary file NAME: REASON".
+  [[nodiscard]] std::string Remove();
 
  private:
   std::string FName;
@@ -46,6 +49,7 @@ class TTemporaryFile {
 };
 
 // Removes the temporary file APath unless a run holds it; returns whether it was removed.
+// Raises EInOutError when it is free and cannot be removed.
 bool RemoveLeftOver(const std::string& APath);
 
 // Takes the repair lock of the file at AFileName: an exclusive flock on it, which the

@@ -42,6 +42,12 @@ TRepairOutcome Skipped(TSkipReason AReason) {
   return outcome;
 }
 
+TRepairOutcome FailedByCurrentException() {
+  TRepairOutcome failed = ResultOnly(TRepairResult::Failed);
+  failed.Message = DescribeCurrentException().Message;
+  return failed;
+}
+
 }  // namespace
 
 TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const {
@@ -59,9 +65,7 @@ TRepairOutcome TFileRepair::Run(const TRepairJob& AJob, const TSalvageRunner& AS
     outcome.Result = outcome.Kept > 0 ? TRepairResult::Checked : TRepairResult::Unrecoverable;
     return outcome;
   } catch (...) {
-    TRepairOutcome failed = ResultOnly(TRepairResult::Failed);
-    failed.Message = DescribeCurrentException().Message;
-    return failed;
+    return FailedByCurrentException();
   }
 }
 
@@ -109,26 +113,39 @@ TRepairOutcome TFileRepair::Repair(const TRepairJob& AJob, const TSalvageRunner&
   if (!QueryOpenFile(lock.Get(), before)) FailWithErrno("cannot read " + fileName);
   // Written since the run looked it up: what is there now was not found in Error.
   if (!MatchesRecord(before, AJob.Recorded)) return Skipped(TSkipReason::ChangedDuringRepair);
-  TRepairOutcome outcome;
   TTemporaryFile temporary(fileName);
-  if (!Salvage(fileName, temporary.Name(), ASalvage, outcome))
+  TRepairOutcome outcome;
+  try {
+    outcome = RepairInto(temporary, fileName, before, ASalvage);
+  } catch (...) {
+    outcome = FailedByCurrentException();
+  }
+  outcome.TemporaryLeft = temporary.Remove();
+  return outcome;
+}
+
+TRepairOutcome TFileRepair::RepairInto(TTemporaryFile& ATemporary, const std::string& AFileName,
+                                       const TFileStatus& ABefore,
+                                       const TSalvageRunner& ASalvage) const {
+  TRepairOutcome outcome;
+  if (!Salvage(AFileName, ATemporary.Name(), ASalvage, outcome))
     return ResultOnly(TRepairResult::Interrupted);
-  FHook.At("salvaged", fileName);
+  FHook.At("salvaged", AFileName);
   if (outcome.Kept == 0) {
     outcome.Result = TRepairResult::Unrecoverable;
     return outcome;
   }
-  TakeOverAccess(temporary.Name(), fileName);
-  const TVerifyOutcome check = VerifyTileDatabase(temporary.Name(), ChecksOf(fileName));
+  TakeOverAccess(ATemporary.Name(), AFileName);
+  const TVerifyOutcome check = VerifyTileDatabase(ATemporary.Name(), ChecksOf(AFileName));
   if (check.Status != vsOK) {
     throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
   }
-  FHook.At("written", fileName);
+  FHook.At("written", AFileName);
   TFileStatus now;
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
-  if (!QueryFile(fileName, now) || !IsSameState(before, now))
+  if (!QueryFile(AFileName, now) || !IsSameState(ABefore, now))
     return Skipped(TSkipReason::ChangedDuringRepair);
-  PutInPlaceOfOriginal(temporary, fileName, before, outcome);
+  PutInPlaceOfOriginal(ATemporary, AFileName, ABefore, outcome);
   return outcome;
 }
 

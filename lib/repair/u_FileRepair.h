@@ -45,7 +45,12 @@ class TFileRepair {
  private:
   // An earlier run's repair: Repaired when the file passes its checks, else Skipped.
   TRepairOutcome CheckEarlierRepair(const std::string& AFileName) const;
+  // Locks the file and repairs it into a temporary file, which goes at the end; a
+  // temporary file that cannot be removed is told in the outcome.
   TRepairOutcome Repair(const TRepairJob& AJob, const TSalvageRunner& ASalvage) const;
+  // Repairs the file, in state ABefore, into ATemporary and puts it in place.
+  TRepairOutcome RepairInto(TTemporaryFile& ATemporary, const std::string& AFileName,
+                            const TFileStatus& ABefore, const TSalvageRunner& ASalvage) const;
   // Salvages into ATarget ("" for a dry run) and counts into AOutcome; returns false
   // when Ctrl-C stopped the salvage.
   [[nodiscard]] bool Salvage(const std::string& AFileName, const std::string& ATarget,

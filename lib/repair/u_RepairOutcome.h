@@ -35,4 +35,5 @@ struct TRepairOutcome {
   std::string BadName;                  // Repaired by this run: where the original is kept
   bool ByEarlierRun = false;            // Repaired by a run that was killed before it recorded it
   bool RenamedWithoutExchange = false;  // Repaired: put in place by a rename after a last check
+  std::string TemporaryLeft;  // a temporary file that could not be removed: what went wrong
 };

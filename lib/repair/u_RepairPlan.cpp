@@ -2,6 +2,7 @@
 
 #include "u_CacheFileWalk.h"
 #include "u_DateTime.h"
+#include "u_Exceptions.h"
 #include "u_FileNameIteratorHelper.h"
 #include "u_FilePlacement.h"
 
@@ -32,8 +33,15 @@ class TRepairPlanRules : public ICacheWalkRules {
   }
   // A temporary name ends in no tile extension, so the walk hands it over here.
   void OtherFile(const std::string& AFileName) override {
-    if (FRemoveLeftOvers && IsTemporaryName(BareName(AFileName)) && RemoveLeftOver(AFileName))
-      FErr << "quillrepair: removed a temporary file left by an earlier run: " << AFileName << "\n";
+    if (!FRemoveLeftOvers || !IsTemporaryName(BareName(AFileName))) return;
+    try {
+      if (RemoveLeftOver(AFileName))
+        FErr << "quillrepair: removed a temporary file left by an earlier run: " << AFileName
+             << "\n";
+    } catch (const EInOutError& AError) {
+      FErr << "quillrepair: " << AError.Message() << "\n";
+      ++FPlan.TemporariesLeft;
+    }
   }
   void TileFile(const TWalkedTileFile& AFile) override {
     if (AFile.HasRecord) ++FPlan.Recorded;

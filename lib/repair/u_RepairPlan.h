@@ -34,8 +34,9 @@ using TSkipCounts = std::array<int64_t, static_cast<size_t>(TSkipReason::Count)>
 struct TRepairPlan {
   std::vector<TRepairJob> Jobs;
   TSkipCounts Skipped{};
-  int64_t Recorded = 0;    // tile files that have a record
-  int64_t Unreadable = 0;  // folders that could not be listed
+  int64_t Recorded = 0;         // tile files that have a record
+  int64_t Unreadable = 0;       // folders that could not be listed
+  int64_t TemporariesLeft = 0;  // temporary files of killed runs that could not be removed
 };
 
 // Returns why a tile file with this lookup is left alone, none when it is to be repaired:
@@ -52,8 +53,8 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
 // walk order, with the files an earlier, killed run repaired but did not record (changed
 // since their Error record, the recorded state under a ".bad" name). A folder that cannot
 // be listed is named on AErr and counted as unreadable; the walk goes on. With ARemoveLeftOvers, a
-// temporary file of a repair that no run holds is removed and named on AErr. The walk ends early
-// when AStop is set.
+// temporary file of a repair that no run holds is removed and named on AErr (one that cannot
+// be removed is named and counted). The walk ends early when AStop is set.
 TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
                            bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
                            std::ostream& AErr);

@@ -57,20 +57,18 @@ inline TRecordMap ScrubbedSalvage(const std::string& AFile) {
 // Returns whether strace is installed, which the tests that inject faults need.
 inline bool HasStrace() { return RunProcess({"strace", "-V"}).ExitCode == 0; }
 
-// Returns the command that runs AArgs under strace, which makes the system call of
-// AInjection fail as it says (e.g. "renameat2:error=EINVAL") in every process of the run
-// and writes nothing of its own.
-inline std::vector<std::string> UnderStrace(const std::string& AInjection,
+// Returns the command that runs AArgs under strace, which makes the system calls of
+// AInjections fail as they say (e.g. "renameat2:error=EINVAL", "unlink:error=EIO:when=1",
+// the count per thread) in every process of the run, and writes nothing of its own.
+inline std::vector<std::string> UnderStrace(const std::vector<std::string>& AInjections,
                                             const std::vector<std::string>& AArgs) {
-  std::vector<std::string> args{"strace",
-                                "-f",
-                                "-qq",
-                                "-o",
-                                "/dev/null",
-                                "-e",
-                                "trace=" + AInjection.substr(0, AInjection.find(':')),
-                                "-e",
-                                "inject=" + AInjection};
+  std::vector<std::string> args{"strace", "-f", "-qq", "-o", "/dev/null"};
+  std::string calls;
+  for (const std::string& injection : AInjections) {
+    calls += (calls.empty() ? "" : ",") + injection.substr(0, injection.find(':'));
+    args.insert(args.end(), {"-e", "inject=" + injection});
+  }
+  args.insert(args.end(), {"-e", "trace=" + calls});
   args.insert(args.end(), AArgs.begin(), AArgs.end());
   return args;
 }

@@ -484,7 +484,7 @@ TEST_P(RepairWriterTest, VersionPutInPlaceDuringTheRepairStays) {
   MakeDamagedFile();
   const std::string original = ReadFileText(Path(kDamaged));
   std::vector<std::string> args{BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot};
-  if (!injection.empty()) args = UnderStrace(injection, args);
+  if (!injection.empty()) args = UnderStrace({injection}, args);
   TProcessSetup setup;
   setup.Env = {"QUILLREPAIR_TEST_PAUSE=linked"};
   TChildProcess program(args, setup);
@@ -546,8 +546,9 @@ TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceA
   MakeCache();
   VerifyDeep();
   const TFiles before = Files();
-  const TProcessResult run = RunProcess(UnderStrace(
-      "renameat2:error=EINVAL", {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}));
+  const TProcessResult run =
+      RunProcess(UnderStrace({"renameat2:error=EINVAL"},
+                             {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}));
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err.rfind("quillrepair: the file system of " + FRoot, 0), 0u) << run.Err;
   EXPECT_NE(run.Err.find(" cannot exchange two names; repaired files are renamed into place "
@@ -562,6 +563,76 @@ TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceA
     EXPECT_EQ(statuses.at(rel), "OK") << rel;
   }
 }
+
+// A temporary file whose removal fails (strace makes unlink fail) is named on standard
+// error, and the run fails: the original's temporary name after the exchange, the
+// repaired file of a file from which nothing could be kept, the left-over of a killed
+// run, and the report's temporary file where the report cannot be written either.
+enum class TLeftFile { Original, Unrecoverable, LeftOver, Report };
+
+struct TLeftCase {
+  const char* Name;
+  TLeftFile Left;
+  std::vector<std::string> Injections;
+};
+
+class RepairLeftTemporaryTest : public RepairProgramTest,
+                                public ::testing::WithParamInterface<TLeftCase> {
+ protected:
+  // Makes the cache of the case; returns the start of the temporary file's name and the
+  // options of the run.
+  std::pair<std::string, std::vector<std::string>> MakeCase() {
+    const std::string hidden = Path("z14/6/4/.6002.4008.sdb.quillrepair-");
+    switch (GetParam().Left) {
+      case TLeftFile::Original:
+        MakeDamagedFile();
+        return {hidden, {}};
+      case TLeftFile::Unrecoverable:
+        EXPECT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "2", "--bad-checksums", "1,2"}));
+        VerifyDeep();
+        return {hidden, {}};
+      case TLeftFile::LeftOver:
+        EXPECT_TRUE(MakeTileFile(Path(kSound)));
+        VerifyDeep();
+        return {FDir.Write("cache/z13/3/2/.3001.2004.sdb.quillrepair-AbCd12"), {}};
+      case TLeftFile::Report:
+        MakeDamagedFile();
+        return {FDir.Write("report.csv", "old") + ".quillrepair-incomplete-",
+                {"--dry-run", "--report", FDir / "report.csv"}};
+    }
+    return {};
+  }
+};
+
+TEST_P(RepairLeftTemporaryTest, IsNamedAndTheRunFails) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  auto [name, options] = MakeCase();
+  std::vector<std::string> args{BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1"};
+  args.insert(args.end(), options.begin(), options.end());
+  args.push_back(FRoot);
+  const TProcessResult run = RunProcess(UnderStrace(GetParam().Injections, args));
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  const std::string mark = "cannot remove the temporary file ";
+  const size_t at = run.Err.find(mark + name);
+  ASSERT_NE(at, std::string::npos) << run.Err;
+  const size_t start = at + mark.size();
+  const size_t end = run.Err.find(": Input/output error\n", start);
+  ASSERT_NE(end, std::string::npos) << run.Err;
+  EXPECT_TRUE(std::filesystem::exists(run.Err.substr(start, end - start))) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RepairLeftTemporaryTest,
+    ::testing::Values(
+        TLeftCase{
+            "TheOriginalsNameAfterTheExchange", TLeftFile::Original, {"unlink:error=EIO:when=1"}},
+        TLeftCase{"TheRepairOfAnUnrecoverableFile",
+                  TLeftFile::Unrecoverable,
+                  {"unlink:error=EIO:when=1"}},
+        TLeftCase{"ALeftOverOfAKilledRun", TLeftFile::LeftOver, {"unlink:error=EIO:when=1"}},
+        TLeftCase{
+            "TheReportsTemporaryFile", TLeftFile::Report, {"fsync:error=EIO", "unlink:error=EIO"}}),
+    TCaseName());
 
 struct TCallCase {
   const char* Name;
