@@ -101,6 +101,12 @@ TFileDescriptor LockForRepair(const std::string& AFileName) {
   return TFileDescriptor();
 }
 
+TFileStatus FileStateOf(const std::string& APath) {
+  TFileStatus state;
+  if (!QueryFile(APath, state)) FailWithErrno("cannot read " + APath);
+  return state;
+}
+
 bool IsSameState(const TFileStatus& A, const TFileStatus& B) {
   return A.Size == B.Size && A.CreationTime == B.CreationTime &&
          A.LastWriteTime == B.LastWriteTime && A.Device == B.Device && A.Inode == B.Inode;
@@ -120,9 +126,8 @@ bool IsExchangeRefused(int AErrno) {
 
 // Returns whether the name leads to the file in state AChecked (its device and inode).
 bool NamesFile(const std::string& AName, const TFileStatus& AChecked) {
-  TFileStatus state;
-  return QueryFile(AName, state) && state.Device == AChecked.Device &&
-         state.Inode == AChecked.Inode;
+  const TFileStatus state = FileStateOf(AName);
+  return state.Device == AChecked.Device && state.Inode == AChecked.Inode;
 }
 
 constexpr size_t kChunk = 1 << 20;
@@ -167,8 +172,7 @@ bool HaveSameBytes(const std::string& A, const std::string& B) {
 // time and the same bytes.
 bool HoldsChecked(const std::string& ABad, const std::string& AFileName,
                   const TFileStatus& AChecked) {
-  TFileStatus bad;
-  if (!QueryFile(ABad, bad)) return false;
+  const TFileStatus bad = FileStateOf(ABad);
   if (bad.Device == AChecked.Device && bad.Inode == AChecked.Inode) return true;
   return bad.Size == AChecked.Size && bad.LastWriteTime == AChecked.LastWriteTime &&
          NamesFile(AFileName, AChecked) && HaveSameBytes(ABad, AFileName);
@@ -263,11 +267,18 @@ bool Exchange(const std::string& A, const std::string& B) {
 TPlacement TakeBackUnlessChecked(TTemporaryFile& ATemporary, const std::string& AFileName,
                                  const TFileStatus& AChecked) {
   TFileStatus out;
-  if (QueryFile(ATemporary.Name(), out) && IsSameState(out, AChecked)) return TPlacement::Exchanged;
+  const bool read = QueryFile(ATemporary.Name(), out);
+  if (read && IsSameState(out, AChecked)) return TPlacement::Exchanged;
+  const int readError = errno;
   if (!Exchange(ATemporary.Name(), AFileName)) {
     ATemporary.Keep();
     FailWithErrno(AFileName + " changed during the repair, and the file put in its place could " +
                   "not be put back; it is kept as " + ATemporary.Name());
+  }
+  if (!read) {
+    errno = readError;
+    FailWithErrno("cannot check the file that came out of the place of " + AFileName +
+                  ", which is put back");
   }
   return TPlacement::Changed;
 }
@@ -276,8 +287,7 @@ TPlacement TakeBackUnlessChecked(TTemporaryFile& ATemporary, const std::string& 
 // checked one.
 TPlacement RenameAfterLastCheck(TTemporaryFile& ATemporary, const std::string& AFileName,
                                 const TFileStatus& AChecked) {
-  TFileStatus now;
-  if (!QueryFile(AFileName, now) || !IsSameState(now, AChecked)) return TPlacement::Changed;
+  if (!IsSameState(FileStateOf(AFileName), AChecked)) return TPlacement::Changed;
   if (rename(ATemporary.Name().c_str(), AFileName.c_str()) != 0) {
     FailWithErrno("cannot put the repaired file in place of " + AFileName);
   }

@@ -61,6 +61,8 @@ TFileDescriptor LockForRepair(const std::string& AFileName);
 // Returns the AIndex-th ".bad" name of AFileName: NAME.bad for 0, else NAME.AIndex.bad.
 std::string BadName(const std::string& AFileName, int AIndex);
 
+// Returns the state of the file at APath; raises EInOutError when it cannot be read.
+TFileStatus FileStateOf(const std::string& APath);
 // Returns whether the two states are of one file, unchanged: the same device, inode,
 // size, creation and last-write time.
 bool IsSameState(const TFileStatus& A, const TFileStatus& B);

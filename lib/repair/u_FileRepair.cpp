@@ -141,9 +141,8 @@ TRepairOutcome TFileRepair::RepairInto(TTemporaryFile& ATemporary, const std::st
     throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
   }
   FHook.At("written", AFileName);
-  TFileStatus now;
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);
-  if (!QueryFile(AFileName, now) || !IsSameState(ABefore, now))
+  if (!IsSameState(ABefore, FileStateOf(AFileName)))
     return Skipped(TSkipReason::ChangedDuringRepair);
   PutInPlaceOfOriginal(ATemporary, AFileName, ABefore, outcome);
   return outcome;

@@ -634,6 +634,39 @@ INSTANTIATE_TEST_SUITE_P(
             "TheReportsTemporaryFile", TLeftFile::Report, {"fsync:error=EIO", "unlink:error=EIO"}}),
     TCaseName());
 
+// A state that cannot be read during the repair (strace makes statx fail on that path,
+// at the call that counts) fails the file rather than passing for a change: the file's
+// own, just before its swap, and its new ".bad" link's.
+struct TUnreadableCase {
+  const char* Name;
+  const char* Suffix;  // added to the file's path
+  const char* Injection;
+};
+
+class RepairUnreadableStateTest : public RepairProgramTest,
+                                  public ::testing::WithParamInterface<TUnreadableCase> {};
+
+TEST_P(RepairUnreadableStateTest, FailsTheFile) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeDamagedFile();
+  const std::string original = ReadFileText(Path(kDamaged));
+  const std::string path = Path(kDamaged) + GetParam().Suffix;
+  const TProcessResult run = RunProcess(
+      UnderStrace({GetParam().Injection},
+                  {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, path));
+  EXPECT_EQ(run.ExitCode, 1) << run.Out;
+  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) + ": cannot read " + path +
+                         ": Input/output error\n");
+  EXPECT_TRUE(ReadFileText(Path(kDamaged)) == original) << "the original is not in place";
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RepairUnreadableStateTest,
+    ::testing::Values(TUnreadableCase{"TheFileBeforeItsSwap", "", "statx:error=EIO:when=2"},
+                      TUnreadableCase{"ItsBadLink", ".bad", "statx:error=EIO:when=1"}),
+    TCaseName());
+
 struct TCallCase {
   const char* Name;
   std::vector<std::string> Args;
