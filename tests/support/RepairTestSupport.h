@@ -60,11 +60,13 @@ inline bool HasStrace() { return RunProcess({"strace", "-V"}).ExitCode == 0; }
 // Returns the command that runs AArgs under strace, which makes the system calls of
 // AInjections fail as they say (e.g. "renameat2:error=EINVAL", "unlink:error=EIO:when=1",
 // the count per thread) in every process of the run, and writes nothing of its own. With
-// APath, only the calls on that path count and fail.
+// APath, only the calls on that path count and fail. The sanitizers' leak check, which
+// cannot work under ptrace, is off in the run.
 inline std::vector<std::string> UnderStrace(const std::vector<std::string>& AInjections,
                                             const std::vector<std::string>& AArgs,
                                             const std::string& APath = "") {
-  std::vector<std::string> args{"strace", "-f", "-qq", "-o", "/dev/null"};
+  std::vector<std::string> args{
+      "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
   if (!APath.empty()) args.insert(args.end(), {"-P", APath});
   std::string calls;
   for (const std::string& injection : AInjections) {
