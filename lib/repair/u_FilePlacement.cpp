@@ -263,7 +263,19 @@ bool Exchange(const std::string& A, const std::string& B) {
   return renameat2(AT_FDCWD, A.c_str(), AT_FDCWD, B.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-// After the exchange: puts back what came out unless it is the checked file.
+// Links the file under AName to a free ".bad" name of AFileName, which no run removes;
+// returns that name, "" when none could be made.
+std::string LinkToFreeBadName(const std::string& AName, const std::string& AFileName) {
+  for (int i = 0; i < kMaxBadNames; ++i) {
+    const std::string bad = BadName(AFileName, i);
+    if (link(AName.c_str(), bad.c_str()) == 0) return bad;
+    if (errno != EEXIST) break;
+  }
+  return "";
+}
+
+// After the exchange: puts back what came out unless it is the checked file. Where it
+// cannot be put back, it is kept under a free ".bad" name, else under its temporary name.
 TPlacement TakeBackUnlessChecked(TTemporaryFile& ATemporary, const std::string& AFileName,
                                  const TFileStatus& AChecked) {
   TFileStatus out;
@@ -271,9 +283,15 @@ TPlacement TakeBackUnlessChecked(TTemporaryFile& ATemporary, const std::string& 
   if (read && IsSameState(out, AChecked)) return TPlacement::Exchanged;
   const int readError = errno;
   if (!Exchange(ATemporary.Name(), AFileName)) {
-    ATemporary.Keep();
+    const int error = errno;
+    std::string kept = LinkToFreeBadName(ATemporary.Name(), AFileName);
+    if (kept.empty()) {
+      ATemporary.Keep();
+      kept = ATemporary.Name();
+    }
+    errno = error;
     FailWithErrno(AFileName + " changed during the repair, and the file put in its place could " +
-                  "not be put back; it is kept as " + ATemporary.Name());
+                  "not be put back; it is kept as " + kept);
   }
   if (!read) {
     errno = readError;

@@ -91,7 +91,7 @@ enum class TPlacement {
 // what came out is not the checked file, exchanged back. Where the file system cannot
 // exchange two names, the repaired file is renamed over AFileName after a last check
 // that it is the checked file, and the temporary file is kept (its name is gone).
-// Raises EInOutError on failure; where the exchange back fails, the temporary file is
-// kept too, for it holds the other file.
+// Raises EInOutError on failure; where the exchange back fails, the other file is kept
+// under a free ".bad" name (else the temporary file is kept, for it holds that file).
 TPlacement PutInPlace(TTemporaryFile& ATemporary, const std::string& AFileName,
                       const TFileStatus& AChecked);

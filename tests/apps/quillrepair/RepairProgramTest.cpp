@@ -541,6 +541,36 @@ TEST_F(RepairProgramTest, TwoRunsAtOnceRepairAFileOnce) {
   EXPECT_EQ(ScanStatuses().at(kDamaged), "OK");
 }
 
+// As above, where the names cannot be exchanged back (strace makes the second renameat2
+// of the repair fail): the new version is kept under the next ".bad" name.
+TEST_F(RepairProgramTest, VersionPutInPlaceDuringTheRepairIsKeptWhereItCannotBePutBack) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeDamagedFile();
+  const std::string original = ReadFileText(Path(kDamaged));
+  TChildProcess program(
+      UnderStrace({"renameat2:error=EIO:when=2"},
+                  {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}),
+      Setup({"QUILLREPAIR_TEST_PAUSE=linked"}));
+  ASSERT_TRUE(PausedAt(program, "linked")) << program.ErrSoFar();
+  const std::string writing = Path("z14/6/4/.6002.4008.sdb.writing");
+  ASSERT_TRUE(MakeTileFile(writing, {"--records", "20", "--meta"}));
+  const std::string newer = ReadFileText(writing);
+  std::filesystem::rename(writing, Path(kDamaged));
+  kill(TracedProcess(program.Pid()), SIGINT);
+  const TProcessResult run = program.Wait();
+  EXPECT_NE(run.Err.find("quillrepair: cannot repair " + Path(kDamaged) + ": " + Path(kDamaged) +
+                         " changed during the repair, and the file put in its place could not "
+                         "be put back; it is kept as " +
+                         Path(kDamaged) + ".1.bad: Input/output error\n"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".1.bad") == newer) << "the new version is lost";
+  EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".bad") == original) << "the original is lost";
+  EXPECT_TRUE(PassesDbVerify(Path(kDamaged)));
+  EXPECT_EQ(FolderNames(),
+            (std::set<std::string>{"6002.4008.sdb", "6002.4008.sdb.bad", "6002.4008.sdb.1.bad"}));
+}
+
 TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceAndSaysSo) {
   if (!HasStrace()) GTEST_SKIP() << "needs strace";
   MakeCache();
