@@ -62,7 +62,11 @@ void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::
     throw EInOutError("cannot sync the folder of " + AFileName + ": " + std::strerror(error) +
                       "; " + std::string(kUnsyncedNewFileText));
   }
-  FailToWrite(AFileName, error);
+  std::string what = "cannot write " + AFileName + ": " + std::strerror(error);
+  const std::string temporary = replacement.TemporaryName();
+  if (const int left = replacement.Discard(); left != 0)
+    what += "; cannot remove the temporary file " + temporary + ": " + std::strerror(left);
+  throw EInOutError(what);
 }
 
 void FillNameTemplate(std::string& ATemplate) {
