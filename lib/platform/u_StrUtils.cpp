@@ -1,10 +1,9 @@
 #include "u_StrUtils.h"
 
-#include <locale.h>
 #include <algorithm>
-#include <clocale>
 #include <cstdint>
-#include <cwctype>
+
+#include "u_LowerCodePoint.h"
 
 namespace {
 
@@ -86,23 +85,11 @@ void AppendUtf8(std::string& AOut, char32_t ACodePoint) {
   }
 }
 
-// The C library's case tables of a UTF-8 locale, made once and never freed.
-locale_t Utf8Locale() {
-  static const locale_t loc = [] {
-    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(0));
-    return l;
-  }();
-  return loc;
-}
-
 char32_t LowerCodePoint(char32_t ACodePoint) {
   if (ACodePoint < 0x80) {
     return (ACodePoint >= 'A' && ACodePoint <= 'Z') ? ACodePoint + 32 : ACodePoint;
   }
-  const locale_t loc = Utf8Locale();
-  if (!loc) return ACodePoint;
-  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(ACodePoint), loc));
+  return SystemLowerCodePoint(ACodePoint);
 }
 
 void LowerAsciiInPlace(std::string& AText) {
