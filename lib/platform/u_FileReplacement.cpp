@@ -1,33 +1,17 @@
 #include "u_FileReplacement.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 #include <string_view>
 
 #include "u_Exceptions.h"
 #include "u_FileSystem.h"
 
 namespace {
-
-constexpr std::string_view kPlaceholder = "XXXXXX";
-constexpr std::string_view kLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-constexpr int kAttempts = 100;
-
-// Makes a new file from the template, created with 0666 so that the umask applies as to
-// any new file. Returns the descriptor or -1.
-int CreateFromTemplate(std::string& AName) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    FillNameTemplate(AName);
-    const int fd = open(AName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
 
 [[noreturn]] void FailToWrite(const std::string& AFileName, int AErrno) {
   throw EInOutError("cannot write " + AFileName + ": " + std::strerror(AErrno));
@@ -69,27 +53,10 @@ void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::
   throw EInOutError(what);
 }
 
-void FillNameTemplate(std::string& ATemplate) {
-  thread_local std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<size_t> pick(0, kLetters.size() - 1);
-  for (size_t i = ATemplate.size() - kPlaceholder.size(); i < ATemplate.size(); ++i)
-    ATemplate[i] = kLetters[pick(random)];
-}
-
-int TFileReplacement::Create(const std::string& ATarget, std::string_view AMark,
-                             const struct stat* AOld) {
-  std::string name = ATarget;
-  name.append(AMark).append(kPlaceholder);
-  const int fd = CreateFromTemplate(name);
-  if (fd < 0) return errno;
-  FFd.Reset(fd);
-  FName = std::move(name);
-  FTarget = ATarget;
-  if (AOld == nullptr) return 0;
-  // Only root may give the file its old owner; for others the refusal leaves it theirs,
-  // which it is anyway.
-  if (fchown(fd, AOld->st_uid, AOld->st_gid) != 0) errno = 0;
-  return fchmod(fd, AOld->st_mode & 07777) == 0 ? 0 : errno;
+int TFileReplacement::CreateFor(const std::string& ATarget, std::string_view AMark) {
+  struct stat old {};
+  const bool hadOld = ::stat(ATarget.c_str(), &old) == 0;
+  return Create(ATarget, AMark, hadOld ? &old : nullptr);
 }
 
 int TFileReplacement::Commit() {

@@ -40,6 +40,8 @@ class TFileReplacement {
   // the umask). REQUIRES: not created before.
   [[nodiscard]] int Create(const std::string& ATarget, std::string_view AMark,
                            const struct stat* AOld);
+  // As Create, with the permission bits and owner of the file at ATarget when there is one.
+  [[nodiscard]] int CreateFor(const std::string& ATarget, std::string_view AMark);
   // Returns the temporary file's descriptor, open for writing; -1 once committed.
   int Fd() const { return FFd.Get(); }
   const std::string& TemporaryName() const { return FName; }
