@@ -56,7 +56,8 @@ enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
 // or read without end.
 [[nodiscard]] TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes,
                                                std::string& ABytes, bool AHeadOnly = false);
-// Returns whether the process may write APath (effective ids; links followed).
+// Returns whether the process may write APath (effective ids; links followed); when not,
+// errno tells why.
 bool CanWrite(const std::string& APath);
 // Flushes the folder that holds APath to disk, so that a rename or a link made in it
 // lasts; returns 0, else the errno of the open or the sync that failed.

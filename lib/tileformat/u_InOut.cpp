@@ -1,8 +1,6 @@
 #include "u_InOut.h"
 
-#include <fcntl.h>
 #include <limits.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -93,7 +91,7 @@ size_t FindLineEnd(const char* AData, size_t ASize) {
 }
 
 // Bytes written to a temporary file between two starts of its write-back.
-constexpr off_t kWriteBackStep = 16 << 20;
+constexpr int64_t kWriteBackStep = 16 << 20;
 
 }  // namespace
 
@@ -107,7 +105,7 @@ TInputReader::TInputReader(int AFd, size_t ABlockSize, size_t AMaxLineLength)
 }
 
 void TInputReader::Open(const std::string& AFileName) {
-  const int fd = ::open(AFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenFileForReading(AFileName);
   if (fd < 0) RaiseInOutError(errno);
   FOpenedFile.Reset(fd);
   FFd = fd;
@@ -255,33 +253,33 @@ void TOutputWriter::Abandon() noexcept {
 
 void TOutputWriter::Open(const std::string& AFileName) {
   FMarkWhenAbandoned = false;
-  struct stat old {};
-  if (::stat(AFileName.c_str(), &old) != 0) {
+  TFileState old;
+  if (!QueryFileState(AFileName, old)) {
     if (errno != ENOENT) RaiseInOutError(errno);
     OpenTemporary(AFileName, nullptr);
     return;
   }
-  if (S_ISREG(old.st_mode)) {
+  if (old.Regular) {
     // The rename would replace a file that may not be written; such a file is kept.
-    if (::access(AFileName.c_str(), W_OK) != 0) RaiseInOutError(errno);
+    if (!CanWrite(AFileName)) RaiseInOutError(errno);
     OpenTemporary(AFileName, &old);
     return;
   }
-  const int fd = ::open(AFileName.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = OpenFileForWriting(AFileName);
   if (fd < 0) RaiseInOutError(errno);
   FOpenedFile.Reset(fd);
   FFd = fd;
   FMarkWhenAbandoned = true;
 }
 
-void TOutputWriter::OpenTemporary(const std::string& AFileName, const struct stat* AOld) {
+void TOutputWriter::OpenTemporary(const std::string& AFileName, const TFileState* AOld) {
   const std::string target = ReplacedPath(AFileName);
   if (target.empty()) RaiseInOutError(errno);
-  if (const int error = FReplacement.Create(target, kTempFileInfix, AOld)) RaiseInOutError(error);
+  if (const int error = FReplacement.CreateFor(target, kTempFileInfix)) RaiseInOutError(error);
   FFd = FReplacement.Fd();
   FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());
   FTargetExisted = AOld != nullptr;
-  if (AOld) FTargetStat = *AOld;
+  if (AOld) FTargetState = *AOld;
 }
 
 void TOutputWriter::Close() {
@@ -303,17 +301,17 @@ void TOutputWriter::Close() {
 }
 
 bool TOutputWriter::IsFileOf(int AFd) const {
-  struct stat input {};
-  if (::fstat(AFd, &input) != 0 || !S_ISREG(input.st_mode)) return false;
-  struct stat output {};
+  TFileState input;
+  if (!QueryOpenFileState(AFd, input) || !input.Regular) return false;
+  TFileState output;
   if (!Replacing()) {
-    if (::fstat(FFd, &output) != 0) return false;
+    if (!QueryOpenFileState(FFd, output)) return false;
   } else if (FTargetExisted) {
-    output = FTargetStat;
+    output = FTargetState;
   } else {
     return false;
   }
-  return S_ISREG(output.st_mode) && IsSameFile(output, input);
+  return output.Regular && IsSameFile(output, input);
 }
 
 void TOutputWriter::Write(std::string_view AText) {
@@ -366,7 +364,6 @@ void TOutputWriter::WriteAll(const char* AData, size_t ASize) {
 }
 
 void TOutputWriter::StartWriteBack() {
-  static_cast<void>(
-      ::sync_file_range(FFd, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE));
+  ::StartWriteBack(FFd, FWrittenBack, FWritten - FWrittenBack);
   FWrittenBack = FWritten;
 }

@@ -9,15 +9,16 @@
 // adds that the new file is in place.
 #pragma once
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "u_Exceptions.h"
+#include "u_FileAccess.h"
 #include "u_FileDescriptor.h"
 #include "u_FileReplacement.h"
 
@@ -130,7 +131,7 @@ class TOutputWriter {
   bool IsFileOf(int AFd) const;
 
  private:
-  void OpenTemporary(const std::string& AFileName, const struct stat* AOld);
+  void OpenTemporary(const std::string& AFileName, const TFileState* AOld);
   void WriteAll(const char* AData, size_t ASize);
   // Starts writing back what was written since the last call, so that Close's sync
   // waits for little.
@@ -150,8 +151,8 @@ class TOutputWriter {
 
   TFileReplacement FReplacement;  // the temporary file, when writing one
   std::unique_ptr<TTempFileSignalGuard> FTempGuard;
-  struct stat FTargetStat {};  // the file the temporary file replaces, when it existed
+  TFileState FTargetState;  // the file the temporary file replaces, when it existed
   bool FTargetExisted = false;
-  off_t FWritten = 0;
-  off_t FWrittenBack = 0;
+  int64_t FWritten = 0;
+  int64_t FWrittenBack = 0;
 };
