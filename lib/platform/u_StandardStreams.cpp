@@ -13,3 +13,5 @@ void HoldClosedStandardStreams() {
     if (held >= 0 && held != fd) close(held);
   }
 }
+
+void UseBinaryStandardStreams() {}
