@@ -1,5 +1,6 @@
-# The system libraries the build uses, found once (Debian 12 packages). libdeflate and
-# libdb come without CMake files of their own and get an imported target each here.
+# The system libraries the build uses, found once (Debian 12 packages). libdeflate
+# (cmake/Deflate.cmake) and libdb come without CMake files of their own and get an
+# imported target each.
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -14,11 +15,7 @@ find_package(GIF 5 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 
-find_path(QUILL_DEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
-find_library(QUILL_DEFLATE_LIBRARY deflate REQUIRED)
-add_library(quill::deflate UNKNOWN IMPORTED)
-set_target_properties(quill::deflate PROPERTIES
-  IMPORTED_LOCATION ${QUILL_DEFLATE_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES ${QUILL_DEFLATE_INCLUDE_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/Deflate.cmake)
 
 find_path(QUILL_DB_INCLUDE_DIR db.h REQUIRED)
 find_library(QUILL_DB_LIBRARY NAMES db-5.3 db REQUIRED)
