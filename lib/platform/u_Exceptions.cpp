@@ -40,7 +40,9 @@ std::string InOutErrorMessage(int AErrno) {
     case EROFS:
       return "File access denied";
     case ENOSPC:
+#ifdef EDQUOT  // not on Windows
     case EDQUOT:
+#endif
       return "Disk full";
     default:
       return "I/O error " + std::to_string(AErrno);

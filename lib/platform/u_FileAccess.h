@@ -1,6 +1,7 @@
 // Files opened and made by their UTF-8 names, and what a name or an open descriptor
 // stands for: a regular file or not, and which file, so that one file under two names (a
-// link, a hard link, "./X") is told as one. Descriptors are the C library's.
+// link, a hard link, "./X") is told as one. Descriptors are the C library's; on Windows
+// the C runtime's, in binary mode, over handles opened by the wide name.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,16 +16,18 @@ int OpenFileForReading(const std::string& AName);
 int OpenFileForWriting(const std::string& AName);
 // Makes a new file, open for writing; returns the descriptor, or -1 with errno set
 // (EEXIST: the name is taken). It is made with 0666, so that the umask applies as to any
-// new file.
+// new file; on Windows it may be removed while it is open.
 int CreateNewFile(const std::string& AName);
 // Gives the file that AFd is open on the permission bits of AOld and, where the system
-// allows, its owner; returns 0 or the errno of the step that failed.
+// allows, its owner; returns 0 or the errno of the step that failed. Windows keeps the
+// security that the new file got from its folder.
 [[nodiscard]] int TakeOverOwnerAndMode(int AFd, const struct stat& AOld);
 
 // What a file is, and which one.
 struct TFileState {
   bool Regular = false;  // a regular file, not a folder, device or pipe
-  // With Index, which file it is: the device and the inode.
+  // With Index, which file it is: the device and inode; on Windows the volume serial
+  // number and the file index.
   uint64_t Volume = 0;
   uint64_t Index = 0;
 };
@@ -40,5 +43,6 @@ inline bool IsSameFile(const TFileState& A, const TFileState& B) {
 }
 
 // Starts writing back the ALength bytes at AOffset of the file AFd is open on, without
-// waiting, so that a later sync waits for little.
+// waiting, so that a later sync waits for little. Windows writes back on its own; the
+// flush before the file is put in place waits for the rest.
 void StartWriteBack(int AFd, int64_t AOffset, int64_t ALength);

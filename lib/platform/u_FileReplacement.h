@@ -3,6 +3,9 @@
 // Commit syncs it, renames it over the target and syncs the folder, so that the path
 // holds the old file or the whole new one at every moment. Destroyed uncommitted, it
 // removes its temporary file. Calls return 0 or the errno of the step that failed.
+// On Windows the new file has the security of any new file in its folder (AOld is not
+// used), and Commit flushes it and moves it over the target with MoveFileExW, replacing
+// and writing through, which stands for the rename and the folder's sync.
 #pragma once
 
 #include <sys/stat.h>

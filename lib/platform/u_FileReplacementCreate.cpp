@@ -1,5 +1,5 @@
 // The part of TFileReplacement that is the same on every system: the temporary file's
-// name and its creation; u_FileReplacement.cpp holds the system's part.
+// name and its creation; u_FileReplacement.cpp and u_FileReplacement_win.cpp hold the rest.
 #include <cerrno>
 #include <random>
 #include <string_view>

@@ -57,7 +57,7 @@ enum class TRegularFileRead { Read, Missing, Unreadable, NotRegular, TooLarge };
 [[nodiscard]] TRegularFileRead ReadRegularFile(const std::string& APath, size_t AMaxBytes,
                                                std::string& ABytes, bool AHeadOnly = false);
 // Returns whether the process may write APath (effective ids; links followed); when not,
-// errno tells why.
+// errno tells why. On Windows a read-only file may not be written.
 bool CanWrite(const std::string& APath);
 // Flushes the folder that holds APath to disk, so that a rename or a link made in it
 // lasts; returns 0, else the errno of the open or the sync that failed.
@@ -69,6 +69,7 @@ inline bool IsSameFile(const struct stat& A, const struct stat& B) {
 // Returns the path that a rename must replace to put a file at APath: the file its links
 // lead to, also one that is not there yet (as writing through them would create it), else
 // APath. Returns "" with errno set when a link cannot be read or the links run in a loop.
+// On Windows APath itself: a symbolic link there is replaced by the new file.
 [[nodiscard]] std::string ReplacedPath(const std::string& APath);
 
 // Writes all of ABytes to the descriptor, again after an interruption; returns whether

@@ -5,8 +5,8 @@
 #pragma once
 
 // Gives each of descriptors 0 to 2 that is closed a descriptor that cannot be read or
-// written (O_PATH on /dev/null): a read or write there fails with EBADF, as on the closed
-// stream. Call it first thing in main.
+// written (O_PATH on /dev/null; on Windows a handle of NUL without access rights): a read
+// or write there fails with EBADF, as on the closed stream. Call it first thing in main.
 void HoldClosedStandardStreams();
 
 // Puts standard input, output and error in binary mode on Windows, where text mode would
