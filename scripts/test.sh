@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build, the sanitizer
-# build, the Debian packages, and short fuzz runs. Each stage prints a heading and its
+# build, the Windows build of quillscrub under wine, the Debian packages, and short fuzz
+# runs. Each stage prints a heading and its
 # result; its output goes to build/test-logs/STAGE.log, whose end is shown when it fails.
 # The last line sums up every stage.
 set -uo pipefail
@@ -40,6 +41,7 @@ finish() {
 }
 
 build() { "$root/scripts/build.sh" "$1" | tail -n 1 >"$logs/$1.dir"; }
+windows_tests() { "$root/scripts/test_windows.sh" "$(cat "$logs/release.dir")"; }
 run_ctest() {
   (cd "$(cat "$logs/$1.dir")" && shift && "$@" ctest --output-on-failure -j "$jobs")
 }
@@ -48,6 +50,7 @@ stage setup "$root/scripts/setup.sh"
 stage format "$root/scripts/format.sh" --check
 stage release-build build release
 stage release-tests run_ctest release env
+stage windows windows_tests
 stage package "$root/scripts/test_package.sh"
 stage sanitize-build build sanitize
 stage sanitize-tests run_ctest sanitize env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,8 +20,12 @@
 extern char** environ;
 
 #ifdef QUILL_BIN_DIR
-// Returns the path of a program of the build, e.g. BuiltProgram("quillscan").
+// Returns the path of a program of the build, e.g. BuiltProgram("quillscan"), or the
+// command that the environment variable QUILL_PROGRAM_<name> names in its place: one
+// executable, such as a script that runs the Windows build of the program under wine.
 inline std::string BuiltProgram(const std::string& AName) {
+  const char* command = std::getenv(("QUILL_PROGRAM_" + AName).c_str());
+  if (command != nullptr && *command != '\0') return command;
   return std::string(QUILL_BIN_DIR) + "/" + AName;
 }
 #endif
