@@ -23,3 +23,15 @@ add_subdirectory(lib/platform)
 add_subdirectory(lib/cli)
 add_subdirectory(lib/tileformat)
 add_subdirectory(apps/quillscrub)
+
+# The zip that scripts/package.sh makes with CPack: quillscrub-VERSION-win64.zip, holding
+# a folder of that name with quillscrub.exe and README.txt (Windows line ends).
+install(TARGETS quillscrub RUNTIME DESTINATION .)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/dist/windows/README.txt.in
+               ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME quillscrub)
+set(CPACK_PACKAGE_FILE_NAME quillscrub-${PROJECT_VERSION}-win64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

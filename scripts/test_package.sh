@@ -4,7 +4,9 @@
 # the changelog names the package's version; every program has a manual page that
 # renders without warnings and names every option, and a completion that offers every
 # option; the desktop entry is valid and its icon installed; apt can resolve the Depends
-# on this machine; lintian finds no error. Skipped without dpkg.
+# on this machine; lintian finds no error. Skipped without dpkg. The Windows zip, where
+# it was made, holds quillscrub.exe, which answers --version with the version under wine,
+# and a README of that version that shows how to run it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if ! command -v dpkg >/dev/null || ! command -v dpkg-deb >/dev/null; then
@@ -16,7 +18,14 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "test_package: FAIL: $*" >&2; failures=$((failures + 1)); }
 
-mapfile -t debs < <("$root/scripts/package.sh" "$work/debs")
+mapfile -t made < <("$root/scripts/package.sh" "$work/debs")
+debs=() zips=()
+for package in "${made[@]}"; do
+  case $package in
+    *.deb) debs+=("$package") ;;
+    *.zip) zips+=("$package") ;;
+  esac
+done
 [ ${#debs[@]} -gt 0 ] || { fail "package.sh made no package"; exit 1; }
 version=$(dpkg-deb -f "${debs[0]}" Version)
 logged=$(dpkg-parsechangelog -l "$root/dist/deb/changelog" -S Version)
@@ -141,5 +150,24 @@ else
   echo "test_package: lintian not run: it is not installed"
 fi
 
+for zip in "${zips[@]}"; do
+  folder=quillscrub-$version-win64
+  [ "${zip##*/}" = "$folder.zip" ] || fail "the Windows zip is named ${zip##*/}, not $folder.zip"
+  listed=$(unzip -Z1 "$zip" | LC_ALL=C sort | xargs)
+  [ "$listed" = "$folder/README.txt $folder/quillscrub.exe" ] ||
+    fail "the Windows zip holds $listed, not quillscrub.exe and README.txt"
+  unzip -q "$zip" -d "$work/win"
+  readme=$work/win/$folder/README.txt
+  grep -q "^quillscrub $version for Windows" "$readme" ||
+    fail "the Windows README does not name the version $version"
+  grep -q 'quillscrub.exe -fi tiles.dump -fo tiles.clean.dump' "$readme" ||
+    fail "the Windows README does not show how to run quillscrub.exe"
+  if command -v wine >/dev/null; then
+    out=$(WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all \
+          wine "$work/win/$folder/quillscrub.exe" --version) || fail "quillscrub.exe --version exits $?"
+    [ "$out" = "quillscrub $version" ] || fail "quillscrub.exe --version prints '$out' under wine"
+  fi
+done
+
 [ $failures -eq 0 ] || exit 1
-echo "test_package: ok: ${debs[*]##*/}"
+echo "test_package: ok: ${made[*]##*/}"
