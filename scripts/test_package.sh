@@ -163,7 +163,7 @@ for zip in "${zips[@]}"; do
   grep -q 'quillscrub.exe -fi tiles.dump -fo tiles.clean.dump' "$readme" ||
     fail "the Windows README does not show how to run quillscrub.exe"
   if command -v wine >/dev/null; then
-    out=$(WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all \
+    out=$(WINEPREFIX=$root/build/windows/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' \
           wine "$work/win/$folder/quillscrub.exe" --version) || fail "quillscrub.exe --version exits $?"
     [ "$out" = "quillscrub $version" ] || fail "quillscrub.exe --version prints '$out' under wine"
   fi
