@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build, the sanitizer
-# build, the Windows build of quillscrub under wine, the Debian packages, and short fuzz
-# runs. Each stage prints a heading and its
-# result; its output goes to build/test-logs/STAGE.log, whose end is shown when it fails.
-# The last line sums up every stage.
+# Installs what is missing, builds, and runs every test: the release build, the Windows
+# build of quillscrub under wine, the Debian packages, the sanitizer build, and short fuzz
+# runs. Each stage prints a heading and its result; its output goes to
+# build/test-logs/STAGE.log, whose end is shown when it fails. The last line sums up every
+# stage.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=$root/build/test-logs
