@@ -67,6 +67,8 @@ left_out=(
   RunLevelErrors
   # ulimit -v, under which wine does not start.
   MemoryExhaustedByTheCheckFailsTheRun
+  # strace injects a failed sync into Linux system calls, which wine's calls are not.
+  FailedFolderSyncSaysTheNewFileIsInPlace
 )
 filter="QuillScrubProgram.*:DbUtilsPeerTest.*:-$(printf 'QuillScrubProgram.%s:' "${left_out[@]}")"
 shards=$(nproc)

@@ -23,8 +23,11 @@ int TFileReplacement::Commit() {
   return 0;
 }
 
-void TFileReplacement::Discard() noexcept {
+int TFileReplacement::Discard() noexcept {
   FFd.Reset();
-  if (!FInPlace && !FName.empty()) DeleteFileW(WideText(FName).c_str());
+  int error = 0;
+  if (!FInPlace && !FName.empty() && !DeleteFileW(WideText(FName).c_str()))
+    error = ErrnoOfWin32Error(GetLastError());
   FName.clear();
+  return error;
 }
