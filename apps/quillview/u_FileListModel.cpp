@@ -1,7 +1,8 @@
 #include "u_FileListModel.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
 #include "ExplorerSort.h"
@@ -96,14 +97,43 @@ void TFileListModel::AppendRows(std::vector<TTreeNodeRec>&& ARows) {
 
 namespace {
 
-// A row's name on its way through a sort by name, beside the row's old position. A name
-// longer than Capacity is read from its row (Length 0).
+// A row's natural-order key (NaturalSortKey) on its way through a sort by name, beside
+// the row's old position. The key's bytes are held as words, the first byte highest and
+// zeros after the key, so that words compare as the bytes do. A key longer than Capacity is
+// cut (Length kCut); two keys that are alike as far as they go are then told apart by their
+// names.
 struct TNameKey {
-  static constexpr size_t Capacity = 35;
+  static constexpr size_t Capacity = 32;
+  static constexpr uint8_t kCut = 0xFF;
+  uint64_t Words[Capacity / 8];
   int From;
   uint8_t Length;
-  char Name[Capacity];
 };
+
+TNameKey MakeNameKey(const std::string& AName, int AFrom) {
+  unsigned char bytes[TNameKey::Capacity] = {};
+  const size_t length = NaturalSortKey(AName, bytes, TNameKey::Capacity);
+  TNameKey key;
+  for (size_t word = 0; word < std::size(key.Words); ++word) {
+    key.Words[word] = 0;
+    for (size_t i = 0; i < 8; ++i) key.Words[word] = key.Words[word] << 8 | bytes[word * 8 + i];
+  }
+  key.From = AFrom;
+  key.Length = length <= TNameKey::Capacity ? static_cast<uint8_t>(length) : TNameKey::kCut;
+  return key;
+}
+
+// Returns negative, 0 or positive as CompareNatural does for the names of the keys' rows.
+int CompareNameKeys(const TNameKey& A, const TNameKey& B, const std::vector<TTreeNodeRec>& ARows) {
+  for (size_t word = 0; word < std::size(A.Words); ++word) {
+    if (A.Words[word] != B.Words[word]) return A.Words[word] < B.Words[word] ? -1 : 1;
+  }
+  // A shorter key is the start of the other (kCut is above every length).
+  if (A.Length != B.Length) return A.Length < B.Length ? -1 : 1;
+  if (A.Length != TNameKey::kCut) return 0;
+  return CompareNatural(ARows[static_cast<size_t>(A.From)].FileName,
+                        ARows[static_cast<size_t>(B.From)].FileName);
+}
 
 // A row on its way through a sort by another column, beside its old position.
 struct TTaggedRow {
@@ -118,26 +148,29 @@ std::vector<int> TFileListModel::SortRows() {
 }
 
 std::vector<int> TFileListModel::SortRowsByName() {
-  std::vector<TNameKey> keys(FRows.size());
+  // The names lie scattered on the heap and the rows are read out of order, so each is
+  // asked for a few turns ahead.
+  constexpr size_t kAhead = 16;
+  std::vector<TNameKey> keys;
+  keys.reserve(FRows.size());
   for (size_t i = 0; i < FRows.size(); ++i) {
-    const std::string& name = FRows[i].FileName;
-    keys[i].From = static_cast<int>(i);
-    keys[i].Length = name.size() <= TNameKey::Capacity ? static_cast<uint8_t>(name.size()) : 0;
-    std::memcpy(keys[i].Name, name.data(), keys[i].Length);
+    if (i + kAhead < FRows.size()) __builtin_prefetch(FRows[i + kAhead].FileName.data());
+    keys.push_back(MakeNameKey(FRows[i].FileName, static_cast<int>(i)));
   }
-  const auto nameOf = [&](const TNameKey& AKey) {
-    return AKey.Length ? std::string_view(AKey.Name, AKey.Length)
-                       : std::string_view(FRows[static_cast<size_t>(AKey.From)].FileName);
-  };
+  // Ties are ordered by old position, so the order is that of a stable sort.
   const bool descending = FSortState.Order == Qt::DescendingOrder;
-  std::stable_sort(keys.begin(), keys.end(), [&](const TNameKey& a, const TNameKey& b) {
-    const int result = CompareNatural(nameOf(a), nameOf(b));
+  std::sort(keys.begin(), keys.end(), [&](const TNameKey& a, const TNameKey& b) {
+    const int result = CompareNameKeys(a, b, FRows);
+    if (result == 0) return a.From < b.From;
     return descending ? result > 0 : result < 0;
   });
   std::vector<int> newPosition(keys.size());
   std::vector<TTreeNodeRec> sorted;
   sorted.reserve(FRows.size());
   for (size_t to = 0; to < keys.size(); ++to) {
+    if (to + kAhead < keys.size()) {
+      __builtin_prefetch(&FRows[static_cast<size_t>(keys[to + kAhead].From)]);
+    }
     newPosition[static_cast<size_t>(keys[to].From)] = static_cast<int>(to);
     sorted.push_back(std::move(FRows[static_cast<size_t>(keys[to].From)]));
   }

@@ -79,8 +79,9 @@ class TFileListModel : public QAbstractTableModel {
   // Sorts the rows by the sort state, keeping ties in order; returns the new position of
   // every old position.
   std::vector<int> SortRows();
-  // Sorts by FileName as CompareFileListRows compares names (CompareNatural), on copies
-  // of the names held beside their positions, so that the comparisons stay in cache.
+  // Sorts by FileName as CompareFileListRows compares names (CompareNatural), on the
+  // names' natural-order keys, made once a row and held beside their positions, so that a
+  // comparison is a byte compare in cache.
   std::vector<int> SortRowsByName();
   // Sorts by another column with CompareFileListRows, moving the rows themselves.
   std::vector<int> SortRowsByColumn();

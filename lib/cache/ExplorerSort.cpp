@@ -59,6 +59,93 @@ int32_t Walk(std::basic_string_view<TChar> A, std::basic_string_view<TChar> B, T
   }
 }
 
+// The key's bytes, in the order of what they stand for: a digit run before any other unit,
+// a wrapped negative value before a zero, a zero before a positive value.
+constexpr unsigned char kNegativeRun = 0x01;  // then the 32-bit value
+constexpr unsigned char kZeroRun = 0x02;      // then the number of digits
+constexpr unsigned char kPositiveRun = 0x02;  // plus the bytes of the value, then those
+constexpr unsigned char kAsciiUnit = 0x10;    // plus the unit
+constexpr unsigned char kWideUnit = 0x90;     // then the unit's two bytes
+constexpr uint64_t kLongCount = 0xF0;         // a count from here on: 0xF0 plus its bytes
+
+// Writes key bytes to a buffer of fixed capacity, counting those past its end.
+class TKeyWriter {
+ public:
+  TKeyWriter(unsigned char* AOut, size_t ACapacity) : FOut(AOut), FCapacity(ACapacity) {}
+  void Put(uint64_t AByte) {
+    if (FLength < FCapacity) FOut[FLength] = static_cast<unsigned char>(AByte);
+    ++FLength;
+  }
+  // Writes the lowest ABytes bytes of AValue, the highest first.
+  void PutBigEndian(uint64_t AValue, int ABytes) {
+    for (int shift = 8 * (ABytes - 1); shift >= 0; shift -= 8) Put(AValue >> shift);
+  }
+  size_t Length() const { return FLength; }
+
+ private:
+  unsigned char* FOut;
+  size_t FCapacity;
+  size_t FLength = 0;
+};
+
+// Returns the number of bytes AValue needs, 0 for 0.
+int BytesOf(uint64_t AValue) {
+  int bytes = 0;
+  for (; AValue; AValue >>= 8) ++bytes;
+  return bytes;
+}
+
+// A run compares by its value as a signed 32-bit number, and a zero run by its digits.
+void PutRun(int32_t AValue, size_t ADigits, TKeyWriter& AOut) {
+  if (AValue < 0) {
+    AOut.Put(kNegativeRun);
+    AOut.PutBigEndian(static_cast<uint32_t>(AValue), 4);
+  } else if (AValue == 0) {
+    AOut.Put(kZeroRun);
+    if (ADigits < kLongCount) {
+      AOut.Put(ADigits);
+    } else {
+      AOut.Put(kLongCount + static_cast<uint64_t>(BytesOf(ADigits)));
+      AOut.PutBigEndian(ADigits, BytesOf(ADigits));
+    }
+  } else {
+    const int bytes = BytesOf(static_cast<uint32_t>(AValue));
+    AOut.Put(kPositiveRun + static_cast<uint64_t>(bytes));
+    AOut.PutBigEndian(static_cast<uint32_t>(AValue), bytes);
+  }
+}
+
+void PutUnit(uint32_t AUnit, TKeyWriter& AOut) {
+  if (AUnit < 0x80) {
+    AOut.Put(kAsciiUnit + AUnit);
+  } else {
+    AOut.Put(kWideUnit);
+    AOut.PutBigEndian(AUnit, 2);
+  }
+}
+
+// Writes the key of a text already lower-cased unit by unit by AUnit.
+template <typename TChar, typename TUnit>
+void PutText(std::basic_string_view<TChar> AText, TUnit AUnit, TKeyWriter& AOut) {
+  size_t i = 0;
+  while (i < AText.size()) {
+    if (!IsDigit(AText[i])) {
+      PutUnit(static_cast<uint32_t>(AUnit(AText[i++])), AOut);
+      continue;
+    }
+    size_t digits = 0;
+    const int32_t value = ReadNumber(AText, i, digits);
+    PutRun(value, digits, AOut);
+  }
+}
+
+bool IsAscii(std::string_view AText) {
+  for (const char c : AText) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int32_t CompareNatural(std::string_view A, std::string_view B) {
@@ -70,4 +157,17 @@ int32_t CompareNatural(std::string_view A, std::string_view B) {
   if (ascii != kNotAscii) return ascii;
   const std::u16string a = Utf8ToUtf16(LowerCase(A)), b = Utf8ToUtf16(LowerCase(B));
   return Walk<char16_t>(a, b, SameUnit);
+}
+
+// The comparison's walk over UTF-16 gives the order of an ASCII walk wherever that one
+// decides, so every name that is not all ASCII is keyed in UTF-16 after lower-casing.
+size_t NaturalSortKey(std::string_view AName, unsigned char* AKey, size_t ACapacity) {
+  TKeyWriter out(AKey, ACapacity);
+  if (IsAscii(AName)) {
+    PutText(AName, LowerAsciiUnit, out);
+  } else {
+    const std::u16string units = Utf8ToUtf16(LowerCase(AName));
+    PutText<char16_t>(units, SameUnit, out);
+  }
+  return out.Length();
 }

@@ -3,8 +3,11 @@
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "ExplorerSort.h"
 
 #include "QStringPrint.h"
 #include "u_FileListModel.h"
@@ -153,6 +156,44 @@ TEST_F(FileListModelTest, SortsLongNamesLikeShortOnes) {
   FModel.SetSortState({1, Qt::AscendingOrder});
   EXPECT_EQ(Names(),
             (std::vector<std::string>{deep + "9.sdb", deep + "10.sdb", "Z18/A.sdb", "z18/b.sdb"}));
+}
+
+// The sort by name orders as a stable sort by the comparison, in both directions: keys cut
+// at their capacity, ties of case and of leading zeros, names that start others.
+TEST_F(FileListModelTest, SortsByNameAsAStableSortByTheComparison) {
+  const std::string deep = "z18/131071/131071/" + std::string(20, 'x');
+  const std::vector<std::string> names = {deep + "10.sdb",
+                                          deep + "9.sdb",
+                                          deep + "09.sdb",
+                                          deep,
+                                          deep + "\u00E4.sdb",
+                                          deep + "A.sdb",
+                                          deep + "a.sdb",
+                                          "a01",
+                                          "a1",
+                                          "A1",
+                                          "z18/b.sdb",
+                                          "Z18/A.sdb",
+                                          deep + "9.sdb",
+                                          "",
+                                          "a0",
+                                          "a00"};
+  std::vector<TTreeNodeRec> rows;
+  for (size_t i = 0; i < names.size(); ++i) rows.push_back(MakeRow(names[i], int64_t(i), vsOK));
+  for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+    SCOPED_TRACE(order);
+    std::vector<TTreeNodeRec> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+      const int result = CompareNatural(a.FileName, b.FileName);
+      return order == Qt::AscendingOrder ? result < 0 : result > 0;
+    });
+    FModel.SetSortState({-1, Qt::AscendingOrder});
+    FModel.SetRows(std::vector<TTreeNodeRec>(rows));
+    FModel.SetSortState({1, order});
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(FModel.Row(static_cast<int>(i)).FileSize, expected[i].FileSize) << i;
+    }
+  }
 }
 
 TEST_F(FileListModelTest, SwitchingSortingOffKeepsTheCurrentOrder) {

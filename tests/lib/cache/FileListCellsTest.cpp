@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ExplorerSort.h"
 #include "u_FileListCells.h"
 #include "u_Tools.h"
@@ -41,6 +44,50 @@ TEST(CompareNatural, OrdersLikeAFileExplorer) {
   for (const auto& c : cases) {
     EXPECT_EQ(Sign(CompareNatural(c.A, c.B)), c.Expected) << c.A << " vs " << c.B;
   }
+}
+
+// Returns the whole natural-order key of AName.
+std::basic_string<unsigned char> KeyOf(std::string_view AName) {
+  std::basic_string<unsigned char> key(NaturalSortKey(AName, nullptr, 0), 0);
+  NaturalSortKey(AName, key.data(), key.size());
+  return key;
+}
+
+// The keys order every pair of names as the comparison does: digit runs against other
+// units, leading zeros, zero runs of many digits, values that wrap in 32 bits, letter case,
+// units that are not ASCII (in UTF-8, lower-casing to ASCII, beyond UTF-16's first plane,
+// bytes that are no UTF-8), and names that are the start of others.
+TEST(NaturalSortKey, OrdersAsTheComparisonDoes) {
+  std::vector<std::string> names = {"",     "a",   "A",   "a0",    "a00",  "a000", "a1",  "a01",
+                                    "a001", "a2",  "a9",  "a09",   "a10",  "a-1",  "a 1", "a.1",
+                                    "a_1",  "a/1", "a~1", "a\x7F", "a\t1", "a1b",  "a01b"};
+  names.insert(names.end(),
+               {"a1c", "A1B", "ab", "aB", "b", "Z", "z", "9", "0", "00", "z9/1/2/3.4.sdb",
+                "z10/1/2/3.4.sdb", "z10/1/2/3.40.sdb", "z10/1/2/3.4.SDB"});
+  names.insert(names.end(), {"x255", "x256", "x65535", "x65536", "x16777216", "x2147483647",
+                             "x2147483648", "x4294967295", "x4294967296", "x4294967297"});
+  names.insert(names.end(), {"x99999999999999999999", "\xC3", "a\xFF", "a\x80", "a\uFFFD"});
+  names.insert(names.end(), {"\u00C4rger", "\u00E4rger", "\u00E4rger2", "\u00E4rger10", "\u00E4",
+                             "ab\u212A1", "abk1", "ab\u212A2", "abk10", "a\u0100b", "a\u00FFb"});
+  names.insert(names.end(),
+               {"\u65E5\u672C", "\u65E5\u672C2", "\u65E5\u672C10", "a\U0001F600", "a\u01001"});
+  for (const size_t zeros : {239, 240, 256, 300}) names.push_back("x" + std::string(zeros, '0'));
+  names.push_back("x" + std::string(300, '0') + "1");
+  names.push_back("x" + std::string(300, '0') + "a");
+  for (const std::string& a : names) {
+    for (const std::string& b : names) {
+      EXPECT_EQ(Sign(KeyOf(a).compare(KeyOf(b))), Sign(CompareNatural(a, b)))
+          << testing::PrintToString(a) << " vs " << testing::PrintToString(b);
+    }
+  }
+}
+
+TEST(NaturalSortKey, WritesNoMoreThanItsCapacity) {
+  const std::string name = "z13/3/2/3001.2004.sdb";
+  const std::basic_string<unsigned char> whole = KeyOf(name);
+  std::basic_string<unsigned char> buffer(8, 0xEE);
+  EXPECT_EQ(NaturalSortKey(name, buffer.data(), 4), whole.size());
+  EXPECT_EQ(buffer, whole.substr(0, 4) + std::basic_string<unsigned char>(4, 0xEE));
 }
 
 TTreeNodeRec Row(const char* AName, int64_t ASize, TBerkeleyDBVerifyStatus AStatus,
