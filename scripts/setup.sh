@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libsqlite3-dev sqlite3 zlib1g-dev libdeflate-dev libdb5.3-dev db5.3-util
           libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev pngcheck jpeginfo webp
-          qt6-base-dev libgl-dev xvfb openbox fonts-dejavu-core time
+          qt6-base-dev libgl-dev xvfb xauth openbox fonts-dejavu-core time
           dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion
           desktop-file-utils strace)
 if [ "${1:-}" = windows ]; then

@@ -68,15 +68,14 @@ TRect RectFromQRect(const QRect& ARect) {
   return rect;
 }
 
-// Returns the available areas of the screens less a window frame of AFrame, the primary
-// first; areas that the frame leaves empty are dropped.
-QList<QRect> AvailableClientAreas(const QMargins& AFrame) {
+// Returns the available areas of the screens, the primary first; empty areas are dropped.
+QList<QRect> AvailableAreas() {
   QList<QScreen*> screens = QGuiApplication::screens();
   QScreen* primary = QGuiApplication::primaryScreen();
   if (screens.removeOne(primary)) screens.prepend(primary);
   QList<QRect> areas;
   for (const QScreen* screen : screens) {
-    const QRect area = screen->availableGeometry().marginsRemoved(AFrame);
+    const QRect area = screen->availableGeometry();
     if (!area.isEmpty()) areas.append(area);
   }
   return areas;
@@ -328,7 +327,7 @@ void TfrmMainInfo::FormDestroy() {
   showOpt.SortColumn = sort.Column;
   showOpt.SortDirection = sort.Order == Qt::DescendingOrder ? kSortDescending : kSortAscending;
   FFormConfig->SetTreeShowOpt(showOpt);
-  FFormConfig->SetBoundsRect(RectFromQRect(geometry()));
+  FFormConfig->SetBoundsRect(RectFromQRect(frameGeometry()));
   FFormConfig->SetViews({pnlViews->View(), FMapView->Zoom(), pnlViews->ListWidth()});
   FFormConfig.reset();
   FConfigProvider.reset();
@@ -378,29 +377,39 @@ QMargins TfrmMainInfo::FrameMargins() const {
                   frame.right() - client.right(), frame.bottom() - client.bottom());
 }
 
+// Qt moves a window by the corner of its frame and sizes it by its client area; a frame
+// not known yet counts as none.
 void TfrmMainInfo::SetFittedBounds(const TRect& ABounds) {
-  const QList<QRect> areas = AvailableClientAreas(FrameMargins());
-  if (!areas.isEmpty()) setGeometry(FitBoundsToScreens(ABounds, areas, minimumSizeHint()));
+  const QList<QRect> areas = AvailableAreas();
+  if (areas.isEmpty()) return;
+  const QMargins frame = FrameMargins();
+  const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+  const QRect outer = FitBoundsToScreens(ABounds, areas, minimumSizeHint() + frameSize);
+  move(outer.topLeft());
+  resize(outer.size() - frameSize);
 }
 
 void TfrmMainInfo::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
-  if (std::exchange(FShown, true)) return;
-  SetFittedBounds(RectFromQRect(geometry()));
-  if (FrameMargins().isNull()) FitOnceFramed(kFrameTries);
+  if (!std::exchange(FShown, true)) LookForFrame(kFrameTries);
 }
 
-// A window manager frames the window some time after it is shown, and Qt hears of the
-// frame's size without an event.
-void TfrmMainInfo::FitOnceFramed(int ATriesLeft) {
-  if (!FrameMargins().isNull()) {
-    SetFittedBounds(RectFromQRect(geometry()));
-    return;
-  }
-  if (ATriesLeft > 0) {
-    QTimer::singleShot(kFrameTryInterval, this,
-                       [this, ATriesLeft] { FitOnceFramed(ATriesLeft - 1); });
-  }
+void TfrmMainInfo::moveEvent(QMoveEvent* AEvent) {
+  QWidget::moveEvent(AEvent);
+  FitOnceFramed();
+}
+
+void TfrmMainInfo::LookForFrame(int ATriesLeft) {
+  if (FitOnceFramed() || ATriesLeft == 0) return;
+  QTimer::singleShot(kFrameTryInterval, this, [this, ATriesLeft] { LookForFrame(ATriesLeft - 1); });
+}
+
+bool TfrmMainInfo::FitOnceFramed() {
+  if (FFramed) return true;
+  if (FrameMargins().isNull()) return false;
+  FFramed = true;
+  SetFittedBounds(FFormConfig->GetBoundsRect());
+  return true;
 }
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {

@@ -60,10 +60,11 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
  protected:
   // During a scan the close is put off: the scan stops and the window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
-  // At the first show, and again once a window manager has put its frame around the
-  // window (looked for during 2 s), the window and its frame are fitted into the
-  // screen.
+  // The stored bounds, those of the window with its frame, are fitted into a screen at
+  // the start and again once a window manager has put its frame around the window and Qt
+  // knows the frame's size.
   void showEvent(QShowEvent* AEvent) override;
+  void moveEvent(QMoveEvent* AEvent) override;
 
  private:
   void CreateControls();
@@ -77,10 +78,16 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   // Sorts the list and shows the sort indicator.
   void ApplySortState(TFileListSortState AState);
   void CenterOnScreen();
-  // Sets ABounds as the window's bounds, fitted with its frame into a screen.
+  // Sets ABounds as the bounds of the window with its frame, fitted into a screen.
   void SetFittedBounds(const TRect& ABounds);
   QMargins FrameMargins() const;
-  void FitOnceFramed(int ATriesLeft);
+  // Qt hears of the frame's size without an event of its own: a window manager frames
+  // the window some time after it is shown, moving it when the manager started later.
+  // So the frame is looked for at every move, and every 50 ms during 2 s after the first
+  // show.
+  void LookForFrame(int ATriesLeft);
+  // Fits the stored bounds again the first time the frame is known; returns whether it is.
+  bool FitOnceFramed();
 
   void btnRunClick();
   void btnExitClick();
@@ -151,4 +158,5 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   bool FCloseAfterScan = false;
   bool FPathWarned = false;  // the user was told that the path in the box is not stored
   bool FShown = false;
+  bool FFramed = false;  // the bounds were fitted with the window manager's frame
 };

@@ -1,6 +1,7 @@
 // Fitting stored window bounds onto the screens: a stored rectangle that lies in the
 // available area of a screen is kept; any other is made no larger than that area and
-// moved into it, so the whole window can be seen and reached.
+// moved into it, so the whole window can be seen and reached. The bounds are those of the
+// window with its frame.
 #pragma once
 
 #include <QList>

@@ -72,13 +72,13 @@ TEST_F(MainInfoSettingsTest, StoredBoundsAreFittedIntoTheScreenAndWhatWasShownIs
     EXPECT_GE(shown.width(), FWindow->minimumSizeHint().width());
     EXPECT_GE(shown.height(), FWindow->minimumSizeHint().height());
     if (std::string(c.Name) == "fits") {
-      EXPECT_EQ(shown, QRect(40, 50, 640, 440));
+      EXPECT_EQ(frame, QRect(40, 50, 640, 440));
     }
     CloseWindow();
     const std::string saved = Settings();
     for (const std::string& line :
-         {"Left=" + std::to_string(shown.x()), "Top=" + std::to_string(shown.y()),
-          "Width=" + std::to_string(shown.width()), "Height=" + std::to_string(shown.height())}) {
+         {"Left=" + std::to_string(frame.x()), "Top=" + std::to_string(frame.y()),
+          "Width=" + std::to_string(frame.width()), "Height=" + std::to_string(frame.height())}) {
       EXPECT_NE(saved.find("\r\n" + line + "\r\n"), std::string::npos) << line;
     }
   }

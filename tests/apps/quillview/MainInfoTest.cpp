@@ -234,12 +234,14 @@ TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
   Child<QCheckBox>("chkShowOk")->setChecked(false);
   Child<QLineEdit>("edtPath")->setText("  /data/cache/  ");
   FWindow->setGeometry(40, 50, 700, 500);
-  const QRect bounds = FWindow->geometry();
+  const QRect bounds = FWindow->frameGeometry();  // what is stored: the window with its frame
   CloseWindow();
   const std::string second = ReadFileText(FTemp / "quillmap.ini");
-  for (const char* line :
-       {"ColSize_1=222", "ColPosition_4=1", "ColPosition_1=2", "SortColumn=3", "SortDirection=1",
-        "ShowWithOkStatus=0", "CachePath=/data/cache/\r\n", "Width=700", "Height=500"}) {
+  for (const std::string& line : std::vector<std::string>{
+           "ColSize_1=222", "ColPosition_4=1", "ColPosition_1=2", "SortColumn=3", "SortDirection=1",
+           "ShowWithOkStatus=0", "CachePath=/data/cache/\r\n",
+           "Width=" + std::to_string(bounds.width()),
+           "Height=" + std::to_string(bounds.height())}) {
     EXPECT_NE(second.find(line), std::string::npos) << line;
   }
 
@@ -252,7 +254,7 @@ TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
   EXPECT_FALSE(Child<QCheckBox>("chkShowOk")->isChecked());
   EXPECT_TRUE(Child<QCheckBox>("chkShowUnk")->isChecked());
   EXPECT_EQ(Child<QLineEdit>("edtPath")->text(), "/data/cache/");
-  EXPECT_EQ(FWindow->geometry(), bounds);
+  EXPECT_EQ(FWindow->frameGeometry(), bounds);
 }
 
 TEST_F(MainInfoTest, StartOptionsPickTheCacheAndTheDatabase) {
