@@ -46,7 +46,7 @@ void TQuillScanHost::ProgressStop() {
   FProgressShown = false;
 }
 
-bool TQuillScanHost::ProcessMessages() {
+bool TQuillScanHost::BeforeFile() {
   ++FFilesSeen;
   if (FShowProgress) {
     const TClock::time_point now = TClock::now();

@@ -1,8 +1,9 @@
 // The cache scan's host in quillscan: answers the scan from the command-line options,
 // writes the listed rows as they come (or collects them when they are to be sorted), the
 // scan's messages to standard error and, when asked, a progress line (files seen, rate)
-// refreshed every 250 ms from the message pump. The pump ends the scan once the stop flag
-// is set; the rows are written on the scan's thread, so the scan stops between two rows.
+// refreshed every 250 ms from the call before each file. That call ends the scan once the
+// stop flag is set; the rows are written on the scan's thread, so the scan stops between
+// two rows.
 #pragma once
 
 #include <atomic>
@@ -42,7 +43,7 @@ class TQuillScanHost final : public ICacheScanHost {
   void ProgressStart() override;
   void ProgressStop() override;
   void ProgressRefresh() override {}  // the totals are printed with the rows
-  bool ProcessMessages() override;
+  bool BeforeFile() override;
   void ShowError(const std::string& AText) override;
   bool AskAbortIgnore(const std::string& AText) override;
   // Returns the verify cache front over the database of the options; the scan's own

@@ -556,7 +556,7 @@ void TfrmMainInfo::ProgressStop() { tmrProgressCheck->stop(); }
 
 void TfrmMainInfo::ProgressRefresh() { tmrProgressCheckTimer(); }
 
-bool TfrmMainInfo::ProcessMessages() {
+bool TfrmMainInfo::BeforeFile() {
   QCoreApplication::processEvents();
   return !FStopScan;
 }

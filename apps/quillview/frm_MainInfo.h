@@ -112,7 +112,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   void ProgressStart() override;
   void ProgressStop() override;
   void ProgressRefresh() override;
-  bool ProcessMessages() override;
+  bool BeforeFile() override;
   void ShowError(const std::string& AText) override;
   bool AskAbortIgnore(const std::string& AText) override;
   IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;

@@ -19,7 +19,7 @@ struct TFileVerdict {
 };
 
 // Counts the file into its bucket and returns whether its row is shown.
-bool CountFile(ICacheScanHost& AHost, const TFileVerdict& AVerdict, TStatRec& AStat) {
+bool CountFile(ICacheScanWalkHost& AHost, const TFileVerdict& AVerdict, TStatRec& AStat) {
   const TStatBucket bucket =
       StatBucketOf(AVerdict.Found, AVerdict.IsChanged, AVerdict.Info.VerifyStatus);
   CountInto(AStat, bucket, 1);
@@ -53,7 +53,7 @@ void LookUp(IBerkeleyDBVerifyCache& ACache, const std::string& AFullName,
 // Classifies one name of the walk; a name that is neither a tile file nor a ".bad" file,
 // or that was gone when the walk queried it, is skipped. The walk's one query of the file
 // serves the existence test, the changed check and the size.
-void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
+void ScanFile(ICacheScanWalkHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::string& ARoot,
               TWalkStep&& AStep, TStatRec& AStat, TScanProblems& AProblems) {
   if (!AStep.Queried) return;
   ++AStat.FCountTotal;
@@ -67,29 +67,6 @@ void ScanFile(ICacheScanHost& AHost, IBerkeleyDBVerifyCache* ACache, const std::
   TTreeNodeRec row = MakeRow(std::move(AStep.Name), AStep.Status, verdict);
   AStat.FSize += row.FileSize;
   AHost.ListAddRow(std::move(row));
-}
-
-// Runs the scan from the root check on; returns whether it went through to the end.
-bool ScanRoot(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProblems) {
-  const std::string root = CacheRootFromText(AHost.GetRootText());
-  if (root.empty()) {
-    AHost.ShowError(kNoRootMessage);
-    return false;
-  }
-  const IBerkeleyDBVerifyCachePtr cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
-  const bool available = cache && cache->IsAvailable();
-  if (!available && !AHost.AskAbortIgnore(kUnavailableMessage)) return false;
-  TScanWalk walk(root);
-  TWalkStep step;
-  while (walk.Next(step)) {
-    if (step.FolderErrno != 0) {
-      AProblems.UnreadableFolders.push_back({std::move(step.Name), step.FolderErrno});
-      continue;
-    }
-    if (!AHost.ProcessMessages()) return false;
-    ScanFile(AHost, available ? cache.get() : nullptr, root, std::move(step), AStat, AProblems);
-  }
-  return true;
 }
 
 // Puts the list and the progress display back, however the scan ended.
@@ -138,6 +115,33 @@ bool IsListed(TStatBucket ABucket, bool AShowOk, bool AShowUnk) {
   return true;
 }
 
+bool OpenCacheScan(ICacheScanStartHost& AHost, TCacheScanSource& ASource) {
+  ASource.Root = CacheRootFromText(AHost.GetRootText());
+  if (ASource.Root.empty()) {
+    AHost.ShowError(kNoRootMessage);
+    return false;
+  }
+  ASource.Cache = AHost.CreateVerifyCache(kVerifyCacheFileName);
+  if (ASource.Cache && ASource.Cache->IsAvailable()) return true;
+  ASource.Cache = nullptr;
+  return AHost.AskAbortIgnore(kUnavailableMessage);
+}
+
+bool WalkCacheScan(ICacheScanWalkHost& AHost, const TCacheScanSource& ASource, TStatRec& AStat,
+                   TScanProblems& AProblems) {
+  TScanWalk walk(ASource.Root);
+  TWalkStep step;
+  while (walk.Next(step)) {
+    if (step.FolderErrno != 0) {
+      AProblems.UnreadableFolders.push_back({std::move(step.Name), step.FolderErrno});
+      continue;
+    }
+    if (!AHost.BeforeFile()) return false;
+    ScanFile(AHost, ASource.Cache.get(), ASource.Root, std::move(step), AStat, AProblems);
+  }
+  return true;
+}
+
 void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat) {
   TScanProblems problems;
   RunCacheScan(AHost, AStat, problems);
@@ -152,7 +156,8 @@ void RunCacheScan(ICacheScanHost& AHost, TStatRec& AStat, TScanProblems& AProble
   AHost.ListBeginUpdate();
   bool completed = false;
   try {
-    completed = ScanRoot(AHost, AStat, AProblems);
+    TCacheScanSource source;
+    completed = OpenCacheScan(AHost, source) && WalkCacheScan(AHost, source, AStat, AProblems);
   } catch (...) {
     EndScan(AHost);
     throw;

@@ -68,7 +68,7 @@ class TRecordingHost : public ICacheScanHost {
   std::string Root;
   bool ShowOk = true, ShowUnk = true;
   bool IgnoreUnavailable = true;
-  int StopAfterMessages = -1;  // ProcessMessages answers false after this many calls
+  int StopAfterMessages = -1;  // BeforeFile answers false after this many calls
   std::shared_ptr<TTableVerifyCache> Cache = std::make_shared<TTableVerifyCache>();
   std::vector<TTreeNodeRec> Rows;
   std::vector<std::string> Calls;
@@ -86,9 +86,7 @@ class TRecordingHost : public ICacheScanHost {
   void ProgressStart() override { Calls.push_back("start"); }
   void ProgressStop() override { Calls.push_back("stop"); }
   void ProgressRefresh() override { Calls.push_back("refresh"); }
-  bool ProcessMessages() override {
-    return StopAfterMessages < 0 || Messages++ < StopAfterMessages;
-  }
+  bool BeforeFile() override { return StopAfterMessages < 0 || Messages++ < StopAfterMessages; }
   void ShowError(const std::string& AText) override { Calls.push_back("error: " + AText); }
   bool AskAbortIgnore(const std::string& AText) override {
     Calls.push_back("ask: " + AText);
