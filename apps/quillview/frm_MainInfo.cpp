@@ -47,7 +47,6 @@ constexpr const char* kSettingsFileName = "quillmap.ini";
 constexpr const char* kSettingsSection = "MainInfo";
 constexpr int kClientWidth = 715;
 constexpr int kClientHeight = 480;
-constexpr int kProgressInterval = 250;
 constexpr int kFontPixelSize = 11;
 constexpr int kSortAscending = 0;  // SortDirection of the settings
 constexpr int kSortDescending = 1;
@@ -201,9 +200,6 @@ void TfrmMainInfo::CreateControls() {
   statBottom->addWidget(statPanels[0]);
   statBottom->addWidget(statPanels[1], 1);
 
-  tmrProgressCheck = new QTimer(this);
-  tmrProgressCheck->setInterval(kProgressInterval);
-
   // A nested layout would take the outer layout's spacing of 0.
   auto* pathRow = new QHBoxLayout;
   pathRow->setSpacing(kGap);
@@ -265,7 +261,6 @@ void TfrmMainInfo::ConnectEvents() {
   connect(chkShowOk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
   connect(chkShowUnk, &QCheckBox::toggled, this, &TfrmMainInfo::OnShowOptClick);
   connect(edtPath, &QLineEdit::textChanged, this, &TfrmMainInfo::edtPathChange);
-  connect(tmrProgressCheck, &QTimer::timeout, this, &TfrmMainInfo::tmrProgressCheckTimer);
   connect(FVirtualTree->header(), &QHeaderView::sectionClicked, this, &TfrmMainInfo::OnHeaderClick);
 }
 
@@ -414,41 +409,38 @@ bool TfrmMainInfo::FitOnceFramed() {
 
 void TfrmMainInfo::closeEvent(QCloseEvent* AEvent) {
   if (FActions->IsRunning()) {
-    FCloseAfterAction = true;
-    FActions->Stop();
-    AEvent->ignore();
-    return;
-  }
-  if (FScanning) {
-    FStopScan = true;
-    FCloseAfterScan = true;
+    FActions->StopAndClose();
     AEvent->ignore();
     return;
   }
   AEvent->accept();
 }
 
-// A click while a scan runs is ignored. A failure of the scan is reported in a message box,
-// as an uncaught error of an event handler would be.
+// A click while a scan or an action runs is ignored. The scan is opened here, asking about
+// its root and its database; its walk runs on an action thread, its rows and totals coming
+// in as they are found. A failure is reported in a message box, as an uncaught error of an
+// event handler would be.
 void TfrmMainInfo::btnRunClick() {
-  if (FScanning || FActions->IsRunning()) return;
-  FScanning = true;
-  FStopScan = false;
+  if (FActions->IsRunning()) return;
   FScanRoot = CacheRootFromText(GetRootText());
-  FActions->UpdateEnabled();
-  TScanProblems problems;
+  FStat = TStatRec();
+  FModel->Clear();
+  TCacheScanSource source;
   try {
-    RunCacheScan(*this, FStat, problems);
+    if (!OpenCacheScan(*this, source)) return;
   } catch (...) {
     ShowError(DescribeCurrentException().Message);
+    return;
   }
-  FScanning = false;
-  FActions->UpdateEnabled();
-  if (FCloseAfterScan) {
-    close();
-  } else {
-    ShowScanProblems(problems);
-  }
+  FVirtualTree->setEnabled(false);
+  FActions->StartScan(std::move(source));
+}
+
+void TfrmMainInfo::ScanEnded(const TScanProblems& AProblems, const std::string& AError) {
+  FVirtualTree->setEnabled(true);
+  FModel->SetSortState(FModel->SortState());
+  if (!AError.empty()) ShowError(AError);
+  ShowScanProblems(AProblems);
 }
 
 // A folder that is not there (a root typed wrong) is not reported: the totals say it.
@@ -512,7 +504,7 @@ void TfrmMainInfo::edtPathChange(const QString& AText) {
   });
 }
 
-void TfrmMainInfo::tmrProgressCheckTimer() {
+void TfrmMainInfo::ShowTotals() {
   statPanels[0]->setText(QString::fromStdString(GetStatSizeText(FStat, FDecimalSeparator)));
   statPanels[1]->setText(QString::fromStdString(GetStatCountsText(FStat)));
 }
@@ -521,45 +513,9 @@ TListShowOptions TfrmMainInfo::ShowOptions() {
   return {chkShowOk->isChecked(), chkShowUnk->isChecked()};
 }
 
-bool TfrmMainInfo::ActionStateChanged(bool ARunning) {
-  btnRun->setEnabled(!ARunning);
-  if (ARunning || !FCloseAfterAction) return false;
-  close();
-  return true;
-}
+void TfrmMainInfo::ActionStateChanged(bool ARunning) { btnRun->setEnabled(!ARunning); }
 
 std::string TfrmMainInfo::GetRootText() { return edtPath->text().toStdString(); }
-
-bool TfrmMainInfo::GetShowOk() { return chkShowOk->isChecked(); }
-
-bool TfrmMainInfo::GetShowUnk() { return chkShowUnk->isChecked(); }
-
-void TfrmMainInfo::ListClear() {
-  FPendingRows.clear();
-  FModel->Clear();
-}
-
-void TfrmMainInfo::ListSetEnabled(bool AEnabled) { FVirtualTree->setEnabled(AEnabled); }
-
-void TfrmMainInfo::ListBeginUpdate() { FPendingRows.clear(); }
-
-void TfrmMainInfo::ListEndUpdate() {
-  FModel->SetRows(std::move(FPendingRows));
-  FPendingRows.clear();
-}
-
-void TfrmMainInfo::ListAddRow(TTreeNodeRec&& ARow) { FPendingRows.push_back(std::move(ARow)); }
-
-void TfrmMainInfo::ProgressStart() { tmrProgressCheck->start(); }
-
-void TfrmMainInfo::ProgressStop() { tmrProgressCheck->stop(); }
-
-void TfrmMainInfo::ProgressRefresh() { tmrProgressCheckTimer(); }
-
-bool TfrmMainInfo::BeforeFile() {
-  QCoreApplication::processEvents();
-  return !FStopScan;
-}
 
 void TfrmMainInfo::ShowError(const std::string& AText) {
   ShowCriticalBox(this, AText, QMessageBox::Ok, QMessageBox::Ok);

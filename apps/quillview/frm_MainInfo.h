@@ -1,11 +1,12 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
 // picker, the two show options, Scan and Exit, the file list with the map beside it
-// (TViewPanes, TMapView) and a two-panel status bar; it runs the cache scan as the scan's
+// (TViewPanes, TMapView) and a two-panel status bar; it opens the cache scan as the scan's
 // host, and keeps its layout, sort state, show options, cache path and views in
 // "quillmap.ini" (section "MainInfo") of the current folder. Its menu "Actions"
 // (TFileActions) verifies and repairs the listed files; "View" picks the view.
-// Everything runs on the GUI thread but the actions' work; the scan pumps events once per
-// file.
+// The scan's walk, the verifications and the repairs run on action threads (TCacheAction)
+// and hand their rows and outcomes to the GUI thread in batches, so the window answers
+// throughout; the scan's first design pumped events on the GUI thread instead.
 #pragma once
 
 #include <QWidget>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "i_ConfigDataWriteProvider.h"
 #include "i_FormInfoConfig.h"
@@ -30,7 +30,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
-class QTimer;
 class QTreeView;
 class TMapView;
 class TViewPanes;
@@ -44,10 +43,10 @@ struct TMainInfoStartOptions {
   std::string DbFileName;                // the verification database; empty: the scan's name
   std::string WorkerExecutable;          // serves verify and salvage jobs; empty: this program
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
-  TTestControl TestControl;    // the hooks of the verifications and repairs
+  TTestControl TestControl;    // the hooks of the verifications, repairs and scans
 };
 
-class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileActionsHost {
+class TfrmMainInfo : public QWidget, private ICacheScanStartHost, private IFileActionsHost {
   Q_OBJECT
 
  public:
@@ -58,7 +57,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   ~TfrmMainInfo() override;
 
  protected:
-  // During a scan the close is put off: the scan stops and the window closes after it.
+  // While a scan, a verification or a repair runs the close is put off: it stops, and the
+  // window closes after it.
   void closeEvent(QCloseEvent* AEvent) override;
   // The stored bounds, those of the window with its frame, are fitted into a screen at
   // the start and again once a window manager has put its frame around the window and Qt
@@ -94,36 +94,27 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   void btnSelectCachePathClick();
   void OnShowOptClick();
   void edtPathChange(const QString& AText);
-  void tmrProgressCheckTimer();
+  // Writes the totals into the status bar.
+  void ShowTotals();
   void OnHeaderClick(int AColumn);
 
   // Tells the user what the scan could not do.
   void ShowScanProblems(const TScanProblems& AProblems);
 
-  // ICacheScanHost
+  // ICacheScanStartHost
   std::string GetRootText() override;
-  bool GetShowOk() override;
-  bool GetShowUnk() override;
-  void ListClear() override;
-  void ListSetEnabled(bool AEnabled) override;
-  void ListBeginUpdate() override;
-  void ListEndUpdate() override;
-  void ListAddRow(TTreeNodeRec&& ARow) override;
-  void ProgressStart() override;
-  void ProgressStop() override;
-  void ProgressRefresh() override;
-  bool BeforeFile() override;
   void ShowError(const std::string& AText) override;
   bool AskAbortIgnore(const std::string& AText) override;
   IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
 
   // IFileActionsHost
   std::string ListRoot() override { return FScanRoot; }
-  bool IsScanning() override { return FScanning; }
   TListShowOptions ShowOptions() override;
   TStatRec& Stat() override { return FStat; }
-  void StatChanged() override { tmrProgressCheckTimer(); }
-  bool ActionStateChanged(bool ARunning) override;
+  void StatChanged() override { ShowTotals(); }
+  void ActionStateChanged(bool ARunning) override;
+  // Enables the list, sorts the rows that came in as found, and tells what went wrong.
+  void ScanEnded(const TScanProblems& AProblems, const std::string& AError) override;
 
   QWidget* pnlVT = nullptr;
   TViewPanes* pnlViews = nullptr;
@@ -136,7 +127,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   QPushButton* btnExit = nullptr;
   QStatusBar* statBottom = nullptr;
   QLabel* statPanels[2] = {nullptr, nullptr};
-  QTimer* tmrProgressCheck = nullptr;
   QMenuBar* mnuMain = nullptr;
 
   QTreeView* FVirtualTree = nullptr;
@@ -151,11 +141,6 @@ class TfrmMainInfo : public QWidget, private ICacheScanHost, private IFileAction
   std::string FDbFileName;
   std::string FScanRoot;  // the root of the listed rows
   std::unique_ptr<TFileActions> FActions;
-  bool FCloseAfterAction = false;
-  std::vector<TTreeNodeRec> FPendingRows;  // rows of the running scan, shown at its end
-  bool FScanning = false;
-  bool FStopScan = false;
-  bool FCloseAfterScan = false;
   bool FPathWarned = false;  // the user was told that the path in the box is not stored
   bool FShown = false;
   bool FFramed = false;  // the bounds were fitted with the window manager's frame

@@ -116,12 +116,23 @@ void TFileActions::Stop() {
   if (FAction) FAction->Stop();
 }
 
+void TFileActions::StopAndClose() {
+  FClosing = true;
+  Stop();
+}
+
+void TFileActions::StartScan(TCacheScanSource ASource) {
+  PassShowOptions();
+  StartAction(StartScanAction(std::move(ASource), FScanShow, FSettings.TestControl.ScanPause),
+              QStringLiteral("Scan"), &TFileActions::TellScanEnd);
+}
+
 void TFileActions::ShowListMenu(const QPoint& APosition) {
   mnuActions->popup(FTree->viewport()->mapToGlobal(APosition));
 }
 
 void TFileActions::UpdateEnabled() {
-  const bool busy = FHost.IsScanning() || FAction;
+  const bool busy = FAction != nullptr;
   const bool selected = FTree->selectionModel()->hasSelection();
   actVerifySelected->setEnabled(!busy && selected);
   actVerifyAll->setEnabled(!busy && !FHost.ListRoot().empty());
@@ -149,9 +160,7 @@ std::vector<std::string> TFileActions::SelectedErrorFiles() const {
   return files;
 }
 
-bool TFileActions::CanStart() {
-  return !FHost.IsScanning() && !FAction && !FHost.ListRoot().empty();
-}
+bool TFileActions::CanStart() { return !FAction && !FHost.ListRoot().empty(); }
 
 void TFileActions::actVerifySelectedClick() {
   std::vector<std::string> files = SelectedFiles();
@@ -173,7 +182,8 @@ void TFileActions::VerifyFiles(std::vector<std::string> AFiles) {
   request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
-  StartAction(StartVerifyAction(request), QStringLiteral("Verification"));
+  StartAction(StartVerifyAction(request), QStringLiteral("Verification"),
+              &TFileActions::TellProblems);
 }
 
 void TFileActions::actRepairSelectedClick() {
@@ -191,7 +201,7 @@ void TFileActions::actRepairSelectedClick() {
   request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
-  StartAction(StartRepairAction(request), QStringLiteral("Repair"));
+  StartAction(StartRepairAction(request), QStringLiteral("Repair"), &TFileActions::TellProblems);
 }
 
 void TFileActions::actCopyPathClick() {
@@ -210,9 +220,11 @@ void TFileActions::actOpenFolderClick() {
   }
 }
 
-void TFileActions::StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName) {
+void TFileActions::StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName,
+                               TTellEnd ATell) {
   FAction = std::move(AAction);
   FActionName = AName;
+  FTellEnd = ATell;
   FRoot = FHost.ListRoot();
   lblActionProgress->setText(AName + QStringLiteral(": starting"));
   btnStop->show();
@@ -222,35 +234,62 @@ void TFileActions::StartAction(std::unique_ptr<TCacheAction> AAction, const QStr
 }
 
 void TFileActions::tmrActionPollTimer() {
-  std::vector<TActionUpdate> updates;
-  const bool running = FAction->Take(updates);
-  if (!updates.empty()) {
-    ApplyActionUpdates(updates, FRoot, FHost.ShowOptions(), *FModel, FHost.Stat());
-    FHost.StatChanged();
-  }
-  lblActionProgress->setText(QStringLiteral("%1: %2 of %3 files")
-                                 .arg(FActionName)
-                                 .arg(FAction->Done())
-                                 .arg(FAction->Total()));
+  TActionOutput output;
+  const bool running = FAction->Take(output);
+  if (!FClosing) BringIn(std::move(output));
+  PassShowOptions();
+  lblActionProgress->setText(FActionName + QStringLiteral(": ") + CountText());
   if (!running) EndAction();
+}
+
+void TFileActions::BringIn(TActionOutput&& AOutput) {
+  if (!AOutput.Updates.empty()) {
+    ApplyActionUpdates(AOutput.Updates, FRoot, FHost.ShowOptions(), *FModel, FHost.Stat());
+  }
+  FModel->AppendRows(std::move(AOutput.Rows));
+  if (AOutput.Totals) FHost.Stat() = *AOutput.Totals;
+  if (!AOutput.Updates.empty() || AOutput.Totals) FHost.StatChanged();
+}
+
+void TFileActions::PassShowOptions() {
+  const TListShowOptions show = FHost.ShowOptions();
+  FScanShow.ShowOk = show.ShowOk;
+  FScanShow.ShowUnk = show.ShowUnk;
+}
+
+QString TFileActions::CountText() const {
+  if (FAction->Total() < 0) return CountOf(FAction->Done(), "file");
+  return QStringLiteral("%1 of %2 files").arg(FAction->Done()).arg(FAction->Total());
 }
 
 void TFileActions::EndAction() {
   tmrActionPoll->stop();
   btnStop->hide();
   lblActionProgress->setText(
-      QStringLiteral("%1 %2: %3 of %4 files")
+      QStringLiteral("%1 %2: %3")
           .arg(FActionName)
           .arg(FAction->Stopped() ? QStringLiteral("stopped") : QStringLiteral("done"))
-          .arg(FAction->Done())
-          .arg(FAction->Total()));
-  const int64_t problems = FAction->ProblemCount();
-  const QString first = QString::fromStdString(FAction->FirstProblem());
-  FAction.reset();
+          .arg(CountText()));
+  const std::unique_ptr<TCacheAction> ended = std::move(FAction);
   UpdateEnabled();
-  if (FHost.ActionStateChanged(false) || problems == 0) return;
+  FHost.ActionStateChanged(false);
+  if (FClosing) {
+    FWindow->close();
+    return;
+  }
+  (this->*FTellEnd)(*ended);
+}
+
+void TFileActions::TellProblems(TCacheAction& AAction) {
+  const int64_t problems = AAction.ProblemCount();
+  if (problems == 0) return;
   ShowWarningBox(FWindow, QStringLiteral("%1 could not do all it was asked (%2).\nThe first: %3")
                               .arg(FActionName)
                               .arg(CountOf(problems, "problem"))
-                              .arg(first));
+                              .arg(QString::fromStdString(AAction.FirstProblem())));
+}
+
+void TFileActions::TellScanEnd(TCacheAction& AAction) {
+  FHost.ScanEnded(AAction.ScanProblems(),
+                  AAction.ProblemCount() > 0 ? AAction.FirstProblem() : std::string());
 }

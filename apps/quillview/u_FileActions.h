@@ -1,9 +1,9 @@
 // TFileActions: the window's actions on the listed files, in the menu "Actions" and the
 // list's context menu: Verify selected, Verify all, Repair selected (after asking), the
 // choice Check tile content, which those three then use, Copy path and Open containing
-// folder. A verification or repair runs as a TCacheAction with its progress and a Stop
-// button in the status bar; its outcomes come into the rows and the totals as they
-// arrive. One runs at a time, never during a scan.
+// folder; and the runner of the window's long works, the scan and those actions. Each runs
+// as a TCacheAction with its progress and a Stop button in the status bar; its rows and
+// outcomes come into the list and the totals as they arrive. One runs at a time.
 // Thread rule: GUI thread.
 #pragma once
 
@@ -17,6 +17,8 @@
 #include "t_CacheScan.h"
 #include "u_ActionRows.h"
 #include "u_CacheAction.h"
+#include "u_CacheScan.h"
+#include "u_ScanAction.h"
 #include "u_TestControl.h"
 
 class QAction;
@@ -37,19 +39,20 @@ class IFileActionsHost {
  public:
   virtual ~IFileActionsHost() = default;
   virtual std::string ListRoot() = 0;  // the root of the listed rows; "" before a scan
-  virtual bool IsScanning() = 0;
   virtual TListShowOptions ShowOptions() = 0;
   virtual TStatRec& Stat() = 0;
-  virtual void StatChanged() = 0;  // the totals changed: show them
-  // An action started or ended. Returns true when the window closes now.
-  virtual bool ActionStateChanged(bool ARunning) = 0;
+  virtual void StatChanged() = 0;                      // the totals changed: show them
+  virtual void ActionStateChanged(bool ARunning) = 0;  // a work started or ended
+  // A scan ended: AProblems is what it could not do, AError the failure that ended it, ""
+  // when none. Not told when the window closes after it.
+  virtual void ScanEnded(const TScanProblems& AProblems, const std::string& AError) = 0;
 };
 
 struct TFileActionSettings {
   std::string DbFileName;
   std::string WorkerExecutable;  // serves verify and salvage jobs
   unsigned Threads = 1;
-  TTestControl TestControl;
+  TTestControl TestControl;  // the hooks of the verifications, repairs and scans
 };
 
 class TFileActions : public QObject {
@@ -65,8 +68,13 @@ class TFileActions : public QObject {
 
   QMenu* Menu() const { return mnuActions; }
   bool IsRunning() const { return FAction != nullptr; }
-  // Asks a running action to end; ActionStateChanged follows when it has.
+  // Starts the walk of a scan that OpenCacheScan opened. REQUIRES: !IsRunning().
+  void StartScan(TCacheScanSource ASource);
+  // Asks a running work to end; ActionStateChanged follows when it has.
   void Stop();
+  // Asks a running work to end and closes the window once it has, without bringing in
+  // what it still hands over.
+  void StopAndClose();
   // Enables each action by the selection and by whether a scan or an action runs.
   void UpdateEnabled();
 
@@ -82,11 +90,20 @@ class TFileActions : public QObject {
   void actOpenFolderClick();
   bool CanStart();
   void VerifyFiles(std::vector<std::string> AFiles);
-  void StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName);
-  // Brings the outcomes into the list and the totals, shows the progress, and ends the
-  // action when it is done.
+  // What a work tells when it has ended.
+  using TTellEnd = void (TFileActions::*)(TCacheAction& AAction);
+  void StartAction(std::unique_ptr<TCacheAction> AAction, const QString& AName, TTellEnd ATell);
+  // Brings what the work handed over into the list and the totals, shows the progress,
+  // and ends the work when it is done.
   void tmrActionPollTimer();
+  void BringIn(TActionOutput&& AOutput);
+  // Passes the window's show options to a running scan, which reads them for every file.
+  void PassShowOptions();
+  // Returns "N of M files", or "N files" for a work that does not know its total.
+  QString CountText() const;
   void EndAction();
+  void TellProblems(TCacheAction& AAction);
+  void TellScanEnd(TCacheAction& AAction);
 
   QWidget* FWindow;
   QTreeView* FTree;
@@ -103,7 +120,10 @@ class TFileActions : public QObject {
   QLabel* lblActionProgress = nullptr;
   QPushButton* btnStop = nullptr;
   QTimer* tmrActionPoll = nullptr;
+  TScanShowSwitches FScanShow;  // the show options as a running scan reads them
   std::unique_ptr<TCacheAction> FAction;
-  QString FActionName;  // "Verification", "Repair"
-  std::string FRoot;    // the root of the running action
+  QString FActionName;  // "Scan", "Verification", "Repair"
+  TTellEnd FTellEnd = nullptr;
+  std::string FRoot;      // the root of the running action
+  bool FClosing = false;  // the window closes once the running work has ended
 };

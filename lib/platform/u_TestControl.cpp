@@ -24,6 +24,7 @@ TTestControl TestControlFromEnvironment() {
   control.VerifyCrashOn = TextOf("QUILLVERIFY_TEST_CRASH_ON");
   control.RepairPause = TextOf("QUILLREPAIR_TEST_PAUSE");
   control.SalvageCrashOn = TextOf("QUILLREPAIR_TEST_CRASH");
+  control.ScanPause = MillisecondsOf("QUILLVIEW_TEST_SCAN_PAUSE_MS");
   return control;
 }
 

@@ -18,6 +18,8 @@ struct TTestControl {
   std::string RepairPause;
   // QUILLREPAIR_TEST_CRASH: a salvage worker aborts on a file whose name ends in this.
   std::string SalvageCrashOn;
+  // QUILLVIEW_TEST_SCAN_PAUSE_MS: the window's scan waits this long before every file.
+  std::chrono::milliseconds ScanPause{0};
 };
 
 // Returns the hooks the environment asks for; a variable not set leaves its hook off.

@@ -51,20 +51,9 @@ class MainInfoActionsTest : public MainInfoTest {
   void OpenAndScan(TMainInfoStartOptions AOptions = {}) {
     AOptions.CachePath = CacheRoot();
     OpenWindow(AOptions);
-    Child<QPushButton>("btnRun")->click();
+    ClickScan();
   }
   QAction* Action(const char* AName) const { return Child<QAction>(AName); }
-  QString Progress() const { return Child<QLabel>("lblActionProgress")->text(); }
-  // Serves events until the action's progress text starts with APrefix; returns whether
-  // it did within ATimeout.
-  bool WaitFor(const QString& APrefix, std::chrono::milliseconds ATimeout = 60s) const {
-    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
-    while (!Progress().startsWith(APrefix)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QTest::qWait(10);
-    }
-    return true;
-  }
   std::map<std::string, QString> Statuses() const {
     std::map<std::string, QString> statuses;
     for (const auto& [name, texts] : RowTexts()) statuses[name] = texts[2];
@@ -106,7 +95,7 @@ TEST_F(MainInfoActionsTest, VerifyAllRecordsEveryFileAndTheRowsAndTotalsFollow) 
   EXPECT_FALSE(Child<QPushButton>("btnStop")->isVisible());
   // What the window shows is what was recorded: a new scan shows the same.
   const std::string totals = Panel(1).toStdString();
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_EQ(Statuses(), Expected("OK", "Error"));
   EXPECT_EQ(Panel(1).toStdString(), totals);
   // Settled files are not verified again.
@@ -122,7 +111,7 @@ TEST_F(MainInfoActionsTest, VerifiedFilesWithoutARowAreAddedWhenTheirStateIsList
   options.CachePath = CacheRoot();
   OpenWindow(options);
   Child<QCheckBox>("chkShowUnk")->setChecked(false);
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_EQ(Model()->RowCount(), 0);
   Action("actVerifyAll")->trigger();
   ASSERT_TRUE(WaitFor("Verification done"));
@@ -223,7 +212,7 @@ TEST_F(MainInfoActionsTest, RepairSelectedAsksThenRepairsAndKeepsTheOriginalsAsB
   EXPECT_EQ(Panel(1), "Total: 9 Ok: 6 Err: 0 Bad: 3 Unk: 3");
   // The list and the totals are what a new scan shows.
   const std::string totals = Panel(1).toStdString();
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_EQ(Statuses(), expected);
   EXPECT_EQ(Panel(1).toStdString(), totals);
   const TProcessResult verify = RunProcess({"db5.3_verify", "-q", damaged});

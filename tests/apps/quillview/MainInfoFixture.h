@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "QStringPrint.h"
 #include "SampleCache.h"
 #include "TempDir.h"
+#include "WindowScan.h"
 #include "frm_MainInfo.h"
 #include "u_FileListModel.h"
 
@@ -98,10 +100,28 @@ class MainInfoTest : public ::testing::Test {
   QString Panel(int AIndex) const {
     return Child<QLabel>(AIndex == 0 ? "statBottom0" : "statBottom1")->text();
   }
+  QString Progress() const { return Child<QLabel>("lblActionProgress")->text(); }
+  // Serves events until ADone returns true; returns whether it did within ATimeout.
+  static bool WaitUntil(const std::function<bool()>& ADone, std::chrono::milliseconds ATimeout) {
+    const auto deadline = std::chrono::steady_clock::now() + ATimeout;
+    while (!ADone()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      QTest::qWait(10);
+    }
+    return true;
+  }
+  // Serves events until the progress text of a scan or an action starts with APrefix;
+  // returns whether it did within ATimeout.
+  bool WaitFor(const QString& APrefix,
+               std::chrono::milliseconds ATimeout = std::chrono::seconds(60)) const {
+    return WaitUntil([&] { return Progress().startsWith(APrefix); }, ATimeout);
+  }
 
+  // Clicks Scan and serves events until the scan has ended.
+  void ClickScan() { ClickScanAndWait(*FWindow); }
   void Scan(const std::string& ARoot) {
     Child<QLineEdit>("edtPath")->setText(QString::fromStdString(ARoot));
-    Child<QPushButton>("btnRun")->click();
+    ClickScan();
   }
   void ClickHeader(int AColumn) {
     QHeaderView* header = Header();

@@ -195,6 +195,35 @@ TEST_F(MainInfoTest, HeaderClicksFollowTheSortRules) {
   EXPECT_EQ(sizesInOrder(), before);
 }
 
+// The scan's rows and totals come in while it runs, and the window answers meanwhile: Stop
+// ends it early, and the list and the totals are those of the files it got to.
+TEST_F(MainInfoTest, RowsComeInWhileAScanRunsAndStopEndsIt) {
+  MakeSample();
+  TMainInfoStartOptions options;
+  options.CachePath = CacheRoot();
+  options.TestControl.ScanPause = std::chrono::milliseconds(100);
+  OpenWindow(options);
+  Child<QPushButton>("btnRun")->click();
+  EXPECT_TRUE(Child<QPushButton>("btnStop")->isVisible());
+  EXPECT_FALSE(Child<QPushButton>("btnRun")->isEnabled());
+  EXPECT_FALSE(Tree()->isEnabled());
+  ASSERT_TRUE(WaitUntil([&] { return Model()->RowCount() >= 2; }, std::chrono::seconds(20)));
+  EXPECT_TRUE(Progress().startsWith("Scan: ")) << Progress().toStdString();
+  Child<QPushButton>("btnStop")->click();
+  ASSERT_TRUE(WaitFor("Scan stopped: ", std::chrono::seconds(20))) << Progress().toStdString();
+  const int rows = Model()->RowCount();
+  EXPECT_LT(rows, 7);
+  // Every file the scan got to is listed, so the totals count the rows.
+  EXPECT_TRUE(Panel(1).startsWith(QStringLiteral("Total: %1 ").arg(rows)))
+      << Panel(1).toStdString();
+  EXPECT_EQ(Progress(), QStringLiteral("Scan stopped: %1 files").arg(rows));
+  EXPECT_TRUE(Tree()->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>("btnRun")->isEnabled());
+  ClickScan();
+  EXPECT_EQ(Model()->RowCount(), 7);
+  EXPECT_EQ(Progress(), "Scan done: 7 files");
+}
+
 TEST_F(MainInfoTest, ClosingStoresTheSettingsAndTheNextStartRestoresThem) {
   OpenWindow();
   CloseWindow();
@@ -263,7 +292,7 @@ TEST_F(MainInfoTest, StartOptionsPickTheCacheAndTheDatabase) {
   options.CachePath = CacheRoot();
   options.DbFileName = "other.db3";
   OpenWindow(options);
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
   EXPECT_FALSE(std::filesystem::exists(FTemp / "db_verify.db3"));
 }
@@ -272,14 +301,14 @@ TEST_F(MainInfoTest, ScanIgnoresASecondScanAndStopsForExit) {
   MakeSample();
   OpenWindow();
   Child<QLineEdit>("edtPath")->setText(QString::fromStdString(CacheRoot()));
-  // Served by the scan's first event pump.
+  // Served while the scan runs.
   QTimer::singleShot(0, Child<QPushButton>("btnRun"), &QPushButton::click);
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_EQ(Panel(1), "Total: 7 Ok: 1 Err: 2 Bad: 1 Unk: 4");
   EXPECT_EQ(Model()->RowCount(), 7);
 
   QTimer::singleShot(0, Child<QPushButton>("btnExit"), &QPushButton::click);
-  Child<QPushButton>("btnRun")->click();
+  ClickScan();
   EXPECT_FALSE(FWindow->isVisible());
   EXPECT_LT(Model()->RowCount(), 7);
 }

@@ -14,6 +14,7 @@
 
 #include "SampleCache.h"
 #include "TempDir.h"
+#include "WindowScan.h"
 #include "frm_MainInfo.h"
 #include "u_FileListModel.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   options.MapZoom = 12;
   TfrmMainInfo window(options);
   window.show();
-  window.findChild<QPushButton*>("btnRun")->click();
+  ClickScanAndWait(window);
   auto* tree = window.findChild<QTreeView*>("FVirtualTree");
   emit tree->header()->sectionClicked(1);
   // A file selected: its row in the list, its frame on the map.
