@@ -63,6 +63,7 @@ TEST(FramedWindowTest, TheWholeFrameIsOnTheScreenAndTheFrameIsStored) {
   QProcess probe;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_QPA_PLATFORM", "xcb");
+  environment.insert("LSAN_OPTIONS", "suppressions=" QUILL_X11_LEAKS);
   probe.setProcessEnvironment(environment);
   probe.start("xvfb-run", arguments);
   ASSERT_TRUE(probe.waitForFinished(180000));
