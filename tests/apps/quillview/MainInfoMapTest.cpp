@@ -12,6 +12,7 @@
 
 #include "MainInfoFixture.h"
 #include "TileDatabase.h"
+#include "WindowScan.h"
 #include "u_MapCanvas.h"
 #include "u_MapView.h"
 
@@ -26,7 +27,9 @@ class MainInfoMapTest : public MainInfoTest {
     AOptions.ScanAtStart = true;
     AOptions.View = vkMap;
     OpenWindow(AOptions);
+    // The scan at start begins once events are served, and runs on its own thread.
     QCoreApplication::processEvents();
+    WaitForScan(*FWindow);
   }
   TMapView* Map() const { return Child<TMapView>("FMapView"); }
   TMapCanvas* Canvas() const { return Child<TMapCanvas>("FMapCanvas"); }

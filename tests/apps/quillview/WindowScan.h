@@ -6,10 +6,15 @@
 #include <QPushButton>
 #include <QWidget>
 
-// Clicks Scan and serves events until the scan has ended, which hides the Stop button
-// again (a scan that does not start never shows it).
-inline void ClickScanAndWait(QWidget& AWindow) {
-  AWindow.findChild<QPushButton*>(QStringLiteral("btnRun"))->click();
+// Serves events until a scan under way has ended, which hides the Stop button again (a
+// scan that does not start never shows it).
+inline void WaitForScan(QWidget& AWindow) {
   const QPushButton* stop = AWindow.findChild<QPushButton*>(QStringLiteral("btnStop"));
   while (!stop->isHidden()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Clicks Scan and serves events until the scan has ended.
+inline void ClickScanAndWait(QWidget& AWindow) {
+  AWindow.findChild<QPushButton*>(QStringLiteral("btnRun"))->click();
+  WaitForScan(AWindow);
 }
