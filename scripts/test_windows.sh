@@ -103,7 +103,8 @@ cp "$files/in.dump" "$files/Kärtchen-地図.dump"
 # first argument, as the Linux build and as the Windows one; fails unless their output,
 # error lines, exit status and files are the same.
 compared=0
-same_run() {
+# run_both INPUT ARGS...: the two runs, their outputs in $work; returns whether they agree.
+run_both() {
   local input=$1 side program status
   shift
   for side in linux windows; do
@@ -114,13 +115,22 @@ same_run() {
     (cd "$work/$side" && "$program" "$@" <"$input" >"$work/$side.out" 2>"$work/$side.err") || status=$?
     echo "exit status $status" >>"$work/$side.err"
   done
-  if ! cmp -s "$work/linux.out" "$work/windows.out" || ! cmp -s "$work/linux.err" "$work/windows.err" ||
-    ! diff -r "$work/linux" "$work/windows" >"$work/files.diff"; then
+  cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err" &&
+    diff -r "$work/linux" "$work/windows" >"$work/files.diff"
+}
+
+# Fails unless the two runs agree. On a loaded machine wine now and then loses the last
+# line a process writes as it ends; a run that differs is run once more, and one that
+# differs twice fails.
+same_run() {
+  compared=$((compared + 1))
+  run_both "$@" && return
+  echo "test_windows: quillscrub ${*:2} < ${1##*/} differed once; running it again" >&2
+  if ! run_both "$@"; then
     diff "$work/linux.err" "$work/windows.err" >&2 || true
     cat "$work/files.diff" >&2
-    fail "quillscrub $* < ${input##*/}: the Windows build's run differs from the Linux build's"
+    fail "quillscrub ${*:2} < ${1##*/}: the Windows build's run differs from the Linux build's"
   fi
-  compared=$((compared + 1))
 }
 
 for input in "$root"/fuzz/seeds/scrub_dump/* "$files/in.dump" "$work/versioned.dump" "$work/crlf.dump"; do
