@@ -45,7 +45,7 @@ class TCommandLine {
     FApp.add_flag("--version", FVersion);
     for (const TOptionSpec& spec : ATable) {
       if (spec.IsPositional) {
-        FPositional = &spec;
+        FPositionals.push_back(&spec);
       } else if (spec.ValueName.empty()) {
         FOptions.emplace_back(&spec, FApp.add_flag(spec.Name));
       } else {
@@ -77,9 +77,10 @@ class TCommandLine {
     }
     plain.insert(plain.end(), end == AArgs.end() ? end : end + 1, AArgs.end());
     if (plain.empty()) return std::string();
-    if (FPositional == nullptr) return "unexpected argument: " + plain[0];
-    if (plain.size() > 1) return "more than one " + FPositional->Help + ": " + plain[1];
-    FPositionalValue = plain[0];
+    if (FPositionals.empty()) return "unexpected argument: " + plain[0];
+    if (plain.size() > FPositionals.size())
+      return "more than one " + FPositionals.back()->Help + ": " + plain[FPositionals.size()];
+    FPositionalValues = std::move(plain);
     return std::string();
   }
 
@@ -91,11 +92,19 @@ class TCommandLine {
     return std::string();
   }
 
-  std::string TakePositional() const {
-    if (FPositional == nullptr) return std::string();
-    if (Trim(FPositionalValue).empty())
-      return FPositional->Required ? "no " + FPositional->Help + " given" : "";
-    return FPositional->Take(FPositionalValue);
+  // Takes the positionals in their order; the first one missing (or blank) that is
+  // required is the bad call.
+  std::string TakePositionals() const {
+    for (size_t i = 0; i < FPositionals.size(); ++i) {
+      const TOptionSpec& spec = *FPositionals[i];
+      const std::string value = i < FPositionalValues.size() ? FPositionalValues[i] : "";
+      if (Trim(value).empty()) {
+        if (spec.Required) return "no " + spec.Help + " given";
+        continue;
+      }
+      if (std::string error = spec.Take(value); !error.empty()) return error;
+    }
+    return std::string();
   }
 
   bool Help() const { return FHelp; }
@@ -105,8 +114,8 @@ class TCommandLine {
   CLI::App FApp;
   bool FHelp = false;
   bool FVersion = false;
-  const TOptionSpec* FPositional = nullptr;
-  std::string FPositionalValue;
+  std::vector<const TOptionSpec*> FPositionals;
+  std::vector<std::string> FPositionalValues;
   std::vector<std::pair<const TOptionSpec*, CLI::Option*>> FOptions;
 };
 
@@ -204,7 +213,7 @@ int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOu
     AOut << FProgram << " v" << kQuillVersion << '\n';
     return kExitOk;
   }
-  if (error.empty()) error = line.TakePositional();
+  if (error.empty()) error = line.TakePositionals();
   if (error.empty()) return kContinue;
   AErr << FProgram << ": " << error << '\n' << Usage();
   return kExitUsage;

@@ -36,8 +36,9 @@ TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string A
 // An option whose value is stored in ATarget as given.
 TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp,
                        std::string& ATarget);
-// The positional argument (a table has at most one), stored in ATarget; ALabel names it
-// in messages ("cache root").
+// A positional argument, stored in ATarget; ALabel names it in messages ("cache root").
+// A table's positionals take the plain arguments in their order; one argument more than
+// they take is "more than one <the last one's label>".
 TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget, bool ARequired);
 
 class TOptionReader {

@@ -155,6 +155,26 @@ TEST(OptionReader, AnOptionalRootMayBeLeftOut) {
   EXPECT_EQ(read.Options.Root, "");
 }
 
+// Two positionals take the plain arguments in their order; a third is one too many.
+TEST(OptionReader, PositionalsTakeThePlainArgumentsInTheirOrder) {
+  std::string root, out;
+  const TOptionReader reader(
+      "prog", "",
+      {Positional("ROOT", "cache root", root, true), Positional("OUT", "output", out, true)});
+  const auto read = [&reader](const std::vector<std::string>& AArgs) {
+    std::ostringstream output, err;
+    const int code = reader.Read(AArgs, output, err);
+    return code == kContinue ? std::string() : err.str().substr(0, err.str().find('\n'));
+  };
+  EXPECT_EQ(read({"/c", "--", "-o"}), "");
+  EXPECT_EQ(root, "/c");
+  EXPECT_EQ(out, "-o");
+  EXPECT_EQ(read({"/c"}), "prog: no output given");
+  EXPECT_EQ(read({}), "prog: no cache root given");
+  EXPECT_EQ(read({"/c", "a", "b"}), "prog: more than one output: b");
+  EXPECT_NE(reader.Usage().find("Usage: prog ROOT OUT\n"), std::string::npos);
+}
+
 TEST(OptionReader, WithoutAPositionalEveryPlainArgumentIsABadCall) {
   bool flag = false;
   std::ostringstream out, err;
