@@ -25,6 +25,8 @@ TTestControl TestControlFromEnvironment() {
   control.RepairPause = TextOf("QUILLREPAIR_TEST_PAUSE");
   control.SalvageCrashOn = TextOf("QUILLREPAIR_TEST_CRASH");
   control.ScanPause = MillisecondsOf("QUILLVIEW_TEST_SCAN_PAUSE_MS");
+  control.ExportPause = MillisecondsOf("QUILLEXPORT_TEST_PAUSE_MS");
+  control.ExportCrashOn = TextOf("QUILLEXPORT_TEST_CRASH_ON");
   return control;
 }
 

@@ -20,6 +20,12 @@ struct TTestControl {
   std::string SalvageCrashOn;
   // QUILLVIEW_TEST_SCAN_PAUSE_MS: the window's scan waits this long before every file.
   std::chrono::milliseconds ScanPause{0};
+  // QUILLEXPORT_TEST_PAUSE_MS: every read of a page of a tile file's records waits this
+  // long first.
+  std::chrono::milliseconds ExportPause{0};
+  // QUILLEXPORT_TEST_CRASH_ON: a tile records worker aborts on a file whose name ends in
+  // this.
+  std::string ExportCrashOn;
 };
 
 // Returns the hooks the environment asks for; a variable not set leaves its hook off.

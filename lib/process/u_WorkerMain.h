@@ -21,8 +21,9 @@
 #include <string_view>
 
 enum TWorkerJobKind : uint32_t {
-  wjVerify = 1,   // quillverify: libdb's verification of one tile file (u_VerifyJob)
-  wjSalvage = 2,  // quillrepair: libdb's salvage of one tile file into a new one (u_SalvageJob)
+  wjVerify = 1,       // quillverify: libdb's verification of one tile file (u_VerifyJob)
+  wjSalvage = 2,      // quillrepair: libdb's salvage of one tile file into a new one (u_SalvageJob)
+  wjTileRecords = 3,  // quillexport: one page of a tile file's records, decoded (u_TileRecordsJob)
 };
 
 // The hidden first argument that makes a program a worker; the second is the parent's

@@ -1,0 +1,9 @@
+// The image type of a tile body, read from its first bytes: the signatures of PNG, JPEG,
+// GIF and WebP; a body that has none of them is of unknown type.
+#pragma once
+
+#include <string_view>
+
+enum class TTileImageType { Png, Jpeg, Gif, Webp, Unknown };
+
+TTileImageType ImageTypeOf(std::string_view ABody);
