@@ -345,6 +345,12 @@ void TSQLite3DbHandler::BindText(TSQLite3StmtData* AStmtData, int32_t AIndex,
                                static_cast<int>(AText.size()), SQLITE_TRANSIENT) != SQLITE_OK);
 }
 
+void TSQLite3DbHandler::BindBlob(TSQLite3StmtData* AStmtData, int32_t AIndex,
+                                 std::string_view ABytes) {
+  CheckError(sqlite3_bind_blob(AStmtData->Stmt, AIndex, ABytes.data(),
+                               static_cast<int>(ABytes.size()), SQLITE_STATIC) != SQLITE_OK);
+}
+
 int32_t TSQLite3DbHandler::ExecPrepared(TSQLite3StmtData* AStmtData,
                                         const TSQLiteOpenStatementProc& ACallbackProc,
                                         void* ACallbackPtr, int32_t* ARowsAffectedPtr) {

@@ -113,10 +113,12 @@ struct TSQLite3DbHandler {
   [[nodiscard]] bool ClosePrepared(TSQLite3StmtData* AStmtData);
 
   // Kept statements with bound parameters (AIndex counts from 1). The binds copy the text
-  // and raise on failure. ExecPrepared runs the statement as OpenSQLWithTEXTW does, then
-  // resets it and clears its parameters for the next run, also when it raises.
+  // (not the blob) and raise on failure. ExecPrepared runs the statement as OpenSQLWithTEXTW does,
+  // then resets it and clears its parameters for the next run, also when it raises.
   void BindInt64(TSQLite3StmtData* AStmtData, int32_t AIndex, int64_t AValue);
   void BindText(TSQLite3StmtData* AStmtData, int32_t AIndex, std::string_view AText);
+  // Binds the bytes without a copy: they must stay until the statement has run.
+  void BindBlob(TSQLite3StmtData* AStmtData, int32_t AIndex, std::string_view ABytes);
   int32_t ExecPrepared(TSQLite3StmtData* AStmtData, const TSQLiteOpenStatementProc& ACallbackProc,
                        void* ACallbackPtr, int32_t* ARowsAffectedPtr);
 
