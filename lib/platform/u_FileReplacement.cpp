@@ -61,10 +61,15 @@ int TFileReplacement::CreateFor(const std::string& ATarget, std::string_view AMa
 
 int TFileReplacement::Commit() {
   if (fsync(FFd.Get()) != 0) return errno;
+  if (const int error = CommitUnsynced()) return error;
+  return SyncFolderOf(FTarget);
+}
+
+int TFileReplacement::CommitUnsynced() {
   if (!FFd.Close()) return errno;
   if (rename(FName.c_str(), FTarget.c_str()) != 0) return errno;
   FInPlace = true;
-  return SyncFolderOf(FTarget);
+  return 0;
 }
 
 int TFileReplacement::Discard() noexcept {

@@ -50,6 +50,9 @@ class TFileReplacement {
   const std::string& TemporaryName() const { return FName; }
   // Syncs the temporary file, renames it over the target and syncs the folder.
   [[nodiscard]] int Commit();
+  // Closes the temporary file and renames it over the target without a sync: for one of
+  // many files that the caller syncs together afterwards (syncfs).
+  [[nodiscard]] int CommitUnsynced();
   // Returns whether the new file stands under the target's name (Commit got past the
   // rename, even when the folder's sync failed).
   bool InPlace() const { return FInPlace; }
