@@ -26,3 +26,9 @@ set_target_properties(quill::db PROPERTIES
 if(QUILL_BUILD_GUI)
   find_package(Qt6 REQUIRED COMPONENTS Widgets)
 endif()
+
+# The export tests make real PNG and JPEG tiles (libpng-dev, libjpeg62-turbo-dev).
+if(QUILL_BUILD_TESTS)
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
+endif()

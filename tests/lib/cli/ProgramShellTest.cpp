@@ -10,7 +10,7 @@
 namespace {
 
 TEST(ProgramShell, AnswerToAFullDiskFailsWithOneLine) {
-  std::vector<std::string> programs = {"quillverify", "quillscan", "quillrepair"};
+  std::vector<std::string> programs = {"quillverify", "quillscan", "quillrepair", "quillexport"};
 #ifdef QUILL_TEST_QUILLVIEW
   programs.push_back("quillview");
 #endif

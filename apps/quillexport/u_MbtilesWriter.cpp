@@ -1,0 +1,108 @@
+#include "u_MbtilesWriter.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "u_FileSystem.h"
+
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".quillexport-incomplete-";
+
+// Large pages keep a tile's bytes on few of them; no journal and no syncs, since a file
+// that is not finished is thrown away whole, and the finished one is synced once.
+constexpr const char* kSettings[] = {
+    "PRAGMA page_size = 65536",        "PRAGMA journal_mode = OFF",  "PRAGMA synchronous = OFF",
+    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536",
+};
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE metadata (name TEXT, value TEXT)",
+    "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
+    "tile_data BLOB)",
+};
+
+[[noreturn]] void FailToWrite(const std::string& AOut, int AError) {
+  throw EInOutError("cannot write " + AOut + ": " + std::strerror(AError));
+}
+
+// Returns the path the finished file is renamed to: the file a link leads to, else AOut.
+std::string TargetOf(const std::string& AOut) {
+  const std::string target = ReplacedPath(AOut);
+  if (target.empty()) FailToWrite(AOut, errno);
+  return target;
+}
+
+}  // namespace
+
+TMbtilesWriter::TMbtilesWriter(const std::string& AOut, std::string AName)
+    : FOut(AOut), FName(std::move(AName)) {
+  const std::string target = TargetOf(AOut);
+  struct stat old;
+  const bool hadOld = stat(target.c_str(), &old) == 0;
+  if (const int error = FFile.Create(target, kTemporaryMark, hadOld ? &old : nullptr))
+    FailToWrite(AOut, error);
+  FDb.Init();
+  FDb.Open(FFile.TemporaryName(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, false);
+  for (const char* setting : kSettings) FDb.ExecSQL(setting);
+  FDb.BeginTran();
+  for (const char* table : kSchema) FDb.ExecSQL(table);
+  FDb.CheckError(
+      !FDb.PrepareStatement(&FInsert,
+                            "INSERT INTO tiles (zoom_level, tile_column, tile_row, tile_data) "
+                            "VALUES (?, ?, ?, ?)"));
+  FDb.CheckError(!FDb.PrepareStatement(&FUpdate, "UPDATE tiles SET tile_data = ? WHERE rowid = ?"));
+}
+
+TMbtilesWriter::~TMbtilesWriter() { CloseDatabase(); }
+
+void TMbtilesWriter::CloseDatabase() {
+  if (FInsert.Stmt) (void)FDb.ClosePrepared(&FInsert);
+  if (FUpdate.Stmt) (void)FDb.ClosePrepared(&FUpdate);
+  if (FMetadata.Stmt) (void)FDb.ClosePrepared(&FMetadata);
+  FDb.Close();
+}
+
+int64_t TMbtilesWriter::Put(const TTilePosition& APosition, TTileImageType, std::string_view ABody,
+                            const TChosenTile* AReplaced) {
+  if (AReplaced) {
+    FDb.BindBlob(&FUpdate, 1, ABody);
+    FDb.BindInt64(&FUpdate, 2, AReplaced->Handle);
+    FDb.ExecPrepared(&FUpdate, nullptr, nullptr, nullptr);
+    return AReplaced->Handle;
+  }
+  const int64_t rows = int64_t{1} << APosition.Zoom;
+  FDb.BindInt64(&FInsert, 1, APosition.Zoom);
+  FDb.BindInt64(&FInsert, 2, APosition.Column);
+  FDb.BindInt64(&FInsert, 3, rows - 1 - APosition.Row);
+  FDb.BindBlob(&FInsert, 4, ABody);
+  FDb.ExecPrepared(&FInsert, nullptr, nullptr, nullptr);
+  return FDb.LastInsertedRowId();
+}
+
+void TMbtilesWriter::AddMetadata(const std::string& AName, const std::string& AValue) {
+  FDb.BindText(&FMetadata, 1, AName);
+  FDb.BindText(&FMetadata, 2, AValue);
+  FDb.ExecPrepared(&FMetadata, nullptr, nullptr, nullptr);
+}
+
+void TMbtilesWriter::Finish(const TExportTally& ATally) {
+  const std::optional<TZoomRange> zooms = ATally.Zooms();
+  FDb.CheckError(
+      !FDb.PrepareStatement(&FMetadata, "INSERT INTO metadata (name, value) VALUES (?, ?)"));
+  AddMetadata("name", FName);
+  AddMetadata("format", MbtilesFormat(ATally.Majority()));
+  if (zooms) {
+    AddMetadata("minzoom", std::to_string(zooms->Min));
+    AddMetadata("maxzoom", std::to_string(zooms->Max));
+    AddMetadata("bounds", ATally.Bounds());
+  }
+  AddMetadata("type", "baselayer");
+  FDb.ExecSQL("CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)");
+  FDb.Commit();
+  CloseDatabase();
+  if (const int error = FFile.Commit()) FailToWrite(FOut, error);
+}
