@@ -78,7 +78,7 @@ class TPageReader {
     DBT value = {};
     int rc = First(cursor.Get(), key, value);
     for (int64_t bytes = 0; rc == 0; rc = cursor->get(cursor.Get(), &key, &value, DB_NEXT)) {
-      if (bytes >= FRequest.PageBytes) {
+      if (!FReply.Records.empty() && bytes >= FRequest.PageBytes) {
         FReply.More = true;
         break;
       }
