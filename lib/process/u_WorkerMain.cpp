@@ -26,7 +26,7 @@ bool ReadExactly(char* ABuffer, size_t ASize) {
   return true;
 }
 
-bool WriteAll(const std::string& ABytes) {
+bool WriteAll(std::string_view ABytes) {
   const char* at = ABytes.data();
   size_t left = ABytes.size();
   while (left > 0) {
@@ -63,7 +63,9 @@ int Serve(const TWorkerJobTable& AJobs) {
       return kExitJobRaised;
     }
     const auto size = static_cast<uint32_t>(reply.size());
-    if (!WriteAll(std::string(reinterpret_cast<const char*>(&size), sizeof size) + reply)) return 0;
+    if (!WriteAll(std::string_view(reinterpret_cast<const char*>(&size), sizeof size)) ||
+        !WriteAll(reply))
+      return 0;
   }
 }
 

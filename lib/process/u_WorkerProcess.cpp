@@ -115,28 +115,30 @@ bool TWorkerProcess::Send(uint32_t AKind, std::string_view APayload) {
 }
 
 TWorkerRead TWorkerProcess::Read(std::string& AReply) {
-  char chunk[64 * 1024];
-  bool ended = false;
   for (;;) {
-    const ssize_t n = recv(FSocket.Get(), chunk, sizeof chunk, 0);
-    if (n > 0) {
-      FBuffer.append(chunk, static_cast<size_t>(n));
-      continue;
+    // The frame's byte count first, then its payload straight into its place.
+    const bool inHeader = FHeaderRead < sizeof FFrameSize;
+    if (!inHeader && FPayloadRead == FPayload.size()) {
+      AReply = std::move(FPayload);
+      FPayload.clear();
+      FHeaderRead = FPayloadRead = 0;
+      return TWorkerRead::Reply;
     }
+    char* at = inHeader ? reinterpret_cast<char*>(&FFrameSize) + FHeaderRead
+                        : FPayload.data() + FPayloadRead;
+    const size_t wanted =
+        inHeader ? sizeof FFrameSize - FHeaderRead : FPayload.size() - FPayloadRead;
+    const ssize_t n = recv(FSocket.Get(), at, wanted, 0);
     if (n < 0 && errno == EINTR) continue;
-    ended = n == 0 || errno != EAGAIN;
-    break;
+    if (n < 0 && errno == EAGAIN) return TWorkerRead::Pending;
+    if (n <= 0) return TWorkerRead::Ended;
+    if (!inHeader) {
+      FPayloadRead += static_cast<size_t>(n);
+    } else if ((FHeaderRead += static_cast<size_t>(n)) == sizeof FFrameSize) {
+      if (FFrameSize > kMaxWorkerFrame) return TWorkerRead::Ended;
+      FPayload.resize(FFrameSize);
+    }
   }
-  // A reply that came whole before the end is still handed out.
-  uint32_t size = 0;
-  if (FBuffer.size() >= sizeof size) std::memcpy(&size, FBuffer.data(), sizeof size);
-  if (FBuffer.size() >= sizeof size && size <= kMaxWorkerFrame &&
-      FBuffer.size() >= sizeof size + size) {
-    AReply = FBuffer.substr(sizeof size, size);
-    FBuffer.erase(0, sizeof size + size);
-    return TWorkerRead::Reply;
-  }
-  return ended || size > kMaxWorkerFrame ? TWorkerRead::Ended : TWorkerRead::Pending;
 }
 
 TWorkerEnd TWorkerProcess::Kill() {

@@ -56,7 +56,11 @@ class TWorkerProcess {
  private:
   pid_t FPid = -1;
   TFileDescriptor FSocket;
-  std::string FBuffer;
+  // The frame being read: its byte count, then its payload.
+  uint32_t FFrameSize = 0;
+  size_t FHeaderRead = 0;
+  std::string FPayload;
+  size_t FPayloadRead = 0;
 };
 
 // Returns the path that starts this program again: "/proc/self/exe".
