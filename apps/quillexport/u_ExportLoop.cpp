@@ -58,11 +58,13 @@ void TExportLoop::Take(const TWorkerDone& ADone, const TPageSink& APages, const 
     AEnds(file, "the worker's answer is broken");
     return;
   }
-  APages(file, page);
-  if (!page.Error.empty()) {
-    AEnds(file, page.Error);
-  } else if (page.More) {
-    FNextPages.push_back({file, page.Records.back().Key});
+  const std::string error = page.Error;
+  std::string after = page.More ? page.Records.back().Key : std::string();
+  APages(file, std::move(page));
+  if (!error.empty()) {
+    AEnds(file, error);
+  } else if (!after.empty()) {
+    FNextPages.push_back({file, std::move(after)});
   } else {
     AEnds(file, "");
   }

@@ -19,7 +19,7 @@
 
 class TExportLoop {
  public:
-  using TPageSink = std::function<void(size_t AFile, const TTileRecordsReply& APage)>;
+  using TPageSink = std::function<void(size_t AFile, TTileRecordsReply APage)>;
   using TEndSink = std::function<void(size_t AFile, const std::string& AError)>;
 
   // REQUIRES: AFiles, APool and AStop outlive the loop.

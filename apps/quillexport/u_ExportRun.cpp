@@ -10,6 +10,7 @@
 #include "u_ExportLoop.h"
 #include "u_ExportPlan.h"
 #include "u_ExportSummary.h"
+#include "u_ExportWriter.h"
 #include "u_MbtilesWriter.h"
 #include "u_OutputFileGuard.h"
 #include "u_ProgramOptions.h"
@@ -72,11 +73,12 @@ int TExportRun::Execute() {
       TVerifyProgress progress(static_cast<int64_t>(plan.Files.size()), stderr,
                                isatty(STDERR_FILENO) == 1);
       progress.Show(0, true);
+      TExportWriter writer(tiles);
       TExportLoop(plan.Files, pool, FStop)
           .Run(
-              [&](size_t AFile, const TTileRecordsReply& APage) {
-                tiles.Take(static_cast<uint32_t>(AFile), plan.Files[AFile].substr(root.size()),
-                           APage);
+              [&](size_t AFile, TTileRecordsReply APage) {
+                writer.Push(static_cast<uint32_t>(AFile), plan.Files[AFile].substr(root.size()),
+                            std::move(APage));
               },
               [&](size_t AFile, const std::string& AError) {
                 progress.Hide();
@@ -90,6 +92,7 @@ int TExportRun::Execute() {
                 progress.Show(counts.FilesRead + counts.FilesSkipped);
               });
       progress.Hide();
+      writer.Finish();
     } catch (const EWorkerStart& e) {
       FErr << "quillexport: " << e.Message() << std::endl;
       return kExitFailed;

@@ -1,5 +1,6 @@
 #include "u_MbtilesWriter.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -13,16 +14,22 @@ namespace {
 constexpr std::string_view kTemporaryMark = ".quillexport-incomplete-";
 
 // Large pages keep a tile's bytes on few of them; no journal and no syncs, since a file
-// that is not finished is thrown away whole, and the finished one is synced once.
+// that is not finished is thrown away whole, and the finished one is synced once; no
+// zeroing of freed space (Debian's SQLite does it by default), which a new file need not.
 constexpr const char* kSettings[] = {
     "PRAGMA page_size = 65536",        "PRAGMA journal_mode = OFF",  "PRAGMA synchronous = OFF",
-    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536",
+    "PRAGMA locking_mode = EXCLUSIVE", "PRAGMA cache_size = -65536", "PRAGMA secure_delete = OFF",
 };
+
+// After so many bytes of tiles the file's writeback is started, without waiting for it,
+// so that the disk writes while the export goes on and the last sync finds little left.
+constexpr size_t kWritebackBytes = 32u << 20;
 
 constexpr const char* kSchema[] = {
     "CREATE TABLE metadata (name TEXT, value TEXT)",
     "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
     "tile_data BLOB)",
+    "CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)",
 };
 
 [[noreturn]] void FailToWrite(const std::string& AOut, int AError) {
@@ -80,7 +87,15 @@ int64_t TMbtilesWriter::Put(const TTilePosition& APosition, TTileImageType, std:
   FDb.BindInt64(&FInsert, 3, rows - 1 - APosition.Row);
   FDb.BindBlob(&FInsert, 4, ABody);
   FDb.ExecPrepared(&FInsert, nullptr, nullptr, nullptr);
+  FNotWrittenBack += ABody.size();
+  if (FNotWrittenBack >= kWritebackBytes) StartWriteback();
   return FDb.LastInsertedRowId();
+}
+
+void TMbtilesWriter::StartWriteback() {
+  // A failure shows in the sync of Finish.
+  (void)sync_file_range(FFile.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  FNotWrittenBack = 0;
 }
 
 void TMbtilesWriter::AddMetadata(const std::string& AName, const std::string& AValue) {
@@ -101,7 +116,6 @@ void TMbtilesWriter::Finish(const TExportTally& ATally) {
     AddMetadata("bounds", ATally.Bounds());
   }
   AddMetadata("type", "baselayer");
-  FDb.ExecSQL("CREATE UNIQUE INDEX tile_index ON tiles (zoom_level, tile_column, tile_row)");
   FDb.Commit();
   CloseDatabase();
   if (const int error = FFile.Commit()) FailToWrite(FOut, error);

@@ -1,9 +1,9 @@
 // Writes an MBTiles file whole: the tiles go into a new SQLite database in a temporary
-// file beside OUT (OUT.quillexport-incomplete-XXXXXX), in one transaction without a
-// journal, with large pages; Finish adds the metadata rows and the index on (zoom_level,
-// tile_column, tile_row), syncs the file and renames it over OUT. Rows are counted from
-// the south (TMS). Destroyed unfinished, it removes the temporary file and OUT stays as
-// it was.
+// file beside OUT (OUT.quillexport-incomplete-XXXXXX) with the index on (zoom_level,
+// tile_column, tile_row), in one transaction without a journal, with large pages;
+// Finish adds the metadata rows, syncs the file and renames it over OUT. Rows are counted
+// from the south (TMS). Destroyed unfinished, it removes the temporary file and OUT
+// stays as it was.
 #pragma once
 
 #include <string>
@@ -28,6 +28,7 @@ class TMbtilesWriter final : public ITileSink {
 
  private:
   void AddMetadata(const std::string& AName, const std::string& AValue);
+  void StartWriteback();
   void CloseDatabase();
 
   const std::string FOut;
@@ -37,4 +38,5 @@ class TMbtilesWriter final : public ITileSink {
   TSQLite3StmtData FInsert;
   TSQLite3StmtData FUpdate;
   TSQLite3StmtData FMetadata;
+  size_t FNotWrittenBack = 0;  // tile bytes put since the writeback last started
 };
