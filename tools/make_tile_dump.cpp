@@ -26,9 +26,9 @@ namespace {
 constexpr const char* kDescription =
     "Writes a valid Berkeley DB hex dump (db5.3_load's input) of tile records to standard\n"
     "output: the header, then one record per tile, then DATA=END. Tile N sits at the point\n"
-    "whose interleaved code is N, so the tile keys come out in ascending order; every value\n"
-    "has a correct checksum unless --bad-checksums or --damage names it. The bodies are random\n"
-    "bytes, or with --bodies the bytes of the files that a list names.";
+    "whose interleaved code is N (plus --first-tile), so the tile keys come out in ascending\n"
+    "order; every value has a correct checksum unless --bad-checksums or --damage names it.\n"
+    "The bodies are random bytes, or with --bodies the bytes of the files that a list names.";
 
 constexpr long long kMaxBody = 1 << 30;
 
@@ -37,6 +37,7 @@ struct TOptions {
   long long MinBody = 100;
   long long MaxBody = -1;
   long long Seed = 1;
+  long long FirstTile = 0;
   bool Meta = false;
   bool Versioned = false;
   std::string BodyList;                     // the list of body files; empty: random bodies
@@ -91,6 +92,8 @@ std::vector<TOptionSpec> OptionTable(TOptions& AOptions) {
       NumberOption("--max-body", "largest tile body in bytes (default: the smallest)",
                    AOptions.MaxBody),
       NumberOption("--seed", "seed of the random bodies and sizes (default 1)", AOptions.Seed),
+      NumberOption("--first-tile", "the interleaved code of the first tile's point (default 0)",
+                   AOptions.FirstTile),
       FlagOption("--meta", "add the plain meta record (key ffffffffffffffff, meta number 0)",
                  AOptions.Meta),
       FlagOption("--versioned",
@@ -192,7 +195,7 @@ void WriteDump(const TOptions& AOptions, const std::vector<TBody>& ABodies,
   for (long long i = 0; i < AOptions.Records; ++i) {
     const TBody& body =
         ABodies.empty() ? random.Next() : ABodies[static_cast<size_t>(i) % ABodies.size()];
-    const auto key = TileKey(i, AOptions.Versioned);
+    const auto key = TileKey(AOptions.FirstTile + i, AOptions.Versioned);
     const auto value =
         MakeTileValue(static_cast<int32_t>(body.size()), 45000.5 + static_cast<double>(i),
                       u"image/png", u"", body.data(), body.size());
