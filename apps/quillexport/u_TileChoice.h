@@ -1,7 +1,7 @@
 // Which of several tiles at one position is exported: the newest (the latest date, then
 // the highest version), and of tiles equal in both the one of the file that comes first
 // in path order. So the choice does not hang on the order the tiles arrive in. Holds one
-// entry, some 50 bytes, per position of the export.
+// entry, some 70 bytes, per position of the export.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,7 @@ struct TChosenTile {
   TTileImageType Type = TTileImageType::Unknown;
   int64_t Handle = 0;  // the output's name for the tile it wrote
 };
+static_assert(sizeof(TChosenTile) <= 32);
 
 class TTileChoice {
  public:
