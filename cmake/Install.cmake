@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 set(QUILL_DIST_DIR ${CMAKE_CURRENT_SOURCE_DIR}/dist)
 set(QUILL_DIST_OUT ${CMAKE_CURRENT_BINARY_DIR}/dist)
 find_program(QUILL_GZIP gzip REQUIRED)
-set(QUILL_CLI_PROGRAMS quillscrub quillscan quillverify quillrepair)
+set(QUILL_CLI_PROGRAMS quillscrub quillscan quillverify quillrepair quillexport)
 set(QUILL_ICON_SIZES 16 22 24 32 48 64 128 256 512)
 
 # Generated files to build with the programs (compressed pages, rendered icons).

@@ -30,6 +30,8 @@ files:
  - quillscan lists the files of a cache with their recorded state and totals;
  - quillrepair repairs the damaged tile files of a cache in place, keeping
    the records that pass the checks and the originals as .bad files;
+ - quillexport exports a cache, or part of it, to an MBTiles file or a
+   folder of z/x/y files that other map software reads;
  - quillscrub cleans a hexadecimal dump of a tile database, dropping the
    records that fail the tile record checks.
 The window, quillview, is in the package quillmap-gui.")

@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
           libcli11-dev libsqlite3-dev sqlite3 zlib1g-dev libdeflate-dev libdb5.3-dev db5.3-util
-          libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev pngcheck jpeginfo webp
+          libpng-dev libjpeg62-turbo-dev libwebp-dev libgif-dev pngcheck jpeginfo webp gdal-bin
           qt6-base-dev libgl-dev xvfb xauth openbox fonts-dejavu-core time
           dpkg-dev lintian librsvg2-bin man-db groff-base bash-completion
           desktop-file-utils strace)

@@ -40,10 +40,11 @@ dpkg --root="$fake" --log=/dev/null --force-depends -i "${debs[@]}" >/dev/null 2
 bin=$fake/usr/bin
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 
-# Prints the options that `PROGRAM --help` names in its synopsis ("[--db FILE]") and its
-# option lines ("  -h, --help"), and --help itself, one a line.
+# Prints the options that `PROGRAM --help` names in its synopsis ("[--db FILE]", not the
+# "[-B" of a value "A[-B]") and its option lines ("  -h, --help"), and --help itself, one
+# a line.
 help_options() {
-  { "$bin/$1" --help | grep -oE -- '(^ *|\[|, )--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
+  { "$bin/$1" --help | grep -oE -- '(^ *| \[|, )--?[A-Za-z][A-Za-z0-9-]*' | sed 's/^[^-]*//'
     echo --help; } | sort -u
 }
 
@@ -107,6 +108,8 @@ if [ $have_completion = 1 ] && [ -x "$bin/quillscan" ]; then
   expect_completion "quillscan --sort=Ver" Verified Verified:desc
   expect_completion "quillscan --sort FileName:d" desc
   expect_completion "quillscan --format " text csv json
+  expect_completion "quillexport --format " mbtiles folder
+  expect_completion "quillexport --tile-version n" newest
   # quillscan takes every value its completion offers.
   mkdir -p "$work/empty"
   for option in --sort --format; do
