@@ -50,6 +50,9 @@ TMbtilesWriter::TMbtilesWriter(const std::string& AOut, std::string AName)
   const std::string target = TargetOf(AOut);
   struct stat old;
   const bool hadOld = stat(target.c_str(), &old) == 0;
+  // Only a regular file is replaced whole; say so before the export, not after it.
+  if (hadOld && !S_ISREG(old.st_mode))
+    throw EInOutError("cannot write " + AOut + ": not a regular file");
   if (const int error = FFile.Create(target, kTemporaryMark, hadOld ? &old : nullptr))
     FailToWrite(AOut, error);
   FDb.Init();

@@ -19,8 +19,13 @@ constexpr std::string_view kTemporaryMark = ".quillexport-incomplete-";
   throw EInOutError("cannot write " + APath + ": " + std::strerror(AError));
 }
 
+// Makes the folder APath unless it is there; raises when it cannot, or when APath is
+// something else.
 void MakeFolder(const std::string& APath) {
-  if (mkdir(APath.c_str(), 0777) != 0 && errno != EEXIST) FailToWrite(APath, errno);
+  if (mkdir(APath.c_str(), 0777) == 0) return;
+  struct stat st;
+  if (errno == EEXIST && stat(APath.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) errno = ENOTDIR;
+  if (errno != EEXIST) FailToWrite(APath, errno);
 }
 
 }  // namespace

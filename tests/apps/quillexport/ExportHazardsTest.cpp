@@ -53,6 +53,34 @@ TEST_F(ExportProgramTest, ADamagedFileAndACrashingOneCostOnlyTheirTiles) {
   EXPECT_EQ(Sql("PRAGMA integrity_check"), "ok\n");
 }
 
+// An output that cannot be written is said before anything is read.
+TEST_F(ExportProgramTest, RefusesAnOutputItCannotWrite) {
+  MakeCache();
+  std::filesystem::create_directories(FDir / "folder");
+  FDir.Write("file", "x");
+  const struct {
+    std::string Out;
+    std::string Format;
+    std::string Err;
+  } cases[] = {
+      {FDir / "folder", "mbtiles",
+       "quillexport: [EInOutError] cannot write " + FDir / "folder" + ": not a regular file\n"},
+      {FDir / "file", "folder",
+       "quillexport: [EInOutError] cannot write " + FDir / "file" + "/: Not a directory\n"},
+      {Path(kPlain3), "mbtiles",
+       "quillexport: [Exception] the output is a tile file: " + Path(kPlain3) + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Out);
+    FOut = c.Out;
+    const TProcessResult run = Export({"--format", c.Format});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_EQ(ReadFileText(FDir / "file"), "x");
+}
+
 struct TStopCase {
   const char* Name;
   int Signal;
