@@ -7,10 +7,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 #include "CaseName.h"
 #include "TempDir.h"
 #include "TileRecords.h"
+#include "u_WorkerPool.h"
 
 namespace {
 
@@ -122,19 +125,56 @@ INSTANTIATE_TEST_SUITE_P(
         TUnreadableCase{"NamedPipe", "cache/z2/0/0/4.4.sdb", "not a regular file"}),
     TCaseName());
 
-// A damaged page stops the read with libdb's reason; the records before it stand.
+// Returns the pages of AFile read one after the other in a worker of APool.
+std::vector<TTileRecordsReply> ReadAllPagesInWorker(TWorkerPool& APool, const std::string& AFile,
+                                                    int64_t APageBytes) {
+  std::vector<TTileRecordsReply> pages;
+  TTileRecordsRequest request{AFile, "", APageBytes};
+  std::vector<TWorkerDone> done;
+  for (;;) {
+    APool.Start({0, wjTileRecords, EncodeTileRecordsRequest(request)});
+    while (done.empty()) APool.Wait(done, std::chrono::milliseconds(1000));
+    if (!done.front().Answered) return pages;
+    pages.push_back(DecodeTileRecordsReply(done.front().Reply));
+    done.clear();
+    if (!pages.back().More) return pages;
+    request.After = pages.back().Records.back().Key;
+  }
+}
+
+// A damaged page stops the read with libdb's reason; the records before it stand. In a
+// worker, as the programs read: libdb does not free all it holds after such a failure.
 TEST(TileRecordsJob, ADamagedFileStopsWithLibdbsReason) {
   TempDir dir;
   const std::string file = dir / "cache/z8/0/0/0.0.sdb";
   std::vector<TTestTile> tiles;
   for (int i = 0; i < 400; ++i) tiles.push_back({{i % 200, i / 200}, std::string(300, 'q')});
   ASSERT_TRUE(MakeTestTileFile(file, tiles) && DamageMiddlePage(file));
-  const std::vector<TTileRecordsReply> pages = ReadAllPages(file, 50000);
+  TWorkerPool pool(1, QUILL_TILE_RECORDS_WORKER);
+  const std::vector<TTileRecordsReply> pages = ReadAllPagesInWorker(pool, file, 50000);
+  ASSERT_FALSE(pages.empty());
   EXPECT_NE(pages.back().Error, "");
   EXPECT_FALSE(pages.back().More);
   size_t read = 0;
   for (const TTileRecordsReply& page : pages) read += page.Records.size();
   EXPECT_LT(read, tiles.size());
+}
+
+// The worker's test hooks: a pause, and a crash that costs only the job.
+TEST(TileRecordsJob, AWorkerThatCrashesCostsOnlyItsJob) {
+  TempDir dir;
+  const std::string file = dir / "cache/z3/0/0/0.0.sdb";
+  ASSERT_TRUE(MakeTestTileFile(file, {{{1, 2}, "body"}}));
+  setenv("QUILLEXPORT_TEST_CRASH_ON", "0.0.sdb", 1);
+  TWorkerPool crashing(1, QUILL_TILE_RECORDS_WORKER);
+  unsetenv("QUILLEXPORT_TEST_CRASH_ON");
+  EXPECT_TRUE(ReadAllPagesInWorker(crashing, file, kTileRecordsPageBytes).empty());
+  TWorkerPool pool(1, QUILL_TILE_RECORDS_WORKER);
+  const std::vector<TTileRecordsReply> pages =
+      ReadAllPagesInWorker(pool, file, kTileRecordsPageBytes);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].Records.size(), 1u);
+  EXPECT_EQ(pages[0].Records[0].Body(), "body");
 }
 
 TEST(TileRecordsJob, PayloadsCrossTheWireUnchanged) {
