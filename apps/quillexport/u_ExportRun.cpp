@@ -54,6 +54,61 @@ bool WriteReport(const TRecordReport& AReport, const std::string& AFileName, std
 
 }  // namespace
 
+bool TExportRun::ReadFiles(const TExportPlan& APlan, const std::string& ARoot, TTileExport& ATiles,
+                           TExportCounts& ACounts) {
+  try {
+    TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, APlan.Files.size())),
+                     FWorker);
+    TVerifyProgress progress(static_cast<int64_t>(APlan.Files.size()), stderr,
+                             isatty(STDERR_FILENO) == 1);
+    progress.Show(0, true);
+    TExportWriter writer(ATiles);
+    TExportLoop(APlan.Files, pool, FStop)
+        .Run(
+            [&](size_t AFile, TTileRecordsReply APage) {
+              writer.Push(static_cast<uint32_t>(AFile), APlan.Files[AFile].substr(ARoot.size()),
+                          std::move(APage));
+            },
+            [&](size_t AFile, const std::string& AError) {
+              progress.Hide();
+              CountFileEnd(APlan.Files[AFile], AError, ACounts);
+              progress.Show(ACounts.FilesRead + ACounts.FilesSkipped);
+            });
+    progress.Hide();
+    writer.Finish();
+    return true;
+  } catch (const EWorkerStart& e) {
+    FErr << "quillexport: " << e.Message() << std::endl;
+    return false;
+  }
+}
+
+void TExportRun::CountFileEnd(const std::string& AFileName, const std::string& AError,
+                              TExportCounts& ACounts) const {
+  if (AError.empty()) {
+    ++ACounts.FilesRead;
+    return;
+  }
+  ++ACounts.FilesSkipped;
+  FErr << "quillexport: cannot read " << AFileName << ": " << AError << std::endl;
+}
+
+void TExportRun::TellMixture(const TExportTally& ATally) const {
+  const std::string mixture = ATally.Mixture();
+  if (mixture.empty() || FOptions.Format != TExportFormat::Mbtiles) return;
+  FErr << "quillexport: the tiles are of mixed formats (" << mixture << "); the metadata says "
+       << MbtilesFormat(ATally.Majority()) << std::endl;
+}
+
+int TExportRun::Stopped() const {
+  FErr << "quillexport: stopped; "
+       << (FOptions.Format == TExportFormat::Mbtiles
+               ? FOptions.Out + " is as it was"
+               : "the tiles written so far stay in " + FOptions.Out)
+       << std::endl;
+  return kExitInterrupted;
+}
+
 int TExportRun::Execute() {
   const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
   CheckOutput(FOptions.Out, "output");
@@ -66,46 +121,8 @@ int TExportRun::Execute() {
   TRecordReport report("quillexport");
   TTileExport tiles(selection, *sink, report);
   TExportCounts counts;
-  if (!plan.Files.empty()) {
-    try {
-      TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(FOptions.Jobs, plan.Files.size())),
-                       FWorker);
-      TVerifyProgress progress(static_cast<int64_t>(plan.Files.size()), stderr,
-                               isatty(STDERR_FILENO) == 1);
-      progress.Show(0, true);
-      TExportWriter writer(tiles);
-      TExportLoop(plan.Files, pool, FStop)
-          .Run(
-              [&](size_t AFile, TTileRecordsReply APage) {
-                writer.Push(static_cast<uint32_t>(AFile), plan.Files[AFile].substr(root.size()),
-                            std::move(APage));
-              },
-              [&](size_t AFile, const std::string& AError) {
-                progress.Hide();
-                if (AError.empty()) {
-                  ++counts.FilesRead;
-                } else {
-                  ++counts.FilesSkipped;
-                  FErr << "quillexport: cannot read " << plan.Files[AFile] << ": " << AError
-                       << std::endl;
-                }
-                progress.Show(counts.FilesRead + counts.FilesSkipped);
-              });
-      progress.Hide();
-      writer.Finish();
-    } catch (const EWorkerStart& e) {
-      FErr << "quillexport: " << e.Message() << std::endl;
-      return kExitFailed;
-    }
-  }
-  if (FStop.load()) {
-    FErr << "quillexport: stopped; "
-         << (FOptions.Format == TExportFormat::Mbtiles
-                 ? FOptions.Out + " is as it was"
-                 : "the tiles written so far stay in " + FOptions.Out)
-         << std::endl;
-    return kExitInterrupted;
-  }
+  if (!plan.Files.empty() && !ReadFiles(plan, root, tiles, counts)) return kExitFailed;
+  if (FStop.load()) return Stopped();
   sink->Finish(tiles.Tally());
   if (const std::string mixture = tiles.Tally().Mixture();
       !mixture.empty() && FOptions.Format == TExportFormat::Mbtiles) {
@@ -114,6 +131,8 @@ int TExportRun::Execute() {
   }
   const bool reportWritten =
       FOptions.ReportFile.empty() || WriteReport(report, FOptions.ReportFile, FErr);
+  TellMixture(tiles.Tally());
+  const bool reportWritten = FOptions.ReportFile.empty() || report.Write(FOptions.ReportFile, FErr);
   counts.Tiles = tiles.Tally().Tiles();
   counts.Dropped = tiles.Dropped();
   counts.Zooms = tiles.Tally().Zooms();

@@ -14,6 +14,9 @@
 #include <string>
 
 #include "u_ExportOptions.h"
+#include "u_ExportPlan.h"
+#include "u_ExportSummary.h"
+#include "u_TileExport.h"
 
 class TExportRun {
  public:
@@ -29,6 +32,18 @@ class TExportRun {
   int Execute();
 
  private:
+  // Reads the planned files into ATiles, counting their ends; returns false when a worker
+  // could not be started (said on AErr).
+  bool ReadFiles(const TExportPlan& APlan, const std::string& ARoot, TTileExport& ATiles,
+                 TExportCounts& ACounts);
+  // Counts the end of a file, and names a file that could not be read to its end.
+  void CountFileEnd(const std::string& AFileName, const std::string& AError,
+                    TExportCounts& ACounts) const;
+  // Warns of tiles of mixed formats in an MBTiles file.
+  void TellMixture(const TExportTally& ATally) const;
+  // Says what a stopped run left and returns kExitInterrupted.
+  int Stopped() const;
+
   const TExportOptions FOptions;
   const std::string FWorker;
   std::ostream& FOut;
