@@ -2,7 +2,7 @@
 // (job kind wjTileRecords), the next page of a file as soon as the one before it came,
 // and hands every page on, on this thread, as it comes; then the end of each file: ""
 // when it was read to its end, else why not (libdb's reason, or how its worker ended
-// without an answer). A page in a reply is bounded (kTileRecordsPageBytes), so the run
+// without an answer). A page in a reply is bounded (kTileRecordsPageBytes), so the loop
 // holds at most one page per worker.
 // Thread rule: runs on the thread that made the pool.
 #pragma once
