@@ -38,15 +38,18 @@ fi
 echo "$(find "$cache" -name '*.sdb' | wc -l) files, $(du -sm "$cache" | cut -f1) MB, $jobs cores"
 
 now() { date +%s%N; }
-copy() { rm -rf "$data/copy"; cp -r "$cache" "$data/copy"; }
+copy() { cp -r "$cache" "$data/copy"; }
 copy_synced() { copy; find "$data/copy" -type f -exec sync {} +; }
 export_mbtiles() { "$bin/quillexport" --jobs "$jobs" "$cache" "$data/out.mbtiles" >/dev/null; }
+# Every timing starts alike: no copy and no export there, nothing of them left to write.
+clean() { rm -rf "$data/copy" "$data/out.mbtiles"; sync -f "$data"; }
 
 copy  # warms the page cache
 export_mbtiles
 declare -A best
 for _ in $(seq 1 "$repeat"); do
   for name in copy copy_synced export_mbtiles; do
+    clean
     start=$(now)
     "$name"
     took=$(( $(now) - start ))
@@ -64,5 +67,6 @@ awk -v c="$(seconds copy)" -v s="$(seconds copy_synced)" -v e="$(seconds export_
 }'
 # Where the time goes: the processor time of the run (main process and workers) and the
 # wall time; what is left of the wall time is waiting, mostly for the disk.
+clean
 /usr/bin/time -f '%e %U %S' "$bin/quillexport" --jobs "$jobs" "$cache" "$data/out.mbtiles" 2>&1 >/dev/null |
   tail -1 | awk '{ printf "one more run: %.2f s wall, %.2f s user, %.2f s system\n", $1, $2, $3 }'
