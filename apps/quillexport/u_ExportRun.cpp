@@ -124,15 +124,9 @@ int TExportRun::Execute() {
   if (!plan.Files.empty() && !ReadFiles(plan, root, tiles, counts)) return kExitFailed;
   if (FStop.load()) return Stopped();
   sink->Finish(tiles.Tally());
-  if (const std::string mixture = tiles.Tally().Mixture();
-      !mixture.empty() && FOptions.Format == TExportFormat::Mbtiles) {
-    FErr << "quillexport: the tiles are of mixed formats (" << mixture << "); the metadata says "
-         << MbtilesFormat(tiles.Tally().Majority()) << std::endl;
-  }
+  TellMixture(tiles.Tally());
   const bool reportWritten =
       FOptions.ReportFile.empty() || WriteReport(report, FOptions.ReportFile, FErr);
-  TellMixture(tiles.Tally());
-  const bool reportWritten = FOptions.ReportFile.empty() || report.Write(FOptions.ReportFile, FErr);
   counts.Tiles = tiles.Tally().Tiles();
   counts.Dropped = tiles.Dropped();
   counts.Zooms = tiles.Tally().Zooms();

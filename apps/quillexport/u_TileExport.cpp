@@ -39,7 +39,7 @@ void TTileExport::Take(uint32_t AFile, const std::string& ARelativeFile,
       // The report names the tiles to fetch again: those with a tile key.
       if (record.Key.size() == 8 || record.Key.size() == 10) {
         const auto* key = reinterpret_cast<const uint8_t*>(record.Key.data());
-        FReport.Add(ARelativeFile, BytesToHex(key, record.Key.size()), triage.Reason);
+        FReport.Add(ARelativeFile, {TBadRecord{BytesToHex(key, record.Key.size()), triage.Reason}});
       }
     }
   }

@@ -50,14 +50,8 @@ bool TTileRecord::IsInGrid() const {
 }
 
 std::optional<TCaughtError> RecordCheckFailure(std::string_view AKey, std::string_view AValue) {
-  try {
-    CheckRecordData(BytesOf(AKey), static_cast<int32_t>(AKey.size()), BytesOf(AValue),
-                    static_cast<int32_t>(AValue.size()));
-    return std::nullopt;
-  } catch (...) {
-    // Whatever the checks raise, an exhausted memory included, fails the record.
-    return DescribeCurrentException();
-  }
+  return CheckRecordData(BytesOf(AKey), static_cast<int32_t>(AKey.size()), BytesOf(AValue),
+                         static_cast<int32_t>(AValue.size()));
 }
 
 TTileRecord DecodeTileRecord(uint8_t AZoom, std::string AKey, std::string AValue) {
