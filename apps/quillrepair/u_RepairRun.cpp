@@ -119,16 +119,20 @@ std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOut
   return threads.StartError();
 }
 
-// Returns the open verify cache front over AFileName; raises when the database is
+// Returns the open verify cache front over AFileName, which is never made: none, after
+// saying so on AErr, when the database is not there; raises when it is there but
 // unavailable.
-std::unique_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName) {
-  auto cache = std::make_unique<TBerkeleyDBVerifyCache>(AFileName);
-  if (!cache->IsAvailable()) {
-    const std::string why = cache->LastError();
-    throw Exception("verification database unavailable: " + AFileName +
-                    (why.empty() ? "" : ": " + why));
+std::unique_ptr<TBerkeleyDBVerifyCache> OpenVerifyCache(const std::string& AFileName,
+                                                        std::ostream& AErr) {
+  auto cache = std::make_unique<TBerkeleyDBVerifyCache>(AFileName, nullptr, omWriteExisting);
+  if (cache->IsAvailable()) return cache;
+  const std::string why = cache->LastError();
+  if (UnopenedDatabaseStatus(AFileName) == kExitUsage) {
+    AErr << "quillrepair: " << why << std::endl;
+    return nullptr;
   }
-  return cache;
+  throw Exception("verification database unavailable: " + AFileName +
+                  (why.empty() ? "" : ": " + why));
 }
 
 // Returns whether the report went to AFileName whole; says why not on AErr.
@@ -162,7 +166,8 @@ int TRepairRun::Execute() {
     throw Exception(refused);
   }
   if (!FOptions.ReportFile.empty()) TRecordReport::CheckWritable(FOptions.ReportFile);
-  std::unique_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName);
+  std::unique_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName, FErr);
+  if (!cache) return kExitUsage;
   const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded =
       plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "u_BerkeleyDBVerifyCache.h"
-#include "u_FileSystem.h"
+#include "u_ProgramOptions.h"
 
 namespace {
 constexpr auto kRefreshInterval = std::chrono::milliseconds(250);
@@ -79,9 +79,7 @@ bool TQuillScanHost::AskAbortIgnore(const std::string& AText) {
   FErr << kErrorPrefix << AText.substr(0, AText.find('\n')) << "\n";
   const std::string reason = FCache ? FCache->LastError() : std::string();
   if (!reason.empty()) FErr << kErrorPrefix << reason << "\n";
-  // A database that is not there is a bad call (a mistyped --db); one that is there but
-  // cannot be opened fails the run.
-  FExitCode = FileExists(FOptions.DbFileName) ? kExitFailed : kExitUsage;
+  FExitCode = UnopenedDatabaseStatus(FOptions.DbFileName);
   return false;
 }
 

@@ -41,11 +41,13 @@ struct TBerkeleyDBFileState {
 
 // How a verify cache opens its database.
 enum TVerifyCacheOpenMode {
-  omWrite,         // read-write, made when missing: the programs that record outcomes
-  omRead,          // read-write where the process can write, else read-only; made when
-                   // missing: the window's scan
-  omReadExisting,  // as omRead, but a missing database fails the open, and nothing is
-                   // written (a database without the tables has no records): quillscan
+  omWrite,          // read-write, made when missing: the programs that record outcomes
+  omRead,           // read-write where the process can write, else read-only; made when
+                    // missing: the window's scan
+  omReadExisting,   // as omRead, but a missing database fails the open, and nothing is
+                    // written (a database without the tables has no records): quillscan
+  omWriteExisting,  // as omWrite, but a missing database fails the open and is never
+                    // made: quillrepair, which only changes records that are there
 };
 
 class IBerkeleyDBVerifyCache {

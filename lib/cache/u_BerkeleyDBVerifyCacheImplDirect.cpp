@@ -256,11 +256,12 @@ TBerkeleyDBVerifyCacheImplDirect::~TBerkeleyDBVerifyCacheImplDirect() {
 void TBerkeleyDBVerifyCacheImplDirect::OpenDatabase(const std::string& AFileName,
                                                     TVerifyCacheOpenMode AMode) {
   const bool exists = FileExists(AFileName);
-  if (!exists && AMode == omReadExisting) throw Exception("Database not found: " + AFileName);
-  const bool writable =
-      AMode == omWrite || !exists || (CanWrite(AFileName) && CanWrite(FolderOf(AFileName)));
+  const bool mustExist = AMode == omReadExisting || AMode == omWriteExisting;
+  if (!exists && mustExist) throw Exception("Database not found: " + AFileName);
+  const bool writable = AMode == omWrite || AMode == omWriteExisting || !exists ||
+                        (CanWrite(AFileName) && CanWrite(FolderOf(AFileName)));
   if (writable) {
-    const int32_t create = AMode == omReadExisting ? 0 : SQLITE_OPEN_CREATE;
+    const int32_t create = mustExist ? 0 : SQLITE_OPEN_CREATE;
     FSQLite3DbHandler.Open(AFileName, SQLITE_OPEN_READWRITE | create | kOpenUnlocked, true);
   } else {
     FSQLite3DbHandler.Open(ReadOnlyUri(AFileName),
@@ -474,7 +475,7 @@ bool TBerkeleyDBVerifyCacheImplDirect::ReadStored(const std::string& AFileName,
                                                   TStoredFileInfo& AStored) {
   TBerkeleyDBFileNameParser& parser = FParser;
   if (!parser.DoParse(AFileName)) return false;
-  const bool scan = FMode != omWrite && IsAvailable();
+  const bool scan = (FMode == omRead || FMode == omReadExisting) && IsAvailable();
   if (scan) JoinFolderRead(AFileName);
   if (!FHasTables) {
     EndFolderRead();  // holds no lock that would keep the tables from being made

@@ -6,6 +6,7 @@
 
 #include "u_CacheScan.h"
 #include "u_Exceptions.h"
+#include "u_ExitStatus.h"
 #include "u_FileSystem.h"
 #include "u_Tools.h"
 
@@ -46,4 +47,8 @@ std::string CheckedCacheRoot(const std::string& AText) {
   if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
     throw EInOutError("cache root not found: " + AText);
   return root;
+}
+
+int UnopenedDatabaseStatus(const std::string& AFileName) {
+  return FileExists(AFileName) ? kExitFailed : kExitUsage;
 }

@@ -1,5 +1,6 @@
 // The options the cache programs share: "--db FILE", the verification database, and
-// "--jobs N", how many files are worked on at once; and the check of the cache root.
+// "--jobs N", how many files are worked on at once; the check of the cache root, and the
+// exit status of a database that did not open.
 #pragma once
 
 #include <string>
@@ -18,3 +19,9 @@ TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs);
 // Returns the cache root that AText names (CacheRootFromText); raises EInOutError
 // "cache root not found: <AText>" when it is no folder.
 std::string CheckedCacheRoot(const std::string& AText);
+
+// Returns the exit status of a run whose verification database AFileName did not open:
+// kExitUsage when no file is there (a mistyped --db; the programs that only read or
+// repair records never make one, and the open said "Database not found: FILE"), else
+// kExitFailed.
+int UnopenedDatabaseStatus(const std::string& AFileName);

@@ -297,6 +297,7 @@ TEST_F(RepairProgramTest, ReportFileThatIsTheDatabaseOrATileFileIsRefused) {
 
 TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
   MakeCache();
+  FDir.Write("db_verify.db3", "");  // a database without records: quillrepair makes none
   const TFiles before = Files();
   const TProcessResult run = Repair();
   EXPECT_EQ(run.ExitCode, 1);
@@ -305,6 +306,22 @@ TEST_F(RepairProgramTest, UnverifiedCacheAsksForQuillverifyFirst) {
   EXPECT_EQ(run.Out,
             "Repaired: 0 Unrecoverable: 0 Skipped: 6 Failed: 0 Records kept: 0 Dropped: 0\n"
             "Skipped: 6 without a record\n");
+  EXPECT_EQ(Files(), before);
+}
+
+// A database that is not there (a typo, another folder) is a bad call, and no run makes
+// it, a dry run neither.
+TEST_F(RepairProgramTest, DatabaseThatIsNotThereIsNeverMade) {
+  MakeCache();
+  const TFiles before = Files();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--dry-run"}}) {
+    const TProcessResult run = Repair(args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, "quillrepair: Database not found: " + FDb + "\n");
+    EXPECT_EQ(run.Out, "");
+    EXPECT_FALSE(std::filesystem::exists(FDb));
+  }
   EXPECT_EQ(Files(), before);
 }
 
@@ -710,6 +727,7 @@ TEST_P(RepairProgramCallTest, EndsWithOneClearLine) {
   const TCallCase& c = GetParam();
   TempDir dir;
   dir.Write("cache/z1/0/0/1.1.sdb", "x");
+  dir.Write("not_a_database.db3", std::string(512, 'x'));
   std::vector<std::string> args = {BuiltProgram("quillrepair")};
   for (const std::string& arg : c.Args)
     args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
@@ -728,9 +746,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 1,
                                 "quillrepair: [EInOutError] cache root not found: "},
                       TCallCase{"DatabaseUnavailable",
-                                {"--db", "@no/such/folder/v.db3", "@cache"},
+                                {"--db", "@not_a_database.db3", "@cache"},
                                 1,
                                 "quillrepair: [Exception] verification database unavailable: "},
+                      TCallCase{"DatabaseNotThere",
+                                {"--db", "@no/such/folder/v.db3", "@cache"},
+                                2,
+                                "quillrepair: Database not found: "},
                       TCallCase{"ReportNotWritable",
                                 {"--db", "@v.db3", "--report", "@no/such/r.csv", "@cache"},
                                 1,

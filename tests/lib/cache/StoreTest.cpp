@@ -500,6 +500,17 @@ TEST_F(StoreTest, OnlyTheReadExistingModeRefusesAMissingDatabase) {
             "attempt to write a readonly database ( error code: 8)");  // it only reads
 }
 
+// quillrepair's mode: a database that is not there stays so; one that is there is written.
+TEST_F(StoreTest, WriteExistingModeRefusesAMissingDatabaseAndWritesAnExistingOne) {
+  EXPECT_EQ(
+      RaisedMessage([&] { TBerkeleyDBVerifyCacheImplDirect store(kDbName, omWriteExisting); }),
+      "Database not found: db_verify.db3");
+  EXPECT_FALSE(fs::exists(FDir / kDbName));
+  Open();
+  TBerkeleyDBVerifyCacheImplDirect existing(kDbName, omWriteExisting);
+  EXPECT_GT(existing.Add(FFile, vsError, 3), 0);
+}
+
 // A database the scan opened before its tables were made (quillverify creates the file,
 // then the tables): no records until then, and the records once they are committed.
 TEST_F(StoreTest, ReadExistingSeesTheTablesMadeAfterItsOpen) {
