@@ -38,12 +38,12 @@
 #include "u_StrUtils.h"
 #include "u_Tools.h"
 #include "u_ViewPanes.h"
+#include "u_ViewPlaces.h"
 #include "u_WindowBounds.h"
 #include "u_WorkerProcess.h"
 
 namespace {
 
-constexpr const char* kSettingsFileName = "quillmap.ini";
 constexpr const char* kSettingsSection = "MainInfo";
 constexpr int kClientWidth = 715;
 constexpr int kClientHeight = 480;
@@ -85,12 +85,13 @@ void ReportOnStandardError(const TCaughtError& AError, const char* AConsequence)
             << ")" << std::endl;
 }
 
-// Opens the settings file; returns null, after saying why on standard error, when it
-// cannot be read: the window then starts with the defaults and leaves the file alone.
-IConfigDataWriteProviderPtr OpenSettingsFile() {
+// Opens the settings file AFileName (empty: quillmap.ini in the current folder); returns
+// null, after saying why on standard error, when it cannot be read: the window then
+// starts with the defaults and leaves the file alone.
+IConfigDataWriteProviderPtr OpenSettingsFile(const std::string& AFileName) {
   try {
     return std::make_shared<TConfigDataWriteProviderByIniFile>(
-        std::make_unique<TMemIniFile>(kSettingsFileName),
+        std::make_unique<TMemIniFile>(AFileName.empty() ? kSettingsFileName : AFileName),
         [](const TCaughtError& AError, bool AInPlace) {
           ReportOnStandardError(AError,
                                 AInPlace ? "the settings are saved" : "the settings are not saved");
@@ -273,7 +274,7 @@ void TfrmMainInfo::CenterOnScreen() {
 }
 
 void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
-  FConfigProvider = OpenSettingsFile();
+  FConfigProvider = OpenSettingsFile(AOptions.SettingsFileName);
   FFormConfig = std::make_shared<TFormInfoConfig>(
       FConfigProvider ? FConfigProvider->WriteSubItem(kSettingsSection) : nullptr,
       RectFromQRect(geometry()), TColorsRec(), TTreeColumnsState(), TTreeShowOptRec(),

@@ -1,8 +1,9 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
 // picker, the two show options, Scan and Exit, the file list with the map beside it
 // (TViewPanes, TMapView) and a two-panel status bar; it opens the cache scan as the scan's
-// host, and keeps its layout, sort state, show options, cache path and views in
-// "quillmap.ini" (section "MainInfo") of the current folder. Its menu "Actions"
+// host, and keeps its layout, sort state, show options, cache path and views in the
+// settings file (section "MainInfo"; "quillmap.ini" of the current folder unless the start
+// options name another). Its menu "Actions"
 // (TFileActions) verifies and repairs the listed files; "View" picks the view.
 // The scan's walk, the verifications and the repairs run on action threads (TCacheAction)
 // and hand their rows and outcomes to the GUI thread in batches, so the window answers
@@ -41,6 +42,8 @@ struct TMainInfoStartOptions {
   std::optional<TViewKind> View;         // in place of the stored view
   std::optional<int> MapZoom;            // in place of the stored zoom level of the map
   std::string DbFileName;                // the verification database; empty: the scan's name
+  std::string SettingsFileName;          // the settings file; empty: quillmap.ini here
+  bool XdgPlaces = false;                // --xdg: the two files go to UseXdgPlaces
   std::string WorkerExecutable;          // serves verify and salvage jobs; empty: this program
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
   TTestControl TestControl;    // the hooks of the verifications, repairs and scans

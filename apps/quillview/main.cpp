@@ -11,6 +11,7 @@
 #include "u_TestControl.h"
 #include "u_VerifyJob.h"
 #include "u_ViewOptions.h"
+#include "u_ViewPlaces.h"
 #include "u_WorkerMain.h"
 
 namespace {
@@ -50,6 +51,8 @@ int main(int argc, char* argv[]) {
   if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
   options.TestControl = testControl;
-  return RunMain(ViewOptionReader(options), argc, argv,
-                 [&] { return RunInspector(options, argc, argv); });
+  return RunMain(ViewOptionReader(options), argc, argv, [&] {
+    if (options.XdgPlaces) UseXdgPlaces(options);
+    return RunInspector(options, argc, argv);
+  });
 }

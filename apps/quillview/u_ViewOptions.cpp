@@ -10,8 +10,10 @@ TOptionReader ViewOptionReader(TMainInfoStartOptions& AOptions) {
   const std::string zooms = std::to_string(kMapZoomMin) + " to " + std::to_string(kMapZoomMax);
   return TOptionReader(
       "quillview",
-      "The inspector window of a tile cache. Settings are kept in quillmap.ini in the current "
-      "folder.",
+      "The inspector window of a tile cache. The settings (quillmap.ini) and the verification\n"
+      "database (db_verify.db3) are kept in the current folder; with --xdg, as the desktop\n"
+      "menu starts it, each that the current folder does not hold in $XDG_CONFIG_HOME/quillmap/\n"
+      "or $XDG_DATA_HOME/quillmap/.",
       {ValueOption("--cache", "PATH",
                    "start with PATH in the cache path box and scan it (default: the stored path, "
                    "not scanned)",
@@ -36,5 +38,9 @@ TOptionReader ViewOptionReader(TMainInfoStartOptions& AOptions) {
                        return std::string();
                      }
                      return "--zoom needs a number from " + zooms;
-                   })});
+                   }),
+       FlagOption("--xdg",
+                  "keep the settings and the database in the XDG places unless the\n"
+                  "                current folder holds them (the desktop menu starts it so)",
+                  AOptions.XdgPlaces)});
 }

@@ -1,14 +1,17 @@
 // The window against hand-edited and unusual settings files: bounds fitted into the
 // screen, a cache path that would break the file, saves where the folder takes no new
-// file, column state out of range, a settings file that is no regular file; and the
-// layout's gaps and button heights.
+// file, column state out of range, a settings file that is no regular file, the XDG
+// places of the window started from the desktop menu; and the layout's gaps and button
+// heights.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <sstream>
 
+#include "EnvironmentValue.h"
 #include "MainInfoFixture.h"
 #include "Unprivileged.h"
+#include "u_ViewPlaces.h"
 #include "u_WindowBounds.h"
 
 namespace {
@@ -227,6 +230,26 @@ TEST_F(MainInfoSettingsTest, ControlsKeepTheirGapsAndButtonHeights) {
   EXPECT_EQ(Child<QWidget>("btnExit")->height(), 25);
   const QRect path = Child<QWidget>("edtPath")->geometry();
   EXPECT_GE(Child<QWidget>("btnRun")->geometry().top() - (path.bottom() + 1), 6);
+}
+
+// Started from the desktop menu, the window keeps its settings and the database it makes
+// in the XDG places, and nothing in the current folder.
+TEST_F(MainInfoSettingsTest, TheDesktopMenusWindowKeepsItsFilesInTheXdgPlaces) {
+  const TEnvironmentValue config("XDG_CONFIG_HOME", FTemp / "config");
+  const TEnvironmentValue data("XDG_DATA_HOME", FTemp / "data");
+  FTemp.Write("cache/z2/0/0/1.1.sdb");
+  TMainInfoStartOptions options;
+  options.XdgPlaces = true;
+  UseXdgPlaces(options);
+  OpenWindow(options);
+  Scan(CacheRoot());
+  EXPECT_EQ(Panel(1), "Total: 1 Ok: 0 Err: 0 Bad: 0 Unk: 1");
+  CloseWindow();
+  EXPECT_NE(ReadFileText(FTemp / "config/quillmap/quillmap.ini").find("CachePath=" + CacheRoot()),
+            std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_regular_file(FTemp / "data/quillmap/db_verify.db3"));
+  EXPECT_FALSE(std::filesystem::exists(FTemp / "quillmap.ini"));
+  EXPECT_FALSE(std::filesystem::exists(FTemp / "db_verify.db3"));
 }
 
 }  // namespace

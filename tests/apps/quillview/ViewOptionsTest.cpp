@@ -65,7 +65,8 @@ TEST(ViewOptionsTest, HelpGoesToStdoutAndBadCallsToStderr) {
   const Parsed help = Parse({"--help"});
   EXPECT_EQ(help.Code, 0);
   EXPECT_EQ(
-      help.Out.rfind("Usage: quillview [--cache PATH] [--db FILE] [--view NAME] [--zoom N]\n", 0),
+      help.Out.rfind(
+          "Usage: quillview [--cache PATH] [--db FILE] [--view NAME] [--zoom N] [--xdg]\n", 0),
       0u);
   EXPECT_EQ(help.Err, "");
 
