@@ -12,8 +12,9 @@ namespace {
 
 constexpr const char* kDescription =
     "Scans the tile cache below CACHE_ROOT and prints one row per listed file (Num,\n"
-    "FileName, Status, Size, Verified; csv and json add SizeBytes after Size), then, in\n"
-    "text and json, the size and count totals.";
+    "FileName, Status, Size, Verified; csv and json add SizeBytes after Size, json the\n"
+    "stored Result and its Reason in words), then, in text and json, the size and count\n"
+    "totals.";
 
 // Returns the column of a --sort value (case ignored), or nothing.
 std::optional<int> SortColumnByName(std::string_view AName) {

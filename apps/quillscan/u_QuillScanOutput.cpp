@@ -22,22 +22,36 @@ std::string Cell(const TTreeNodeRec& ARow, int AColumn, size_t AIndex) {
   return GetFileListCellText(ARow, AColumn, static_cast<int64_t>(AIndex));
 }
 
-// A field of a csv or json row: a column of the list with its cell text, or the size in
-// bytes, which stands beside the size's text for programs to compute with.
+// A field of a csv or json row: a column of the list with its cell text, the size in
+// bytes, which stands beside the size's text for programs to compute with, or (json
+// only) the stored result and its reason.
 struct TRowField {
   const char* Name;
-  int Column;     // the list's column, or kSizeBytes
+  int Column;     // the list's column, or one of the values below
   bool IsNumber;  // json writes it without quotes
+  bool InCsv;
 };
 constexpr int kSizeBytes = -1;
+constexpr int kResult = -2;
+constexpr int kReason = -3;
 constexpr TRowField kRowFields[] = {
-    {"Num", flcNum, true},    {"FileName", flcFileName, false}, {"Status", flcStatus, false},
-    {"Size", flcSize, false}, {"SizeBytes", kSizeBytes, true},  {"Verified", flcVerified, false},
+    {"Num", flcNum, true, true},           {"FileName", flcFileName, false, true},
+    {"Status", flcStatus, false, true},    {"Size", flcSize, false, true},
+    {"SizeBytes", kSizeBytes, true, true}, {"Verified", flcVerified, false, true},
+    {"Result", kResult, true, false},      {"Reason", kReason, false, false},
 };
 
 std::string FieldText(const TTreeNodeRec& ARow, const TRowField& AField, size_t AIndex) {
-  return AField.Column == kSizeBytes ? std::to_string(ARow.FileSize)
-                                     : Cell(ARow, AField.Column, AIndex);
+  switch (AField.Column) {
+    case kSizeBytes:
+      return std::to_string(ARow.FileSize);
+    case kResult:
+      return std::to_string(ARow.VerifyResult);
+    case kReason:
+      return GetFileListStatusReason(ARow);
+    default:
+      return Cell(ARow, AField.Column, AIndex);
+  }
 }
 
 void WriteTextRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex) {
@@ -48,13 +62,16 @@ void WriteTextRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex
 
 void WriteCsvHeader(TBufferedWriter& AOut) {
   const char* separator = "";
-  for (const TRowField& field : kRowFields) AOut << std::exchange(separator, ",") << field.Name;
+  for (const TRowField& field : kRowFields) {
+    if (field.InCsv) AOut << std::exchange(separator, ",") << field.Name;
+  }
   AOut << "\n";
 }
 
 void WriteCsvRow(TBufferedWriter& AOut, const TTreeNodeRec& ARow, size_t AIndex) {
   const char* separator = "";
   for (const TRowField& field : kRowFields) {
+    if (!field.InCsv) continue;
     AOut << std::exchange(separator, ",");
     WriteCsvField(AOut, FieldText(ARow, field, AIndex));
   }

@@ -1,7 +1,8 @@
 // The printed result of quillscan: rows ordered by the list's comparison, then written as
 // text (tab-separated cells, then the two status texts), csv (a header line and the rows,
 // quoted where needed; no totals) or json (one object with "rows" and "totals"). Csv and
-// json rows hold the size in bytes (SizeBytes) beside the size's text.
+// json rows hold the size in bytes (SizeBytes) beside the size's text; json rows also the
+// stored result (Result) and what the status means (Reason).
 #pragma once
 
 #include <ostream>

@@ -75,6 +75,5 @@ std::string FormatSummary(const TVerifyCounts& ACounts) {
 }
 
 std::string FormatOutcomeLine(const std::string& AFileName, const TVerifyOutcome& AOutcome) {
-  return AFileName + ": Status: " + VerifyStatusToStr(AOutcome.Status) +
-         "; Result: " + VerifyResultToStr(AOutcome.Result);
+  return AFileName + ": " + OutcomeText(AOutcome);
 }

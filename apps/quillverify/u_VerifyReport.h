@@ -60,6 +60,7 @@ class TVerifyReport {
 
 // Returns "Verified: %d OK: %d Error: %d Busy: %d Aborted: %d Skipped: %d".
 std::string FormatSummary(const TVerifyCounts& ACounts);
-// Returns the line of a file that ends in Error or Busy, e.g.
-// "/c/z3/0/0/1.2.sdb: Status: Error (2); Result: 0xFFFF8706 (4294936326)".
+// Returns the line of a file that ends in Error or Busy, its outcome in words, e.g.
+// "/c/z3/0/0/1.2.sdb: Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed"
+// or "/c/z3/0/0/1.3.sdb: Error: 2 bad records".
 std::string FormatOutcomeLine(const std::string& AFileName, const TVerifyOutcome& AOutcome);

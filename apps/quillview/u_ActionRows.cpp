@@ -10,6 +10,7 @@ TTreeNodeRec RowOf(const TActionUpdate& AUpdate, std::string ARelativeName) {
   if (AUpdate.Found) {
     row.IsChanged = AUpdate.IsChanged;
     row.VerifyStatus = AUpdate.Info.VerifyStatus;
+    row.VerifyResult = AUpdate.Info.VerifyResult;
     row.VerifyTime = AUpdate.Info.VerifyTime;
   }
   return row;

@@ -7,6 +7,19 @@
 
 #include "ExplorerSort.h"
 
+namespace {
+
+// Returns the tooltip of ARow's cell in AColumn: on the Status cell what the status means,
+// none elsewhere or where it says nothing more.
+QVariant StatusToolTip(const TTreeNodeRec& ARow, int AColumn) {
+  if (AColumn != flcStatus) return {};
+  const std::string reason = GetFileListStatusReason(ARow);
+  if (reason.empty()) return {};
+  return QString::fromStdString(reason);
+}
+
+}  // namespace
+
 TFileListSortState SortStateAfterHeaderClick(TFileListSortState ACurrent, int AClickedColumn) {
   if (AClickedColumn == flcNum) return {-1, ACurrent.Order};
   if (AClickedColumn == ACurrent.Column) {
@@ -83,6 +96,7 @@ void TFileListModel::UpdateRow(int ARow, const TTreeNodeRec& AState) {
   row.FileSize = AState.FileSize;
   row.IsChanged = AState.IsChanged;
   row.VerifyStatus = AState.VerifyStatus;
+  row.VerifyResult = AState.VerifyResult;
   row.VerifyTime = AState.VerifyTime;
   emit dataChanged(index(ARow, 0), index(ARow, ColumnCount - 1));
 }
@@ -227,6 +241,8 @@ QVariant TFileListModel::data(const QModelIndex& AIndex, int ARole) const {
           GetFileListCellText(row, AIndex.column(), AIndex.row(), FDecimalSeparator));
     case Qt::BackgroundRole:
       return StatusColor(FColors, row);
+    case Qt::ToolTipRole:
+      return StatusToolTip(row, AIndex.column());
     case Qt::TextAlignmentRole:
       if (AIndex.column() == flcSize) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
       return {};

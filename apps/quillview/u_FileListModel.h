@@ -1,6 +1,7 @@
 // TFileListModel: the rows of the inspector's file list, one TTreeNodeRec each, as a Qt
 // table model with the five columns Num, FileName, Status, Size and Verified. It renders
-// cell texts and row colours and keeps the rows sorted by its sort state; it knows no view.
+// cell texts, row colours and the Status cell's tooltip, and keeps the rows sorted by its
+// sort state; it knows no view.
 // Rows arrive in one reset (SetRows), never one insert per row.
 #pragma once
 

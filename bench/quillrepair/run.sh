@@ -58,7 +58,7 @@ fresh() {
   mkdir -p "$work"
   cp -r "$data/$1" "$work/cache"
   "$bin/quillverify" --db "$work/v.db3" --deep --jobs "$(nproc)" "$work/cache" > "$work/verify.txt"
-  sed -n 's/: Status: Error (2); .*//p' "$work/verify.txt" > "$work/errors.txt"
+  sed -n 's/: Error: .*//p' "$work/verify.txt" > "$work/errors.txt"
   [ "$(wc -l < "$work/errors.txt")" = "$count" ] || { echo "run.sh: quillverify did not find $count Error files" >&2; exit 1; }
 }
 pipeline_loop() {

@@ -23,6 +23,7 @@ struct TTreeNodeRec {
   int64_t FileSize = 0;  // -1 when the size cannot be read
   bool IsChanged = false;
   TBerkeleyDBVerifyStatus VerifyStatus = vsNone;
+  int32_t VerifyResult = 0;  // as stored (u_VerifyResult.h)
   TDateTime VerifyTime = 0;
 };
 

@@ -46,12 +46,17 @@ void CheckID(int64_t AID, int ALine) {
 
 }  // namespace
 
-std::string VerifyStatusToStr(int AValue) {
+const char* VerifyStatusName(int AValue) {
   static constexpr const char* kNames[] = {"None", "OK", "Error", "Aborted", "Busy"};
   const bool known = AValue >= 0 && AValue < static_cast<int>(std::size(kNames));
+  return known ? kNames[AValue] : "Unknown";
+}
+
+std::string VerifyStatusToStr(int AValue) {
+  const bool known = AValue >= vsNone && AValue <= vsBusy;
   Assert(known, "Unknown Verify Status value: " + std::to_string(AValue), kUnit,
          kUnknownStatusLine);
-  return std::string(kNames[AValue]) + " (" + std::to_string(AValue) + ")";
+  return std::string(VerifyStatusName(AValue)) + " (" + std::to_string(AValue) + ")";
 }
 
 std::string VerifyResultToStr(int32_t AValue) {

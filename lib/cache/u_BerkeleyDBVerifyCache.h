@@ -102,6 +102,8 @@ class TBerkeleyDBVerifyCache final : public IBerkeleyDBVerifyCache {
   std::string FLastError;
 };
 
+// Returns the name of a verify status, e.g. "OK"; "Unknown" for a value outside 0..4.
+const char* VerifyStatusName(int AValue);
 // Returns "<name> (<value>)" for a verify status, e.g. "OK (1)"; raises EAssertionFailed
 // "Unknown Verify Status value: <value>" for a value outside 0..4.
 std::string VerifyStatusToStr(int AValue);

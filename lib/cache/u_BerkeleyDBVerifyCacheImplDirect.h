@@ -9,7 +9,8 @@
 //     the logical comparison, so cache01 and cache1 are one root.
 //   FileInfo(ID, Path = CachePath.ID, FileType, Zoom, X, Y, Size, CreationTime,
 //            LastWriteTime, VerifyStatus, VerifyResult, VerifyTime), all INTEGER; the
-//     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique.
+//     times are file times (100 ns since 1601-01-01 UTC); (Path,FileType,Zoom,X,Y) unique;
+//     VerifyResult's kinds of values are those of u_VerifyResult.h.
 // Session statements come from "db_verify.sql" in the current folder, one PRAGMA per line,
 // when that file exists (a readable regular file of at most 64 KiB, or the open fails);
 // else the built-in pragmas (UTF-8, cache size, WAL, full sync). A locked database is

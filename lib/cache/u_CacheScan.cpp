@@ -34,6 +34,7 @@ TTreeNodeRec MakeRow(std::string&& AName, const TFileStatus& AStatus,
   if (AVerdict.Found) {
     row.IsChanged = AVerdict.IsChanged;
     row.VerifyStatus = AVerdict.Info.VerifyStatus;
+    row.VerifyResult = AVerdict.Info.VerifyResult;
     row.VerifyTime = FileTimeToLocalDateTime(AVerdict.Info.VerifyTime);  // shown rows only
   }
   return row;

@@ -1,25 +1,15 @@
 #include "u_FileListCells.h"
 
 #include "ExplorerSort.h"
+#include "u_BerkeleyDBVerifyCache.h"
 #include "u_Tools.h"
+#include "u_VerifyResult.h"
 
 namespace {
 
 const char* StatusText(const TTreeNodeRec& ANode) {
   if (ANode.VerifyStatus == vsOK && ANode.IsChanged) return "Changed";
-  switch (ANode.VerifyStatus) {
-    case vsNone:
-      return "None";
-    case vsOK:
-      return "OK";
-    case vsError:
-      return "Error";
-    case vsAborted:
-      return "Aborted";
-    case vsBusy:
-      return "Busy";
-  }
-  return "Unknown";
+  return VerifyStatusName(ANode.VerifyStatus);
 }
 
 template <typename T>
@@ -45,6 +35,11 @@ std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t 
     default:
       return std::string();
   }
+}
+
+std::string GetFileListStatusReason(const TTreeNodeRec& ANode) {
+  if (ANode.VerifyStatus == vsOK && ANode.IsChanged) return "changed since it was verified OK";
+  return VerifyOutcomeReason(ANode.VerifyStatus, ANode.VerifyResult);
 }
 
 int CompareFileListRows(const TTreeNodeRec& A, const TTreeNodeRec& B, int AColumn) {

@@ -1,5 +1,6 @@
-// The texts of the file list's cells, the comparison of two rows by a column and the two
-// status texts of a scan's totals, shared by the window and quillscan.
+// The texts of the file list's cells and what a row's status means, the comparison of two
+// rows by a column and the two status texts of a scan's totals, shared by the window and
+// quillscan.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,11 @@
 // column has no text.
 std::string GetFileListCellText(const TTreeNodeRec& ANode, int AColumn, int64_t ARowIndex,
                                 char ADecimalSeparator = '.');
+
+// Returns what ANode's status means beyond its cell's text: the recorded outcome's reason
+// (VerifyOutcomeReason, e.g. "2 bad records"), or for Changed that the file changed since
+// it was verified OK; "" where there is nothing more to say.
+std::string GetFileListStatusReason(const TTreeNodeRec& ANode);
 
 // Returns negative, 0 or positive, comparing two rows by AColumn in ascending order:
 // FileName naturally, Status by its number ("Changed" with "OK"), Size and Verified by

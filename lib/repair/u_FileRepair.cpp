@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "u_BerkeleyDBVerifyCache.h"
 #include "u_BtreeMetaPage.h"
 #include "u_Exceptions.h"
 #include "u_FilePlacement.h"
@@ -138,7 +137,7 @@ TRepairOutcome TFileRepair::RepairInto(TTemporaryFile& ATemporary, const std::st
   TakeOverAccess(ATemporary.Name(), AFileName);
   const TVerifyOutcome check = VerifyTileDatabase(ATemporary.Name(), ChecksOf(AFileName));
   if (check.Status != vsOK) {
-    throw Exception("the repaired file fails its check, result " + VerifyResultToStr(check.Result));
+    throw Exception("the repaired file fails its check: " + OutcomeText(check));
   }
   FHook.At("written", AFileName);
   if (FStop.load()) return ResultOnly(TRepairResult::Interrupted);

@@ -35,7 +35,7 @@ TVerifiedFile TTileFileCheck::Run(const std::string& AFileName) const {
   if (IsThereAndNotRegular(AFileName)) return NotRegular();
   // Non-blocking: the file may have been swapped for a FIFO since the test above.
   const TFileDescriptor fd(open(AFileName.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (!fd.IsOpen()) return {{vsError, errno}, {}, false};
+  if (!fd.IsOpen()) return {{vsError, SystemErrorResult(errno)}, {}, false};
   return RunOnOpenFile(AFileName, fd.Get());
 }
 
@@ -45,7 +45,7 @@ TVerifiedFile TTileFileCheck::RunOnOpenFile(const std::string& AFileName, int AF
   // The descriptor's own path: libdb opens the very file this descriptor holds.
   const std::string openFile = "/proc/self/fd/" + std::to_string(AFd);
   TFileStatus before;
-  if (!QueryFile(openFile, before)) return {{vsError, errno}, {}, false};
+  if (!QueryFile(openFile, before)) return {{vsError, SystemErrorResult(errno)}, {}, false};
   TVerifiedFile file;
   file.State = {before.Size, before.CreationTime, before.LastWriteTime};
   if (FBusyCheck.CheckOpenFile(AFd) != TFileBusyReason::None) {

@@ -6,15 +6,17 @@
 // it. The state taken before goes with the outcome into the record.
 #pragma once
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
 #include "u_FileBusyCheck.h"
 #include "u_TileFileVerifier.h"
 #include "u_VerifyOutcome.h"
+#include "u_VerifyResult.h"
 
 // The result of a file that is not a regular file (a FIFO, socket or device): EINVAL.
-inline constexpr int32_t kNotRegularFileResult = 22;
+inline constexpr int32_t kNotRegularFileResult = SystemErrorResult(EINVAL);
 
 class TTileFileCheck {
  public:
@@ -26,9 +28,10 @@ class TTileFileCheck {
       : FBusyCheck(ABusyCheck), FVerifier(AVerifier), FPause(APause) {}
 
   // Returns vsError with kNotRegularFileResult for a file that is not a regular file,
-  // vsError with the system's error number when it cannot be opened, vsBusy with 0 when
-  // another process is busy with it or it changed while it was verified, else the
-  // verifier's outcome and the bad records it lists; with the state the file had before.
+  // vsError with the system's error (SystemErrorResult) when it cannot be opened, vsBusy
+  // with 0 when another process is busy with it or it changed while it was verified, else
+  // the verifier's outcome and the bad records it lists; with the state the file had
+  // before.
   TVerifiedFile Run(const std::string& AFileName) const;
 
  private:

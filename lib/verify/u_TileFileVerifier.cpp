@@ -2,13 +2,12 @@
 
 #include <db.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <limits>
 
 #include "u_BerkeleyDBKey.h"
 #include "u_DbHandle.h"
 #include "u_HexText.h"
+#include "u_VerifyResult.h"
 
 namespace {
 
@@ -80,15 +79,14 @@ TVerifyOutcome TTileFileVerifier::Verify(const std::string& AFileName, const std
 TVerifyOutcome VerifyTileDatabase(const std::string& AFileName, const TRecordChecks& AChecks,
                                   TBadRecordList* ABad) {
   const int rc = TDbHandle().Verify(AFileName);
-  if (rc != 0) return {vsError, rc};
+  if (rc != 0) return {vsError, LibdbResult(rc)};
   if (!AChecks.Records && !AChecks.Content) return {vsOK, 0};
   TBadRecordCount count(AChecks, ABad);
   if (const int readRc = CountBadRecords(AFileName, count); readRc != 0) {
     // The outcome is libdb's code; the records read before it list nothing.
     if (ABad != nullptr) *ABad = {};
-    return {vsError, readRc};
+    return {vsError, LibdbResult(readRc)};
   }
   if (count.Bad() == 0) return {vsOK, 0};
-  return {vsError, static_cast<int32_t>(
-                       std::min<int64_t>(count.Bad(), std::numeric_limits<int32_t>::max()))};
+  return {vsError, BadRecordsResult(count.Bad())};
 }

@@ -24,13 +24,13 @@ class TTileFileVerifier {
  public:
   explicit TTileFileVerifier(const TVerifyChecks& AChecks) : FChecks(AChecks) {}
 
-  // Returns vsOK with 0 when the file passes; vsError with libdb's return code when its
-  // verification (or, with record checks, reading its records) fails; with record checks
-  // vsError with the number of records that fail them. AReadFrom, when given, is where
-  // the file is read (e.g. the path of a descriptor that holds it open); AFileName's
-  // extension still decides on the checks. With ListBad and ABad, the bad records with
-  // a tile key go to ABad. A failure of a check itself (e.g. an exhausted memory) is
-  // raised, not counted.
+  // Returns vsOK with 0 when the file passes; vsError with libdb's return code
+  // (LibdbResult) when its verification (or, with record checks, reading its records)
+  // fails; with record checks vsError with the number of records that fail them
+  // (BadRecordsResult). AReadFrom, when given, is where the file is read (e.g. the path
+  // of a descriptor that holds it open); AFileName's extension still decides on the
+  // checks. With ListBad and ABad, the bad records with a tile key go to ABad. A failure
+  // of a check itself (e.g. an exhausted memory) is raised, not counted.
   TVerifyOutcome Verify(const std::string& AFileName, const std::string& AReadFrom = "",
                         TBadRecordList* ABad = nullptr) const;
 

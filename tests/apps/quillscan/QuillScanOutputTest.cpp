@@ -87,9 +87,9 @@ TEST(QuillScanOutput, WritesEveryFormat) {
       {TOutputFormat::Json,
        "{\"rows\":[\n"
        "{\"Num\":1,\"FileName\":\"z1/0/0/1.2.sdb\",\"Status\":\"None\",\"Size\":\"1.5 kB  \","
-       "\"SizeBytes\":1536,\"Verified\":\"\"},\n"
+       "\"SizeBytes\":1536,\"Verified\":\"\",\"Result\":0,\"Reason\":\"\"},\n"
        "{\"Num\":2,\"FileName\":\"x,\\\"y\\\".bad\",\"Status\":\"None\",\"Size\":\"0.0 kB  \","
-       "\"SizeBytes\":0,\"Verified\":\"\"}\n"
+       "\"SizeBytes\":0,\"Verified\":\"\",\"Result\":0,\"Reason\":\"\"}\n"
        "],\n"
        "\"totals\":{\"SizeText\":\"Size: 1.5 kB\",\"CountsText\":\"Total: 2 Ok: 0 Err: 0 Bad: 1 "
        "Unk: 2\",\"Size\":1536,\"Total\":2,\"Ok\":0,\"Err\":0,\"Bad\":1,\"Unk\":2}}\n"},

@@ -377,8 +377,8 @@ TEST_F(QuillScanProgram, JsonHoldsNumbersAsNumbersAndTextsAsStrings) {
   const std::string doc = "readfile(" + Literal(Dir / "scan.json") + ")";
   EXPECT_EQ(RunSql(":memory:", "SELECT DISTINCT f.key || ' ' || f.type FROM json_each(" + doc +
                                    ", '$.rows') r, json_each(r.value) f ORDER BY 1;"),
-            "FileName text\nNum integer\nSize text\nSizeBytes integer\nStatus text\n"
-            "Verified text\n");
+            "FileName text\nNum integer\nReason text\nResult integer\nSize text\n"
+            "SizeBytes integer\nStatus text\nVerified text\n");
   EXPECT_EQ(
       RunSql(":memory:", "SELECT key || ' ' || type FROM json_each(" + doc + ", '$.totals');"),
       "SizeText text\nCountsText text\nSize integer\nTotal integer\nOk integer\n"
@@ -388,6 +388,43 @@ TEST_F(QuillScanProgram, JsonHoldsNumbersAsNumbersAndTextsAsStrings) {
                    "sum(json_extract(value, '$.SizeBytes')) FROM json_each(" +
                        doc + ", '$.rows');"),
             "1,2,3,4,5,6|1110\n");
+}
+
+// Each json row holds the stored result as a number and what its status means: the
+// results of the new kinds in words, a plain number of an older version with its readings.
+TEST_F(QuillScanProgram, JsonRowsSayWhatTheirResultsMean) {
+  const struct {
+    std::string Name;
+    TBerkeleyDBVerifyStatus Status;
+    int32_t Stored;
+    std::string Reason;
+  } cases[] = {
+      {kA, vsError, -30970, "libdb: DB_VERIFY_BAD (-30970): Database verification failed"},
+      {kB, vsError, 1'000'000'002, "2 bad records"},
+      {kC, vsBusy, 0, "in use by another process, or changed while it was verified"},
+      {kD, vsError, -2, "system: ENOENT (2): No such file or directory"},
+      {kF, vsError, 2,
+       "recorded by an older version as 2: system: ENOENT (2): No such file or directory, or 2 "
+       "bad records"},
+  };
+  {
+    TBerkeleyDBVerifyCacheImplDirect store(Dir / "db_verify.db3");
+    for (const auto& c : cases) store.Add(Root + "/" + c.Name, c.Status, c.Stored);
+  }
+  const TRun json = RunProgram(Dir.Path().string(), {"--format", "json", Root});
+  ASSERT_EQ(json.Exit, 0) << json.Err;
+  Dir.Write("scan.json", json.Out);
+  std::set<std::string> lines = {kE + "|0|\n"};  // a ".bad" file: no record
+  for (const auto& c : cases)
+    lines.insert(c.Name + "|" + std::to_string(c.Stored) + "|" + c.Reason + "\n");
+  std::string expected;
+  for (const std::string& line : lines) expected += line;  // in the order of the bytes
+  EXPECT_EQ(RunSql(":memory:",
+                   "SELECT json_extract(value, '$.FileName'), json_extract(value, "
+                   "'$.Result'), json_extract(value, '$.Reason') FROM json_each("
+                   "readfile(" +
+                       Literal(Dir / "scan.json") + "), '$.rows') ORDER BY 1;"),
+            expected);
 }
 
 TEST_F(QuillScanProgram, UnavailableDatabaseStopsUnlessIgnored) {

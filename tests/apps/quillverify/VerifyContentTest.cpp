@@ -4,6 +4,7 @@
 // --report lists them; --deep alone finds none.
 #include "ContentCache.h"
 #include "VerifyProgramFixture.h"
+#include "u_VerifyResult.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST_F(VerifyProgramTest, ContentFindsExactlyWhatThePeersRejectAndTheTileSizeCas
     const auto bad = expected.find(file.Rel);
     const int32_t count = bad == expected.end() ? 0 : static_cast<int32_t>(bad->second.size());
     EXPECT_EQ(record->Status, count > 0 ? vsError : vsOK) << file.Rel;
-    EXPECT_EQ(record->Result, count) << file.Rel;
+    EXPECT_EQ(record->Result, count > 0 ? BadRecordsResult(count) : 0) << file.Rel;
   }
   std::map<std::string, std::string> reasons;
   EXPECT_EQ(ReportKeys(ReadFileText(FDir / "bad.csv"), reasons), expected);

@@ -81,7 +81,7 @@ TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVer
 
   const TProcessResult again = Verify({});
   EXPECT_EQ(again.Out, Path(kSdb) +
-                           ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
+                           ": Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed\n"
                            "Verified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_FALSE(Record(kSdb)->IsChanged);
 }
@@ -110,12 +110,12 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
   for (const std::string& rel : {fifo, socketFile}) {
     EXPECT_NE(run.Err.find("quillverify: not a regular file, not verified: " + Path(rel) + "\n"),
               std::string::npos);
-    EXPECT_NE(run.Out.find(Path(rel) + ": Status: Error (2); Result: 0x00000016 (22)\n"),
+    EXPECT_NE(run.Out.find(Path(rel) + ": Error: system: EINVAL (22): Invalid argument\n"),
               std::string::npos);
     const auto record = Record(rel);
     ASSERT_TRUE(record) << rel;
     EXPECT_EQ(record->Status, vsError);
-    EXPECT_EQ(record->Result, 22);
+    EXPECT_EQ(record->Result, -22);  // EINVAL
   }
   EXPECT_NE(run.Out.find("Verified: 7 OK: 4 Error: 3 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
@@ -128,14 +128,14 @@ TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) +
                          " ended without an answer (signal 6)\n");
-  EXPECT_NE(run.Out.find(Path(kTne) + ": Status: Error (2); Result: 0x00000086 (134)\n"),
+  EXPECT_NE(run.Out.find(Path(kTne) + ": Error: the worker ended by SIGABRT (6): Aborted\n"),
             std::string::npos);
   EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 2 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
   const auto crashed = Record(kTne);
   ASSERT_TRUE(crashed);
   EXPECT_EQ(crashed->Status, vsError);
-  EXPECT_EQ(crashed->Result, 134);
+  EXPECT_EQ(crashed->Result, 2'000'000'006);  // the worker's end by signal 6
   EXPECT_FALSE(crashed->IsChanged);
   for (const char* rel : {kSdb, kSdbv, kTnev}) EXPECT_EQ(Record(rel)->Status, vsOK) << rel;
   EXPECT_EQ(Verify({}).Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");

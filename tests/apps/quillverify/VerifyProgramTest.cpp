@@ -13,7 +13,7 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   const TProcessResult run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path(kDamaged) +
-                         ": Status: Error (2); Result: 0xFFFF8706 (4294936326)\n"
+                         ": Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed\n"
                          "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_EQ(run.Err, "");
   for (const char* rel : {kSdb, kSdbv, kTne, kTnev}) {
@@ -109,7 +109,8 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
     ASSERT_TRUE(holder.Holding());
     const TProcessResult run = Verify({});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_NE(run.Out.find(Path(kSdbv) + ": Status: Busy (4); Result: 0x00000000 (0)\n"),
+    EXPECT_NE(run.Out.find(Path(kSdbv) +
+                           ": Busy: in use by another process, or changed while it was verified\n"),
               std::string::npos);
     EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"),
               std::string::npos);
@@ -179,7 +180,7 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, Path(rel) +
-                         ": Status: Busy (4); Result: 0x00000000 (0)\n"
+                         ": Busy: in use by another process, or changed while it was verified\n"
                          "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
   const auto record = Record(rel);
   ASSERT_TRUE(record);
@@ -198,9 +199,9 @@ TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
   const TProcessResult deep = Verify({"--deep", "--all"});
   EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
   EXPECT_EQ(deep.Out, Path(sdb) +
-                          ": Status: Error (2); Result: 0x00000002 (2)\n"
+                          ": Error: 2 bad records\n"
                           "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
-  EXPECT_EQ(Record(sdb)->Result, 2);
+  EXPECT_EQ(Record(sdb)->Result, 1'000'000'002);  // two bad records
   EXPECT_EQ(Record(tne)->Status, vsOK);
 }
 

@@ -90,6 +90,26 @@ TEST_F(FileListModelTest, CellTextsColoursAndAlignment) {
   EXPECT_FALSE(alignment(1) & Qt::AlignRight);
 }
 
+// The Status cell's tooltip says what the status means; a row's update brings its result.
+TEST_F(FileListModelTest, TheStatusCellsToolTipSaysWhatTheStatusMeans) {
+  TTreeNodeRec bad = MakeRow("bad.sdb", 1, vsError);
+  bad.VerifyResult = 1'000'000'002;
+  FModel.SetRows({bad, MakeRow("changed.sdb", 1, vsOK, true), MakeRow("ok.sdb", 1, vsOK),
+                  MakeRow("busy.sdb", 1, vsBusy)});
+  const auto toolTip = [&](int ARow) {
+    return FModel.data(FModel.index(ARow, flcStatus), Qt::ToolTipRole);
+  };
+  EXPECT_EQ(toolTip(0).toString(), "2 bad records");
+  EXPECT_EQ(toolTip(1).toString(), "changed since it was verified OK");
+  EXPECT_FALSE(toolTip(2).isValid());
+  EXPECT_EQ(toolTip(3).toString(), "in use by another process, or changed while it was verified");
+  EXPECT_FALSE(FModel.data(FModel.index(0, flcFileName), Qt::ToolTipRole).isValid());
+  TTreeNodeRec damaged = MakeRow("ok.sdb", 1, vsError);
+  damaged.VerifyResult = -30970;
+  FModel.UpdateRow(2, damaged);
+  EXPECT_EQ(toolTip(2).toString(), "libdb: DB_VERIFY_BAD (-30970): Database verification failed");
+}
+
 TEST_F(FileListModelTest, HeaderShowsTheColumnNames) {
   FModel.SetColumnNames({"Num", "FileName", "Status", "Size", "Verified"});
   EXPECT_EQ(FModel.headerData(3, Qt::Horizontal).toString(), "Size");

@@ -104,6 +104,30 @@ TEST_F(MainInfoActionsTest, VerifyAllRecordsEveryFileAndTheRowsAndTotalsFollow) 
   EXPECT_EQ(Progress(), "Verification done: 0 of 0 files");
 }
 
+// The Status cell's tooltip says what a recorded result means, after the verification and
+// after the next scan, which reads it back from the database.
+TEST_F(MainInfoActionsTest, TheStatusCellOfAVerifiedFileSaysWhatItsResultMeans) {
+  MakeRealCache();
+  OpenAndScan();
+  const auto toolTip = [&](const std::string& AName) {
+    return Model()->data(Model()->index(Model()->FindRow(AName), flcStatus), Qt::ToolTipRole);
+  };
+  EXPECT_FALSE(toolTip(kDamaged[0]).isValid());
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done")) << Progress().toStdString();
+  for (int scan = 0; scan < 2; ++scan) {
+    SCOPED_TRACE(scan);
+    EXPECT_EQ(toolTip(kDamaged[0]).toString(),
+              "libdb: DB_VERIFY_BAD (-30970): Database verification failed");
+    EXPECT_FALSE(toolTip(kSound[0]).isValid());
+    EXPECT_FALSE(
+        Model()
+            ->data(Model()->index(Model()->FindRow(kDamaged[0]), flcFileName), Qt::ToolTipRole)
+            .isValid());
+    Child<QPushButton>("btnRun")->click();
+  }
+}
+
 // Files the show options kept out of the list get rows once their new state is listed.
 TEST_F(MainInfoActionsTest, VerifiedFilesWithoutARowAreAddedWhenTheirStateIsListed) {
   MakeRealCache();

@@ -91,16 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                       DB_VERIFY_BAD},
         TVerifierCase{"BadChecksumIsSoundStructure", "a.sdb", kPlain, TMake::OneBadChecksum, false,
                       vsOK, 0},
-        TVerifierCase{"BadChecksumDeep", "a.sdb", kPlain, TMake::OneBadChecksum, true, vsError, 1},
+        TVerifierCase{"BadChecksumDeep", "a.sdb", kPlain, TMake::OneBadChecksum, true, vsError,
+                      BadRecordsResult(1)},
         TVerifierCase{"TwoBadChecksumsDeep", "a.sdbv", kVersioned, TMake::TwoBadChecksums, true,
-                      vsError, 2},
+                      vsError, BadRecordsResult(2)},
         TVerifierCase{"UpperCaseExtensionDeep", "a.SDB", kPlain, TMake::OneBadChecksum, true,
-                      vsError, 1},
+                      vsError, BadRecordsResult(1)},
         TVerifierCase{"TneRecordsAreNotChecked", "a.tne", kPlain, TMake::OneBadChecksum, true, vsOK,
                       0},
         TVerifierCase{"NotADatabase", "a.sdb", {}, TMake::Text, false, vsError, -1},
         TVerifierCase{"EmptyFile", "a.sdb", {}, TMake::Empty, true, vsError, -1},
-        TVerifierCase{"MissingFile", "a.sdb", {}, TMake::Missing, false, vsError, ENOENT}),
+        TVerifierCase{
+            "MissingFile", "a.sdb", {}, TMake::Missing, false, vsError, SystemErrorResult(ENOENT)}),
     TCaseName());
 
 TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
@@ -119,7 +121,7 @@ TEST(TileFileVerifier, ThreadsVerifyingAtOnceAgreeWithOneThread) {
       for (int i = 0; i < 10; ++i) {
         wrong += verifier.Verify(sound).Status != vsOK;
         wrong += verifier.Verify(damaged).Result != DB_VERIFY_BAD;
-        wrong += verifier.Verify(badRecord).Result != 1;
+        wrong += verifier.Verify(badRecord).Result != BadRecordsResult(1);
       }
     });
   }
