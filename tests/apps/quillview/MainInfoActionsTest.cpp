@@ -124,7 +124,7 @@ TEST_F(MainInfoActionsTest, TheStatusCellOfAVerifiedFileSaysWhatItsResultMeans) 
         Model()
             ->data(Model()->index(Model()->FindRow(kDamaged[0]), flcFileName), Qt::ToolTipRole)
             .isValid());
-    Child<QPushButton>("btnRun")->click();
+    ClickScanAndWait(*FWindow);
   }
 }
 
