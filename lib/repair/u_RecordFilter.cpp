@@ -12,13 +12,13 @@ bool IsTileKeySize(size_t ASize) { return ASize == 8 || ASize == 10; }
 
 void TRecordFilter::Take(const TSalvagedRecord& ARecord) {
   ++FSalvaged;
-  std::optional<std::string> fault =
+  std::optional<TCaughtError> fault =
       RecordFault(FChecks, ARecord.Key, ARecord.KeySize, ARecord.Value, ARecord.ValueSize);
   if (!fault) {
     ++FPut;
     if (FKept.Put(ARecord)) ++FReplaced;
   } else {
-    Drop(ARecord.Key, ARecord.KeySize, std::move(*fault));
+    Drop(ARecord.Key, ARecord.KeySize, std::move(fault->Message));
   }
 }
 

@@ -4,7 +4,6 @@
 
 #include "u_BerkeleyDBKey.h"
 #include "u_BerkeleyDBValue.h"
-#include "u_RecordCheck.h"
 #include "u_StrUtils.h"
 
 namespace {
@@ -49,18 +48,20 @@ bool TTileRecord::IsInGrid() const {
   return Position.Column >= 0 && Position.Column < side && Position.Row >= 0 && Position.Row < side;
 }
 
-std::optional<TCaughtError> RecordCheckFailure(std::string_view AKey, std::string_view AValue) {
-  return CheckRecordData(BytesOf(AKey), static_cast<int32_t>(AKey.size()), BytesOf(AValue),
-                         static_cast<int32_t>(AValue.size()));
+std::optional<TCaughtError> RecordCheckFailure(std::string_view AKey, std::string_view AValue,
+                                               const TRecordChecks& AChecks) {
+  return RecordFault(AChecks, BytesOf(AKey), static_cast<int32_t>(AKey.size()), BytesOf(AValue),
+                     static_cast<int32_t>(AValue.size()));
 }
 
-TTileRecord DecodeTileRecord(uint8_t AZoom, std::string AKey, std::string AValue) {
+TTileRecord DecodeTileRecord(uint8_t AZoom, std::string AKey, std::string AValue,
+                             const TRecordChecks& AChecks) {
   TTileRecord record;
   record.Key = std::move(AKey);
   record.Value = std::move(AValue);
   record.Position.Zoom = AZoom;
   DecodeKey(record);
-  record.Failure = RecordCheckFailure(record.Key, record.Value);
+  record.Failure = RecordCheckFailure(record.Key, record.Value, AChecks);
   if (!record.Failure && !record.IsMeta) DecodeValue(record);
   return record;
 }

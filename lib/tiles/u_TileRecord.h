@@ -1,8 +1,8 @@
 // One record of a tile file decoded into a tile: where it lies (the zoom level from the
 // file's name, the column and row from the key's point), its version in a versioned file,
-// its date, content type and body, and the record checks' verdict. A cache keeps each
-// tile at its own column and row of the zoom level's grid, counted from the north-west
-// corner (the XYZ numbering of web maps); the file's block in its name only groups them.
+// its date, content type and body, and the verdict of the checks it went through. A cache keeps
+// each tile at its own column and row of the zoom level's grid, counted from the north-west corner
+// (the XYZ numbering of web maps); the file's block in its name only groups them.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "u_Exceptions.h"
+#include "u_RecordChecks.h"
 
 struct TTilePosition {
   uint8_t Zoom = 0;
@@ -40,9 +41,15 @@ struct TTileRecord {
   bool IsInGrid() const;
 };
 
-// Returns why the record of AKey and AValue fails the record checks, none when it passes.
-// Every check a record goes through is made here.
-std::optional<TCaughtError> RecordCheckFailure(std::string_view AKey, std::string_view AValue);
+// The checks of a record unless a caller asks for more: the record checks alone.
+inline const TRecordChecks kRecordChecksOnly{true, std::nullopt};
 
-// Returns the record of AKey and AValue, decoded as one of a file of zoom level AZoom.
-TTileRecord DecodeTileRecord(uint8_t AZoom, std::string AKey, std::string AValue);
+// Returns why the record of AKey and AValue fails AChecks (RecordFault), none when it
+// passes. Every check a record goes through is made here.
+std::optional<TCaughtError> RecordCheckFailure(std::string_view AKey, std::string_view AValue,
+                                               const TRecordChecks& AChecks = kRecordChecksOnly);
+
+// Returns the record of AKey and AValue, decoded as one of a file of zoom level AZoom and
+// checked with AChecks.
+TTileRecord DecodeTileRecord(uint8_t AZoom, std::string AKey, std::string AValue,
+                             const TRecordChecks& AChecks = kRecordChecksOnly);

@@ -36,14 +36,14 @@ TRecordChecks RecordChecksOf(const std::string& AFileName, bool ARecords, bool A
   return {ARecords && HasCheckedRecords(AFileName), std::nullopt};
 }
 
-std::optional<std::string> RecordFault(const TRecordChecks& AChecks, const uint8_t* AKey,
-                                       int32_t AKeySize, const uint8_t* AValue,
-                                       int32_t AValueSize) {
+std::optional<TCaughtError> RecordFault(const TRecordChecks& AChecks, const uint8_t* AKey,
+                                        int32_t AKeySize, const uint8_t* AValue,
+                                        int32_t AValueSize) {
   if (!AChecks.Records && !AChecks.Content) return std::nullopt;
   if (std::optional<TCaughtError> fault = CheckRecordData(AKey, AKeySize, AValue, AValueSize))
-    return std::move(fault->Message);
+    return fault;
   if (!AChecks.Content || IsMetaKeyData(AKey, AKeySize)) return std::nullopt;
   TTileContentVerdict verdict = CheckTileValueContent(AValue, AValueSize, *AChecks.Content);
   if (verdict.Passes()) return std::nullopt;
-  return std::move(verdict.Reason);
+  return TCaughtError{kTileContentFaultKind, std::move(verdict.Reason)};
 }

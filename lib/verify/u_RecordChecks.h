@@ -9,7 +9,11 @@
 #include <optional>
 #include <string>
 
+#include "u_Exceptions.h"
 #include "u_TileContentCheck.h"
+
+// The kind of a fault found by the content checks, which raise nothing.
+inline constexpr const char* kTileContentFaultKind = "TileContent";
 
 struct TRecordChecks {
   bool Records = false;  // the record checks
@@ -27,9 +31,9 @@ bool HasCheckedRecords(const std::string& AFileName);
 TRecordChecks RecordChecksOf(const std::string& AFileName, bool ARecords, bool AContent);
 
 // Returns why the record fails AChecks, none when it passes or AChecks has no checks: the
-// record check's message, else for a tile record (any but the meta records) under the
-// content checks the content check's reason. Raises only when a check itself fails (an
-// exhausted memory), which says nothing about the record.
-[[nodiscard]] std::optional<std::string> RecordFault(const TRecordChecks& AChecks,
-                                                     const uint8_t* AKey, int32_t AKeySize,
-                                                     const uint8_t* AValue, int32_t AValueSize);
+// record check's fault, else for a tile record (any but the meta records) under the
+// content checks the content check's reason, of kind kTileContentFaultKind. Raises only
+// when a check itself fails (an exhausted memory), which says nothing about the record.
+[[nodiscard]] std::optional<TCaughtError> RecordFault(const TRecordChecks& AChecks,
+                                                      const uint8_t* AKey, int32_t AKeySize,
+                                                      const uint8_t* AValue, int32_t AValueSize);

@@ -20,13 +20,13 @@ class TBadRecordCount {
   void Take(const DBT& AKey, const DBT& AValue) {
     const auto* key = static_cast<const uint8_t*>(AKey.data);
     const auto keySize = static_cast<int32_t>(AKey.size);
-    std::optional<std::string> fault =
+    std::optional<TCaughtError> fault =
         RecordFault(FChecks, key, keySize, static_cast<const uint8_t*>(AValue.data),
                     static_cast<int32_t>(AValue.size));
     if (!fault) return;
     ++FBad;
     if (FList != nullptr && (IsPlainKeyData(key, keySize) || IsVersionedKeyData(key, keySize)))
-      FList->Add({BytesToHex(key, AKey.size), std::move(*fault)});
+      FList->Add({BytesToHex(key, AKey.size), std::move(fault->Message)});
   }
   int64_t Bad() const { return FBad; }
 
