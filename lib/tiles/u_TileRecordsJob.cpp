@@ -68,7 +68,7 @@ TTileRecord DecodeRecord(TWireReader& AReader, uint8_t AZoom) {
 class TPageReader {
  public:
   TPageReader(const TTileRecordsRequest& ARequest, TTileRecordsReply& AReply)
-      : FRequest(ARequest), FReply(AReply) {}
+      : FRequest(ARequest), FReply(AReply), FChecks(ChecksOf(ARequest)) {}
 
   // Returns libdb's code of the first read that failed, 0 when the page was read.
   int Read(DB* ADb) {
@@ -84,14 +84,21 @@ class TPageReader {
       }
       if (!FReply.Records.empty() && BytesOf(key) <= FReply.Records.back().Key)
         return DB_VERIFY_BAD;  // the keys go back: a damaged page chain
-      FReply.Records.push_back(
-          DecodeTileRecord(FReply.Zoom, std::string(BytesOf(key)), std::string(BytesOf(value))));
+      FReply.Records.push_back(DecodeTileRecord(FReply.Zoom, std::string(BytesOf(key)),
+                                                std::string(BytesOf(value)), FChecks));
       bytes += static_cast<int64_t>(key.size + value.size) + kRecordOverhead;
     }
     return rc == DB_NOTFOUND ? 0 : rc;
   }
 
  private:
+  // The record checks for a record of any tile file, and the content checks as asked.
+  static TRecordChecks ChecksOf(const TTileRecordsRequest& ARequest) {
+    TRecordChecks checks = RecordChecksOf(ARequest.FileName, true, ARequest.Content);
+    checks.Records = true;
+    return checks;
+  }
+
   // Puts the cursor on the first record of the page.
   int First(DBC* ACursor, DBT& AKey, DBT& AValue) const {
     if (FRequest.After.empty()) return ACursor->get(ACursor, &AKey, &AValue, DB_FIRST);
@@ -105,6 +112,7 @@ class TPageReader {
 
   const TTileRecordsRequest& FRequest;
   TTileRecordsReply& FReply;
+  const TRecordChecks FChecks;
 };
 
 // Returns why the B-tree file AReadFrom (the path of a descriptor that holds it open)
@@ -149,7 +157,12 @@ std::string ReadTileFilePage(const TTileRecordsRequest& ARequest, TTileRecordsRe
 }  // namespace
 
 std::string EncodeTileRecordsRequest(const TTileRecordsRequest& ARequest) {
-  return TWireWriter().Text(ARequest.FileName).Text(ARequest.After).Int(ARequest.PageBytes).Bytes();
+  return TWireWriter()
+      .Text(ARequest.FileName)
+      .Text(ARequest.After)
+      .Int(ARequest.PageBytes)
+      .Int(ARequest.Content)
+      .Bytes();
 }
 
 TTileRecordsRequest DecodeTileRecordsRequest(std::string_view APayload) {
@@ -158,6 +171,7 @@ TTileRecordsRequest DecodeTileRecordsRequest(std::string_view APayload) {
   request.FileName = reader.Text();
   request.After = reader.Text();
   request.PageBytes = reader.Int();
+  request.Content = reader.Int() != 0;
   return request;
 }
 

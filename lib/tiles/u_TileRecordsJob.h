@@ -6,8 +6,11 @@
 // crash on a damaged file; in a worker that costs only this job. The file is opened
 // read-only without blocking, checked to be a regular file, and read by libdb through
 // that descriptor without an environment, so that it takes no lock.
-// Request: file name, the key to go on after ("" from the first), byte count. Reply:
-// error, zoom level, the records, whether more follow.
+// Every record goes through the record checks and, when the request asks, the content
+// checks (u_RecordChecks.h), here in the worker: the image decoders may crash on a hostile
+// body too.
+// Request: file name, the key to go on after ("" from the first), byte count, whether the
+// content checks run. Reply: error, zoom level, the records, whether more follow.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,7 @@ struct TTileRecordsRequest {
   std::string FileName;
   std::string After;  // the last key of the page before; "" for the first page
   int64_t PageBytes = kTileRecordsPageBytes;
+  bool Content = false;  // the records go through the content checks too
 };
 
 struct TTileRecordsReply {

@@ -178,12 +178,13 @@ TEST(TileRecordsJob, AWorkerThatCrashesCostsOnlyItsJob) {
 }
 
 TEST(TileRecordsJob, PayloadsCrossTheWireUnchanged) {
-  const TTileRecordsRequest request{"/c/z3/0/0/1.2.sdb", std::string("\0\x01\xff", 3), 77};
+  const TTileRecordsRequest request{"/c/z3/0/0/1.2.sdb", std::string("\0\x01\xff", 3), 77, true};
   const TTileRecordsRequest readRequest =
       DecodeTileRecordsRequest(EncodeTileRecordsRequest(request));
   EXPECT_EQ(readRequest.FileName, request.FileName);
   EXPECT_EQ(readRequest.After, request.After);
   EXPECT_EQ(readRequest.PageBytes, 77);
+  EXPECT_TRUE(readRequest.Content);
 
   TTestTile bad{{3, 4}, "x"};
   bad.BadChecksum = true;
