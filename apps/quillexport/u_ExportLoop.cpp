@@ -41,6 +41,7 @@ void TExportLoop::StartPages() {
       ++FNext;
     }
     request.FileName = FFiles[file];
+    request.Content = FContent;
     FPool.Start({file, wjTileRecords, EncodeTileRecordsRequest(request)});
   }
 }

@@ -1,7 +1,7 @@
 // The reading of a run: starts the pages of the planned files in the contained workers
-// (job kind wjTileRecords), the next page of a file as soon as the one before it came,
-// and hands every page on, on this thread, as it comes; then the end of each file: ""
-// when it was read to its end, else why not (libdb's reason, or how its worker ended
+// (job kind wjTileRecords), with or without the content checks, the next page of a file as soon as
+// the one before it came, and hands every page on, on this thread, as it comes; then the end of
+// each file: "" when it was read to its end, else why not (libdb's reason, or how its worker ended
 // without an answer). A page in a reply is bounded (kTileRecordsPageBytes), so the loop
 // holds at most one page per worker.
 // Thread rule: runs on the thread that made the pool.
@@ -22,10 +22,11 @@ class TExportLoop {
   using TPageSink = std::function<void(size_t AFile, TTileRecordsReply APage)>;
   using TEndSink = std::function<void(size_t AFile, const std::string& AError)>;
 
+  // AContent: the workers put the records through the content checks too.
   // REQUIRES: AFiles, APool and AStop outlive the loop.
-  TExportLoop(const std::vector<std::string>& AFiles, TWorkerPool& APool,
+  TExportLoop(const std::vector<std::string>& AFiles, bool AContent, TWorkerPool& APool,
               const std::atomic<bool>& AStop)
-      : FFiles(AFiles), FPool(APool), FStop(AStop) {}
+      : FFiles(AFiles), FContent(AContent), FPool(APool), FStop(AStop) {}
 
   // Reads the files until all are done or AStop is set, which kills the workers (the
   // files under way then have no end).
@@ -38,6 +39,7 @@ class TExportLoop {
   void Take(const TWorkerDone& ADone, const TPageSink& APages, const TEndSink& AEnds);
 
   const std::vector<std::string>& FFiles;
+  const bool FContent;
   TWorkerPool& FPool;
   const std::atomic<bool>& FStop;
   size_t FNext = 0;  // the next file to start

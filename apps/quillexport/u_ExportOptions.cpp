@@ -9,8 +9,8 @@ namespace {
 
 constexpr const char* kDescription =
     "Exports the tiles of a cache, or of the zoom levels and the rectangle asked, to an\n"
-    "MBTiles file or a folder of z/x/y files. Every record goes through the record checks;\n"
-    "a record that fails is not exported.";
+    "MBTiles file or a folder of z/x/y files. Every record goes through the record checks\n"
+    "and, with --content, the content checks; a record that fails is not exported.";
 
 constexpr int64_t kMaxVersion = 0xFFFE;  // 0xFFFF marks a meta record
 
@@ -114,6 +114,8 @@ TOptionReader ExportOptionReader(TExportOptions& AOptions) {
            [&AOptions](const std::string& AValue) { return TakeFormat(AValue, AOptions.Format); }),
        TextOption("--name", "TEXT", "the MBTiles name (default: the cache root's folder name)",
                   AOptions.Name),
+       FlagOption("--content", "also drop the tiles whose image fails the content checks",
+                  AOptions.Content),
        JobsOption("read in N worker processes (default: the number of cores)", AOptions.Jobs),
        TextOption("--report", "FILE", "write the dropped records' keys to FILE (CSV)",
                   AOptions.ReportFile),

@@ -1,6 +1,7 @@
 // quillexport's command line:
 //   quillexport [--zoom A[-B]] [--bbox XMIN,YMIN,XMAX,YMAX] [--tile-version newest|N]
-//               [--format mbtiles|folder] [--name TEXT] [--jobs N] [--report FILE]
+//               [--format mbtiles|folder] [--name TEXT] [--content] [--jobs N]
+//               [--report FILE]
 //               CACHE_ROOT OUT
 #pragma once
 
@@ -36,6 +37,7 @@ struct TExportOptions {
   std::optional<uint16_t> Version;  // of the versioned files' tiles; none: the newest
   TExportFormat Format = TExportFormat::Mbtiles;
   std::string Name;               // the MBTiles name; "": the cache root's folder name
+  bool Content = false;           // the records go through the content checks too
   unsigned Jobs = DefaultJobs();  // worker processes
   std::string ReportFile;         // the CSV of dropped records; empty: none
   std::string CacheRoot;

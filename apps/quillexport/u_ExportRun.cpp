@@ -63,7 +63,7 @@ bool TExportRun::ReadFiles(const TExportPlan& APlan, const std::string& ARoot, T
                              isatty(STDERR_FILENO) == 1);
     progress.Show(0, true);
     TExportWriter writer(ATiles);
-    TExportLoop(APlan.Files, pool, FStop)
+    TExportLoop(APlan.Files, FOptions.Content, pool, FStop)
         .Run(
             [&](size_t AFile, TTileRecordsReply APage) {
               writer.Push(static_cast<uint32_t>(AFile), APlan.Files[AFile].substr(ARoot.size()),

@@ -1,4 +1,4 @@
-// What becomes of every record a run reads. A record that fails the record checks, lies
+// What becomes of every record a run reads. A record that fails its checks, lies
 // outside its zoom level's grid or holds no body is dropped: counted and, with a tile
 // key, put in the report. A meta record, or a tile the options do not ask for, is left out. Every
 // other tile is offered to the choice at its position, and the one chosen goes to the sink.

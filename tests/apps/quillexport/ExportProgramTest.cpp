@@ -161,4 +161,64 @@ INSTANTIATE_TEST_SUITE_P(
             "Exported: 3 tiles from 2 files (zoom 3-3) Skipped files: 0 Dropped records: 3"}),
     TCaseName());
 
+// A file of zoom level 5 whose broken images have sound records: a PNG and a JPEG, each
+// whole and cut short.
+constexpr const char* kBroken5 = "z6/0/0/0.0.sdb";
+
+std::string CutShort(const std::string& AImage) { return AImage.substr(0, AImage.size() / 2); }
+
+struct TContentCase {
+  const char* Name;
+  std::vector<std::string> Args;
+  std::vector<TExportedTile> Tiles;
+  const char* Summary;
+  std::vector<std::string> Report;  // the report's rows after its header
+};
+
+class ExportContentProgramTest : public ExportProgramTest,
+                                 public ::testing::WithParamInterface<TContentCase> {};
+
+TEST_P(ExportContentProgramTest, ExportsOnlyTheSoundImagesWithContent) {
+  const TContentCase& c = GetParam();
+  ASSERT_TRUE(MakeTestTileFile(Path(kBroken5), {{{1, 1}, SolidPng(kRed)},
+                                                {{2, 1}, CutShort(SolidPng(kGreen))},
+                                                {{3, 1}, SolidJpeg(kBlue)},
+                                                {{4, 1}, CutShort(SolidJpeg(kCyan))}}));
+  const std::string report = FDir / "dropped.csv";
+  std::vector<std::string> args = c.Args;
+  args.insert(args.end(), {"--report", report});
+  const TProcessResult run = Export(args);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, std::string(c.Summary) + "\n");
+  EXPECT_EQ(MbtilesTiles(), c.Tiles);
+  std::string rows = "File,Key,Reason\n";
+  for (const std::string& row : c.Report) rows += row + "\n";
+  EXPECT_EQ(ReadFileText(report), rows);
+}
+
+std::string BrokenRow(TPoint APoint, const std::string& AReason) {
+  return std::string(kBroken5) + "," + KeyHex({APoint, ""}) + "," + AReason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportContentProgramTest,
+    ::testing::Values(
+        TContentCase{
+            "RecordChecksOnly",
+            {},
+            {{5, 1, 1, SolidPng(kRed)},
+             {5, 2, 1, CutShort(SolidPng(kGreen))},
+             {5, 3, 1, SolidJpeg(kBlue)},
+             {5, 4, 1, CutShort(SolidJpeg(kCyan))}},
+            "Exported: 4 tiles from 1 files (zoom 5-5) Skipped files: 0 Dropped records: 0",
+            {}},
+        TContentCase{
+            "Content",
+            {"--content"},
+            {{5, 1, 1, SolidPng(kRed)}, {5, 3, 1, SolidJpeg(kBlue)}},
+            "Exported: 2 tiles from 1 files (zoom 5-5) Skipped files: 0 Dropped records: 2",
+            {BrokenRow({2, 1}, "PNG damaged: premature end of data"),
+             BrokenRow({4, 1}, "JPEG damaged: Premature end of JPEG file")}}),
+    TCaseName());
+
 }  // namespace
