@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +23,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -54,6 +56,7 @@ constexpr int kGap = 6;  // between neighbouring controls
 constexpr int kButtonHeight = 25;
 constexpr int kFrameTryInterval = 50;  // ms; looked for 2 s after the first show
 constexpr int kFrameTries = 40;
+constexpr int kPanelMinWidths[2] = {120, 50};  // the status bar's, before its texts widen them
 constexpr const char* kPathNotStored =
     "The cache path holds a line break, so it is not stored in quillmap.ini; the stored "
     "path stays as it was.";
@@ -121,16 +124,36 @@ char LocaleDecimalSeparator() {
   return '.';
 }
 
-// Shows a critical message box with plain text and the buttons; returns the one pressed.
+// Shows a critical message box with plain text, the details when there are any, and the
+// buttons; returns the one pressed.
 QMessageBox::StandardButton ShowCriticalBox(QWidget* AParent, const std::string& AText,
                                             QMessageBox::StandardButtons AButtons,
-                                            QMessageBox::StandardButton ADefault) {
+                                            QMessageBox::StandardButton ADefault,
+                                            const std::string& ADetails = {}) {
   QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), QString::fromStdString(AText),
                   AButtons, AParent);
   box.setTextFormat(Qt::PlainText);
+  if (!ADetails.empty()) box.setDetailedText(QString::fromStdString(ADetails));
   box.setDefaultButton(ADefault);
   box.setEscapeButton(ADefault);
   return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// Returns the menu "Help" with its "About quillview", which names the version.
+QMenu* NewHelpMenu(QWidget* AWindow) {
+  auto* menu = new QMenu(QStringLiteral("&Help"), AWindow);
+  menu->setObjectName(QStringLiteral("mnuHelp"));
+  QAction* about = menu->addAction(QStringLiteral("&About quillview"));
+  about->setObjectName(QStringLiteral("actAbout"));
+  about->setShortcut(Qt::Key_F1);
+  QObject::connect(about, &QAction::triggered, AWindow, [AWindow] {
+    QMessageBox::about(AWindow, QStringLiteral("About quillview"),
+                       QStringLiteral("quillview %1\n\nThe inspector window of a tile cache: it "
+                                      "lists the tile files with their verification records, "
+                                      "verifies and repairs them.")
+                           .arg(QString::fromStdString(GetVersionText())));
+  });
+  return menu;
 }
 
 TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
@@ -185,6 +208,7 @@ void TfrmMainInfo::CreateControls() {
   btnRun->setObjectName(QStringLiteral("btnRun"));
   btnRun->setMinimumWidth(83);
   btnRun->setFixedHeight(kButtonHeight);
+  btnRun->setShortcut(Qt::Key_F5);
   btnExit = new QPushButton(QStringLiteral("Exit"), this);
   btnExit->setObjectName(QStringLiteral("btnExit"));
   btnExit->setMinimumWidth(75);
@@ -195,9 +219,8 @@ void TfrmMainInfo::CreateControls() {
   for (int i = 0; i < 2; ++i) {
     statPanels[i] = new QLabel(statBottom);
     statPanels[i]->setObjectName(QStringLiteral("statBottom%1").arg(i));
+    statPanels[i]->setMinimumWidth(kPanelMinWidths[i]);
   }
-  statPanels[0]->setMinimumWidth(120);
-  statPanels[1]->setMinimumWidth(50);
   statBottom->addWidget(statPanels[0]);
   statBottom->addWidget(statPanels[1], 1);
 
@@ -290,6 +313,7 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   FMapView->setObjectName(QStringLiteral("FMapView"));
   pnlViews->AddView(vkMap, FMapView);
   mnuMain->addMenu(pnlViews->Menu());
+  mnuMain->addMenu(NewHelpMenu(this));
   RestoreColumns(FFormConfig->GetTreeColumnsState());
   const TTreeShowOptRec showOpt = FFormConfig->GetTreeShowOpt();
   ApplySortState(SortStateFromSettings(showOpt));
@@ -505,9 +529,13 @@ void TfrmMainInfo::edtPathChange(const QString& AText) {
   });
 }
 
+// A panel is never narrower than its text, so the window keeps every count whole.
 void TfrmMainInfo::ShowTotals() {
   statPanels[0]->setText(QString::fromStdString(GetStatSizeText(FStat, FDecimalSeparator)));
   statPanels[1]->setText(QString::fromStdString(GetStatCountsText(FStat)));
+  for (int i = 0; i < 2; ++i) {
+    statPanels[i]->setMinimumWidth(std::max(kPanelMinWidths[i], statPanels[i]->sizeHint().width()));
+  }
 }
 
 TListShowOptions TfrmMainInfo::ShowOptions() {
@@ -523,11 +551,15 @@ void TfrmMainInfo::ShowError(const std::string& AText) {
 }
 
 bool TfrmMainInfo::AskAbortIgnore(const std::string& AText) {
-  return ShowCriticalBox(this, AText, QMessageBox::Abort | QMessageBox::Ignore,
-                         QMessageBox::Abort) == QMessageBox::Ignore;
+  return ShowCriticalBox(this, AText, QMessageBox::Abort | QMessageBox::Ignore, QMessageBox::Abort,
+                         FDbProblem) == QMessageBox::Ignore;
 }
 
 IBerkeleyDBVerifyCachePtr TfrmMainInfo::CreateVerifyCache(const std::string& AFileName) {
-  return std::make_shared<TBerkeleyDBVerifyCache>(FDbFileName.empty() ? AFileName : FDbFileName,
-                                                  nullptr, omRead);
+  const std::string name = FDbFileName.empty() ? AFileName : FDbFileName;
+  auto cache = std::make_shared<TBerkeleyDBVerifyCache>(name, nullptr, omRead);
+  FDbProblem = cache->IsAvailable() ? std::string()
+                                    : "Database: " + std::filesystem::absolute(name).string() +
+                                          "\nReason: " + cache->LastError();
+  return cache;
 }

@@ -107,6 +107,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanStartHost, private IFileA
   // ICacheScanStartHost
   std::string GetRootText() override;
   void ShowError(const std::string& AText) override;
+  // Asked only of an unavailable database: the box's details name it and the reason.
   bool AskAbortIgnore(const std::string& AText) override;
   IBerkeleyDBVerifyCachePtr CreateVerifyCache(const std::string& AFileName) override;
 
@@ -142,7 +143,8 @@ class TfrmMainInfo : public QWidget, private ICacheScanStartHost, private IFileA
 
   char FDecimalSeparator;  // the locale's, taken once at start
   std::string FDbFileName;
-  std::string FScanRoot;  // the root of the listed rows
+  std::string FDbProblem;  // the file and the reason of a database that cannot be opened
+  std::string FScanRoot;   // the root of the listed rows
   std::unique_ptr<TFileActions> FActions;
   bool FPathWarned = false;  // the user was told that the path in the box is not stored
   bool FShown = false;
