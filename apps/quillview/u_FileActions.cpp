@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include <filesystem>
 
 #include "u_BerkeleyDBTools.h"
+#include "u_Exceptions.h"
 #include "u_FileListModel.h"
 #include "u_RepairAction.h"
 #include "u_VerifyAction.h"
@@ -24,10 +27,14 @@
 namespace {
 
 constexpr int kActionPollInterval = 100;
+constexpr int kProgressWidth = 120;
+constexpr int kProgressSteps = 1000;
 
-QAction* NewAction(QObject* AParent, const char* AName, const char* AText) {
+QAction* NewAction(QObject* AParent, const char* AName, const char* AText,
+                   const QKeySequence& AShortcut = {}) {
   auto* action = new QAction(QString::fromLatin1(AText), AParent);
   action->setObjectName(QString::fromLatin1(AName));
+  action->setShortcut(AShortcut);
   return action;
 }
 
@@ -69,27 +76,37 @@ TFileActions::TFileActions(QWidget* AWindow, QTreeView* ATree, TFileListModel* A
                            TFileActionSettings ASettings)
     : QObject(AWindow), FWindow(AWindow), FTree(ATree), FModel(AModel), FHost(AHost),
       FSettings(std::move(ASettings)) {
-  actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected");
-  actVerifyAll = NewAction(this, "actVerifyAll", "Verify all");
-  actRepairSelected = NewAction(this, "actRepairSelected", "Repair selected");
+  actVerifySelected = NewAction(this, "actVerifySelected", "Verify selected", Qt::Key_F6);
+  actVerifyAll = NewAction(this, "actVerifyAll", "Verify all", Qt::SHIFT | Qt::Key_F6);
+  actRepairSelected = NewAction(this, "actRepairSelected", "Repair selected", Qt::Key_F8);
+  actCheckRecords = NewAction(this, "actCheckRecords", "Check records (deep)");
+  actCheckRecords->setCheckable(true);
   actCheckContent = NewAction(this, "actCheckContent", "Check tile content");
   actCheckContent->setCheckable(true);
-  actCopyPath = NewAction(this, "actCopyPath", "Copy path");
-  actOpenFolder = NewAction(this, "actOpenFolder", "Open containing folder");
+  actCopyPath = NewAction(this, "actCopyPath", "Copy path", Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+  actOpenFolder =
+      NewAction(this, "actOpenFolder", "Open containing folder", Qt::CTRL | Qt::SHIFT | Qt::Key_O);
   mnuActions = new QMenu(QStringLiteral("&Actions"), AWindow);
   mnuActions->setObjectName(QStringLiteral("mnuActions"));
   mnuActions->addActions({actVerifySelected, actVerifyAll, actRepairSelected});
   mnuActions->addSeparator();
-  mnuActions->addAction(actCheckContent);
+  mnuActions->addActions({actCheckRecords, actCheckContent});
   mnuActions->addSeparator();
   mnuActions->addActions({actCopyPath, actOpenFolder});
 
   lblActionProgress = new QLabel(AStatusBar);
   lblActionProgress->setObjectName(QStringLiteral("lblActionProgress"));
+  prgAction = new QProgressBar(AStatusBar);
+  prgAction->setObjectName(QStringLiteral("prgAction"));
+  prgAction->setTextVisible(false);
+  prgAction->setMaximumWidth(kProgressWidth);
+  prgAction->hide();
   btnStop = new QPushButton(QStringLiteral("Stop"), AStatusBar);
   btnStop->setObjectName(QStringLiteral("btnStop"));
+  btnStop->setShortcut(Qt::Key_Escape);
   btnStop->hide();
   AStatusBar->addPermanentWidget(lblActionProgress);
+  AStatusBar->addPermanentWidget(prgAction);
   AStatusBar->addPermanentWidget(btnStop);
   tmrActionPoll = new QTimer(this);
   tmrActionPoll->setInterval(kActionPollInterval);
@@ -179,6 +196,7 @@ void TFileActions::VerifyFiles(std::vector<std::string> AFiles) {
   request.Root = FHost.ListRoot();
   request.Files = std::move(AFiles);
   request.Threads = FSettings.Threads;
+  request.Deep = actCheckRecords->isChecked();
   request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
@@ -197,11 +215,14 @@ void TFileActions::actRepairSelectedClick() {
   }
   if (!ConfirmRepair(FWindow, request.Files)) return;
   request.DbFileName = FSettings.DbFileName;
+  request.Root = FHost.ListRoot();
   request.Threads = FSettings.Threads;
   request.Content = actCheckContent->isChecked();
   request.WorkerExecutable = FSettings.WorkerExecutable;
   request.TestControl = FSettings.TestControl;
-  StartAction(StartRepairAction(request), QStringLiteral("Repair"), &TFileActions::TellProblems);
+  FRepairTally = std::make_unique<TRepairTally>();
+  StartAction(StartRepairAction(request, *FRepairTally), QStringLiteral("Repair"),
+              &TFileActions::TellRepairEnd);
 }
 
 void TFileActions::actCopyPathClick() {
@@ -227,6 +248,8 @@ void TFileActions::StartAction(std::unique_ptr<TCacheAction> AAction, const QStr
   FTellEnd = ATell;
   FRoot = FHost.ListRoot();
   lblActionProgress->setText(AName + QStringLiteral(": starting"));
+  ShowProgress();
+  prgAction->show();
   btnStop->show();
   tmrActionPoll->start();
   UpdateEnabled();
@@ -239,7 +262,19 @@ void TFileActions::tmrActionPollTimer() {
   if (!FClosing) BringIn(std::move(output));
   PassShowOptions();
   lblActionProgress->setText(FActionName + QStringLiteral(": ") + CountText());
+  ShowProgress();
   if (!running) EndAction();
+}
+
+void TFileActions::ShowProgress() {
+  if (FAction->Total() < 0) {
+    prgAction->setRange(0, 0);
+    return;
+  }
+  // A bar holds an int; the counts are scaled to a thousand steps.
+  const int64_t total = FAction->Total();
+  prgAction->setRange(0, kProgressSteps);
+  prgAction->setValue(total == 0 ? 0 : static_cast<int>(FAction->Done() * kProgressSteps / total));
 }
 
 void TFileActions::BringIn(TActionOutput&& AOutput) {
@@ -264,6 +299,7 @@ QString TFileActions::CountText() const {
 
 void TFileActions::EndAction() {
   tmrActionPoll->stop();
+  prgAction->hide();
   btnStop->hide();
   lblActionProgress->setText(
       QStringLiteral("%1 %2: %3")
@@ -287,6 +323,42 @@ void TFileActions::TellProblems(TCacheAction& AAction) {
                               .arg(FActionName)
                               .arg(CountOf(problems, "problem"))
                               .arg(QString::fromStdString(AAction.FirstProblem())));
+}
+
+// The box is window-modal and does not wait: the list shows the repaired files meanwhile.
+void TFileActions::TellRepairEnd(TCacheAction& AAction) {
+  TellProblems(AAction);
+  const TRepairTally& tally = *FRepairTally;
+  if (tally.Repaired == 0) return;
+  auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Repair selected"),
+                              QStringLiteral("Repaired: %1. Records kept: %2 Dropped: %3")
+                                  .arg(CountOf(tally.Repaired, "file"))
+                                  .arg(tally.RecordsKept)
+                                  .arg(tally.Dropped),
+                              QMessageBox::Ok, FWindow);
+  box->setObjectName(QStringLiteral("boxRepairEnd"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::PlainText);
+  if (tally.ReportRows > 0) {
+    box->setInformativeText(QStringLiteral("The report lists the %1 to fetch again.")
+                                .arg(CountOf(tally.ReportRows, "dropped tile")));
+    QPushButton* save = box->addButton(QStringLiteral("Save report..."), QMessageBox::ActionRole);
+    save->setObjectName(QStringLiteral("btnSaveReport"));
+    connect(save, &QPushButton::clicked, this, &TFileActions::SaveRepairReport);
+  }
+  box->open();
+}
+
+void TFileActions::SaveRepairReport() {
+  const QString file = QFileDialog::getSaveFileName(
+      FWindow, QStringLiteral("Save report"), QStringLiteral("repair-report.csv"),
+      QStringLiteral("CSV files (*.csv);;All files (*)"));
+  if (file.isEmpty()) return;
+  try {
+    FRepairTally->Report.Write(file.toStdString());
+  } catch (...) {
+    ShowWarningBox(FWindow, QString::fromStdString(DescribeCurrentException().Message));
+  }
 }
 
 void TFileActions::TellScanEnd(TCacheAction& AAction) {

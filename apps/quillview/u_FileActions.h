@@ -1,8 +1,9 @@
 // TFileActions: the window's actions on the listed files, in the menu "Actions" and the
 // list's context menu: Verify selected, Verify all, Repair selected (after asking), the
-// choice Check tile content, which those three then use, Copy path and Open containing
-// folder; and the runner of the window's long works, the scan and those actions. Each runs
-// as a TCacheAction with its progress and a Stop button in the status bar; its rows and
+// choices Check records (deep) and Check tile content, which those three then use, Copy
+// path and Open containing folder, each with a shortcut key; and the runner of the
+// window's long works, the scan and those actions. Each runs as a TCacheAction with its
+// progress text, a progress bar and a Stop button (Esc) in the status bar; its rows and
 // outcomes come into the list and the totals as they arrive. One runs at a time.
 // Thread rule: GUI thread.
 #pragma once
@@ -18,12 +19,14 @@
 #include "u_ActionRows.h"
 #include "u_CacheAction.h"
 #include "u_CacheScan.h"
+#include "u_RepairAction.h"
 #include "u_ScanAction.h"
 #include "u_TestControl.h"
 
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTimer;
@@ -101,9 +104,15 @@ class TFileActions : public QObject {
   void PassShowOptions();
   // Returns "N of M files", or "N files" for a work that does not know its total.
   QString CountText() const;
+  // Shows the done part of the total on the bar, or a busy bar while the total is unknown.
+  void ShowProgress();
   void EndAction();
   void TellProblems(TCacheAction& AAction);
   void TellScanEnd(TCacheAction& AAction);
+  // Tells the problems, then what the repaired files kept and dropped, with a button that
+  // saves the report of the dropped records.
+  void TellRepairEnd(TCacheAction& AAction);
+  void SaveRepairReport();
 
   QWidget* FWindow;
   QTreeView* FTree;
@@ -114,13 +123,16 @@ class TFileActions : public QObject {
   QAction* actVerifySelected = nullptr;
   QAction* actVerifyAll = nullptr;
   QAction* actRepairSelected = nullptr;
+  QAction* actCheckRecords = nullptr;
   QAction* actCheckContent = nullptr;
   QAction* actCopyPath = nullptr;
   QAction* actOpenFolder = nullptr;
   QLabel* lblActionProgress = nullptr;
+  QProgressBar* prgAction = nullptr;
   QPushButton* btnStop = nullptr;
   QTimer* tmrActionPoll = nullptr;
-  TScanShowSwitches FScanShow;  // the show options as a running scan reads them
+  TScanShowSwitches FScanShow;                 // the show options as a running scan reads them
+  std::unique_ptr<TRepairTally> FRepairTally;  // the last repair's
   std::unique_ptr<TCacheAction> FAction;
   QString FActionName;  // "Scan", "Verification", "Repair"
   TTellEnd FTellEnd = nullptr;

@@ -31,8 +31,19 @@ std::vector<TRepairJob> PlanOfFiles(const std::vector<std::string>& AFiles, TCac
   return jobs;
 }
 
+// Counts a repaired file's records into ATally and lists its dropped ones.
+void CountRepaired(const std::string& ARoot, const TRepairJob& AJob, const TRepairOutcome& AOutcome,
+                   TRepairTally& ATally) {
+  ++ATally.Repaired;
+  ATally.RecordsKept += AOutcome.Kept;
+  ATally.Dropped += AOutcome.Salvaged - AOutcome.Kept;
+  ATally.ReportRows += static_cast<int64_t>(AOutcome.Dropped.size());
+  const bool inRoot = AJob.FileName.compare(0, ARoot.size(), ARoot) == 0;
+  ATally.Report.Add(inRoot ? AJob.FileName.substr(ARoot.size()) : AJob.FileName, AOutcome.Dropped);
+}
+
 void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& AAction,
-          IBerkeleyDBVerifyCache& ACache) {
+          IBerkeleyDBVerifyCache& ACache, const std::string& ARoot, TRepairTally& ATally) {
   if (!AOutcome.TemporaryLeft.empty()) AAction.AddProblem(AOutcome.TemporaryLeft);
   switch (AOutcome.Result) {
     case TRepairResult::Repaired:
@@ -41,6 +52,7 @@ void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& 
                            ACache.LastError());
       }
       if (!AOutcome.BadName.empty()) AAction.BadFileMade(AOutcome.BadName);
+      CountRepaired(ARoot, AJob, AOutcome, ATally);
       break;
     case TRepairResult::Unrecoverable:
       AAction.AddProblem("no record of " + AJob.FileName + " could be kept; it stays as it is");
@@ -58,7 +70,8 @@ void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome, TCacheAction& 
   AAction.FileDone(ACache, AJob.FileName);
 }
 
-void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
+void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache,
+            TRepairTally& ATally) {
   const std::vector<TRepairJob> jobs = PlanOfFiles(ARequest.Files, AAction, ACache);
   AAction.SetTotal(static_cast<int64_t>(jobs.size()));
   if (jobs.empty()) return;
@@ -69,7 +82,9 @@ void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVe
                          AAction.StopFlag());
   std::vector<TRepairThreads::TDone> done;
   while (threads.Take(done, kResultWait)) {
-    for (const auto& [index, outcome] : done) Take(jobs[index], outcome, AAction, ACache);
+    for (const auto& [index, outcome] : done) {
+      Take(jobs[index], outcome, AAction, ACache, ARequest.Root, ATally);
+    }
     done.clear();
   }
   const std::string startError = threads.StartError();
@@ -78,9 +93,11 @@ void Repair(const TRepairRequest& ARequest, TCacheAction& AAction, TBerkeleyDBVe
 
 }  // namespace
 
-std::unique_ptr<TCacheAction> StartRepairAction(const TRepairRequest& ARequest) {
+std::unique_ptr<TCacheAction> StartRepairAction(const TRepairRequest& ARequest,
+                                                TRepairTally& ATally) {
   return std::make_unique<TCacheAction>(
-      ARequest.DbFileName, [ARequest](TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
-        Repair(ARequest, AAction, ACache);
+      ARequest.DbFileName,
+      [ARequest, &ATally](TCacheAction& AAction, TBerkeleyDBVerifyCache& ACache) {
+        Repair(ARequest, AAction, ACache, ATally);
       });
 }

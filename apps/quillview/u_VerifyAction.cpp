@@ -24,7 +24,9 @@ TVerifyPlan PlanOfFiles(const std::vector<std::string>& AFiles, TBerkeleyDBVerif
 TVerifyPlan MakePlan(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
                      TBerkeleyDBVerifyCache& ACache) {
   if (!ARequest.Files.empty()) return PlanOfFiles(ARequest.Files, ACache);
-  TVerifyPlan plan = MakeVerifyPlan(ARequest.Root, ACache, false, AAction.StopFlag());
+  // A file that passed a shallower check is settled only for that check.
+  TVerifyPlan plan =
+      MakeVerifyPlan(ARequest.Root, ACache, ARequest.Deep || ARequest.Content, AAction.StopFlag());
   for (const TVerifyPlanProblem& problem : plan.Problems)
     AAction.AddProblem(VerifyPlanProblemText(problem));
   return plan;
@@ -38,7 +40,7 @@ void Verify(const TVerifyActionRequest& ARequest, TCacheAction& AAction,
   TWorkerPool pool(static_cast<unsigned>(std::min<size_t>(ARequest.Threads, plan.Jobs.size())),
                    ARequest.WorkerExecutable);
   TVerifyRecorder recorder(ACache);
-  TVerifyLoop loop({false, ARequest.Content, false}, ARequest.TestControl, plan, pool,
+  TVerifyLoop loop({ARequest.Deep, ARequest.Content, false}, ARequest.TestControl, plan, pool,
                    AAction.StopFlag());
   loop.Run([&](TVerifyRecord ARecord) {
     if (!ARecord.Problem.empty()) AAction.AddProblem(ARecord.Problem);

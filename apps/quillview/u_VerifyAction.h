@@ -13,8 +13,10 @@
 struct TVerifyActionRequest {
   std::string DbFileName;
   std::string Root;                // the cache root, with its trailing "/"
-  std::vector<std::string> Files;  // full paths; empty: every file under Root not settled
+  std::vector<std::string> Files;  // full paths; empty: every file under Root not settled,
+                                   // or every one with Deep or Content
   unsigned Threads = 1;            // worker processes
+  bool Deep = false;               // the record checks, as quillverify --deep
   bool Content = false;            // the content checks on every tile file's records
   std::string WorkerExecutable;    // a program that serves verify jobs (RunWorkerIfAsked)
   TTestControl TestControl;        // its VerifyPause: a wait before each file

@@ -332,8 +332,9 @@ TEST_F(MainInfoActionsTest, TheListsContextMenuAndTheMenuBarHoldTheActions) {
   for (const QAction* action : menu->actions()) {
     if (!action->isSeparator()) texts << action->text();
   }
-  EXPECT_EQ(texts, QStringList({"Verify selected", "Verify all", "Repair selected",
-                                "Check tile content", "Copy path", "Open containing folder"}));
+  EXPECT_EQ(texts,
+            QStringList({"Verify selected", "Verify all", "Repair selected", "Check records (deep)",
+                         "Check tile content", "Copy path", "Open containing folder"}));
   emit Tree()->customContextMenuRequested(QPoint(10, 10));
   QCoreApplication::processEvents();
   EXPECT_TRUE(menu->isVisible());
