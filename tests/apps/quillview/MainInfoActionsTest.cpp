@@ -267,6 +267,39 @@ TEST_F(MainInfoActionsTest, CheckTileContentFindsTheBrokenTilesAndRepairDropsThe
   EXPECT_EQ(DumpedRecords(CacheRoot() + kSound[0]).size(), 1u);
 }
 
+// Records with broken checksums pass DB->verify: only Check records (deep) finds them, as
+// quillverify --deep does; their repair tells what it kept and dropped and saves the report.
+TEST_F(MainInfoActionsTest, CheckRecordsFindsBadRecordsAndRepairTellsAndSavesWhatItDropped) {
+  const std::string name = "z4/0/1/2.2.sdb";
+  ASSERT_TRUE(MakeTileFile(CacheRoot() + name, {"--records", "20", "--bad-checksums", "3,5"}));
+  OpenAndScan();
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  EXPECT_EQ(Statuses()[name], "OK");
+  Action("actCheckRecords")->trigger();
+  Action("actVerifyAll")->trigger();
+  ASSERT_TRUE(WaitFor("Verification done"));
+  EXPECT_EQ(Statuses()[name], "Error");
+  Select({name});
+  {
+    TMessageBoxAnswer answer(QMessageBox::Yes);
+    Action("actRepairSelected")->trigger();
+  }
+  ASSERT_TRUE(WaitFor("Repair done")) << Progress().toStdString();
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (box = FWindow->findChild<QMessageBox*>("boxRepairEnd")); }, 10s));
+  EXPECT_EQ(box->text(), "Repaired: 1 file. Records kept: 18 Dropped: 2");
+  TModalAnswer<QFileDialog> save([&](QFileDialog* ADialog) {
+    ADialog->selectFile(QString::fromStdString(FTemp / "report.csv"));
+    static_cast<QDialog*>(ADialog)->accept();
+  });
+  box->findChild<QPushButton*>("btnSaveReport")->click();
+  const std::string report = ReadFileText(FTemp / "report.csv");
+  EXPECT_EQ(report.rfind("File,Key,Reason\n" + name + ",", 0), 0u) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << report;
+}
+
 TEST_F(MainInfoActionsTest, WhatAnActionCouldNotDoIsToldAtItsEnd) {
   MakeRealCache();
   OpenAndScan();
