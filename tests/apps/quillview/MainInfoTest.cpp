@@ -152,6 +152,25 @@ TEST_F(MainInfoTest, UnavailableDatabaseIsAbortedOrIgnored) {
   }
 }
 
+TEST_F(MainInfoTest, TheUnavailableDatabaseBoxNamesTheFileAndTheReasonInItsDetails) {
+  MakeSample();
+  std::filesystem::remove(FTemp / "db_verify.db3");
+  std::filesystem::create_directory(FTemp / "db_verify.db3");  // cannot be opened
+  OpenWindow();
+  QString text, details;
+  TModalAnswer<QMessageBox> answer([&](QMessageBox* ABox) {
+    text = ABox->text();
+    details = ABox->detailedText();
+    ABox->button(QMessageBox::Abort)->click();
+  });
+  Scan(CacheRoot());
+  EXPECT_EQ(text, "Verify cache is unavailable!\nPress <Ignore>, to continue in any case.");
+  EXPECT_TRUE(details.startsWith(
+      QString::fromStdString("Database: " + (FTemp / "db_verify.db3") + "\nReason: ")))
+      << details.toStdString();
+  EXPECT_GT(details.size(), details.indexOf("Reason: ") + 8) << details.toStdString();
+}
+
 TEST_F(MainInfoTest, HeaderClicksFollowTheSortRules) {
   MakeSample();
   OpenWindow();
