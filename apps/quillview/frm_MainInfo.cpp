@@ -267,7 +267,7 @@ void TfrmMainInfo::CreateVirtualTree() {
   FVirtualTree->setSelectionBehavior(QAbstractItemView::SelectRows);
   FVirtualTree->setSortingEnabled(false);  // the model sorts on header clicks
   QHeaderView* header = FVirtualTree->header();
-  header->setStretchLastSection(false);
+  header->setStretchLastSection(true);
   header->setSectionResizeMode(QHeaderView::Interactive);
   header->setSectionsMovable(true);
   header->setFirstSectionMovable(false);
@@ -333,7 +333,8 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
 }
 
 void TfrmMainInfo::FormDestroy() {
-  const QHeaderView* header = FVirtualTree->header();
+  QHeaderView* header = FVirtualTree->header();
+  header->setStretchLastSection(false);  // gives the last column back its own width
   if (header->count() == TFileListModel::ColumnCount) {
     TTreeColumnsState columns;
     for (int i = 0; i < TFileListModel::ColumnCount; ++i) {

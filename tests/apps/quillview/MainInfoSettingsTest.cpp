@@ -205,6 +205,7 @@ TEST_F(MainInfoSettingsTest, ColumnStateOutOfRangeGivesTheDefaults) {
       "ColSize_2=0\nColSize_3=-50\nColSize_4=999999\nColPosition_1=3\nSortColumn=0\n"
       "SortDirection=7\n");
   OpenWindow();
+  Header()->setStretchLastSection(false);  // the columns' own widths, the last one unstretched
   const int widths[] = {50, 300, 80, 80, 150};
   for (int i = 0; i < TFileListModel::ColumnCount; ++i) {
     EXPECT_EQ(Header()->sectionSize(i), widths[i]) << i;
