@@ -38,6 +38,7 @@
 #include "u_MapView.h"
 #include "u_MemIniFile.h"
 #include "u_StrUtils.h"
+#include "u_TilesView.h"
 #include "u_Tools.h"
 #include "u_ViewPanes.h"
 #include "u_ViewPlaces.h"
@@ -156,11 +157,14 @@ QMenu* NewHelpMenu(QWidget* AWindow) {
   return menu;
 }
 
+std::string WorkerExecutableOf(const TMainInfoStartOptions& AOptions) {
+  return AOptions.WorkerExecutable.empty() ? SelfExecutable() : AOptions.WorkerExecutable;
+}
+
 TFileActionSettings ActionSettings(const TMainInfoStartOptions& AOptions) {
   TFileActionSettings settings;
   settings.DbFileName = AOptions.DbFileName.empty() ? kVerifyCacheFileName : AOptions.DbFileName;
-  settings.WorkerExecutable =
-      AOptions.WorkerExecutable.empty() ? SelfExecutable() : AOptions.WorkerExecutable;
+  settings.WorkerExecutable = WorkerExecutableOf(AOptions);
   settings.TestControl = AOptions.TestControl;
   settings.Threads = AOptions.ActionThreads ? AOptions.ActionThreads
                                             : std::max(1u, std::thread::hardware_concurrency());
@@ -312,6 +316,10 @@ void TfrmMainInfo::FormCreate(const TMainInfoStartOptions& AOptions) {
   FMapView = new TMapView(FModel, FVirtualTree, this);
   FMapView->setObjectName(QStringLiteral("FMapView"));
   pnlViews->AddView(vkMap, FMapView);
+  FTilesView = new TTilesView(
+      FModel, FVirtualTree, [this] { return FScanRoot; }, WorkerExecutableOf(AOptions), this);
+  FTilesView->setObjectName(QStringLiteral("FTilesView"));
+  pnlViews->AddView(vkTiles, FTilesView);
   mnuMain->addMenu(pnlViews->Menu());
   mnuMain->addMenu(NewHelpMenu(this));
   RestoreColumns(FFormConfig->GetTreeColumnsState());

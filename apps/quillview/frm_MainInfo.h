@@ -1,9 +1,9 @@
 // TfrmMainInfo: quillview's main window. It holds the cache path box with its folder
-// picker, the two show options, Scan and Exit, the file list with the map beside it
-// (TViewPanes, TMapView) and a two-panel status bar; it opens the cache scan as the scan's
-// host, and keeps its layout, sort state, show options, cache path and views in the
-// settings file (section "MainInfo"; "quillmap.ini" of the current folder unless the start
-// options name another). Its menu "Actions"
+// picker, the two show options, Scan and Exit, the file list with the map and the tiles
+// of the selected file beside it (TViewPanes, TMapView, TTilesView) and a two-panel status
+// bar; it opens the cache scan as the scan's host, and keeps its layout, sort state, show
+// options, cache path and views in the settings file (section "MainInfo"; "quillmap.ini"
+// of the current folder unless the start options name another). Its menu "Actions"
 // (TFileActions) verifies and repairs the listed files; "View" picks the view.
 // The scan's walk, the verifications and the repairs run on action threads (TCacheAction)
 // and hand their rows and outcomes to the GUI thread in batches, so the window answers
@@ -33,6 +33,7 @@ class QPushButton;
 class QStatusBar;
 class QTreeView;
 class TMapView;
+class TTilesView;
 class TViewPanes;
 
 // How the window starts besides its settings.
@@ -44,7 +45,8 @@ struct TMainInfoStartOptions {
   std::string DbFileName;                // the verification database; empty: the scan's name
   std::string SettingsFileName;          // the settings file; empty: quillmap.ini here
   bool XdgPlaces = false;                // --xdg: the two files go to UseXdgPlaces
-  std::string WorkerExecutable;          // serves verify and salvage jobs; empty: this program
+  // Serves verify, salvage and tile records jobs; empty: this program.
+  std::string WorkerExecutable;
   unsigned ActionThreads = 0;  // worker threads of a verification or repair; 0: one a core
   TTestControl TestControl;    // the hooks of the verifications, repairs and scans
 };
@@ -136,6 +138,7 @@ class TfrmMainInfo : public QWidget, private ICacheScanStartHost, private IFileA
   QTreeView* FVirtualTree = nullptr;
   TFileListModel* FModel = nullptr;
   TMapView* FMapView = nullptr;
+  TTilesView* FTilesView = nullptr;
   TStatRec FStat;
   TColorsRec FTreeColors;
   IFormInfoConfigPtr FFormConfig;

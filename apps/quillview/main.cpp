@@ -9,6 +9,7 @@
 #include "u_ProgramShell.h"
 #include "u_SalvageJob.h"
 #include "u_TestControl.h"
+#include "u_TileRecordsJob.h"
 #include "u_VerifyJob.h"
 #include "u_ViewOptions.h"
 #include "u_ViewPlaces.h"
@@ -44,10 +45,12 @@ int RunInspector(const TMainInfoStartOptions& AOptions, int argc, char** argv) {
 
 int main(int argc, char* argv[]) {
   const TTestControl testControl = TestControlFromEnvironment();
-  // The window's verifications and repairs run their jobs in workers of this program.
+  // The window's verifications, repairs and tiles view run their jobs in workers of this
+  // program.
   const int worker = RunWorkerIfAsked(argc, argv,
                                       {{wjVerify, MakeVerifyJobHandler(testControl)},
-                                       {wjSalvage, MakeSalvageJobHandler(testControl)}});
+                                       {wjSalvage, MakeSalvageJobHandler(testControl)},
+                                       {wjTileRecords, MakeTileRecordsJobHandler(testControl)}});
   if (worker != kNotAWorker) return worker;
   TMainInfoStartOptions options;
   options.TestControl = testControl;

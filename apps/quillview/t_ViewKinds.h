@@ -13,6 +13,7 @@
 enum TViewKind : int32_t {
   vkList = 0,
   vkMap = 1,
+  vkTiles = 2,
 };
 
 struct TViewKindInfo {
@@ -24,6 +25,7 @@ struct TViewKindInfo {
 inline constexpr TViewKindInfo kViewKinds[] = {
     {vkList, "list", "&List only"},
     {vkMap, "map", "&Map"},
+    {vkTiles, "tiles", "&Tiles"},
 };
 inline constexpr int32_t kViewKindCount = static_cast<int32_t>(std::size(kViewKinds));
 
@@ -35,7 +37,7 @@ inline std::optional<TViewKind> ViewKindByName(std::string_view AName) {
   return std::nullopt;
 }
 
-// Returns the names of the views joined by "|": "list|map".
+// Returns the names of the views joined by "|": "list|map|tiles".
 inline std::string ViewKindNames() {
   std::string names;
   for (const TViewKindInfo& view : kViewKinds) {

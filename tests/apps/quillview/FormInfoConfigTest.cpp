@@ -177,7 +177,8 @@ TEST_F(FormInfoConfigTest, OutOfRangeViewsFallBackToTheDefaults) {
   } cases[] = {
       {"View=1\nMapZoom=255\nSplitterPos=16\n", {1, 255, 16}},
       {"View=0\nMapZoom=1\nSplitterPos=10000\n", {0, 1, 10000}},
-      {"View=2\nMapZoom=0\nSplitterPos=15\n", {0, 0, 360}},
+      {"View=2\nMapZoom=0\nSplitterPos=16\n", {2, 0, 16}},
+      {"View=3\nMapZoom=0\nSplitterPos=15\n", {0, 0, 360}},
       {"View=-1\nMapZoom=256\nSplitterPos=10001\n", {0, 0, 360}},
       {"View=map\nMapZoom=-3\nSplitterPos=-360\n", {0, 0, 360}},
       {"View=1\nMapZoom=z13\nSplitterPos=2147483647\n", {1, 0, 360}},

@@ -7,6 +7,7 @@
 
 #include "u_SalvageJob.h"
 #include "u_TestControl.h"
+#include "u_TileRecordsJob.h"
 #include "u_VerifyJob.h"
 #include "u_WorkerMain.h"
 
@@ -23,11 +24,13 @@ void FilterMessages(QtMsgType AType, const QMessageLogContext& AContext, const Q
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The window's verifications and repairs run their jobs in workers of this program.
+  // The window's verifications, repairs and tiles view run their jobs in workers of this
+  // program.
   const TTestControl testControl = TestControlFromEnvironment();
   const int worker = RunWorkerIfAsked(argc, argv,
                                       {{wjVerify, MakeVerifyJobHandler(testControl)},
-                                       {wjSalvage, MakeSalvageJobHandler(testControl)}});
+                                       {wjSalvage, MakeSalvageJobHandler(testControl)},
+                                       {wjTileRecords, MakeTileRecordsJobHandler(testControl)}});
   if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   defaultHandler = qInstallMessageHandler(FilterMessages);

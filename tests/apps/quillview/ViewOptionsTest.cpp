@@ -52,7 +52,8 @@ TEST(ViewOptionsTest, ReadsViewAndZoomAndScansAGivenCache) {
   EXPECT_EQ(all.Options.MapZoom, 13);
   for (const auto& [args, view, zoom] :
        {std::tuple{std::vector<std::string>{"--view=list", "--zoom=1"}, vkList, 1},
-        std::tuple{std::vector<std::string>{"--zoom", "255", "--view", "map"}, vkMap, 255}}) {
+        std::tuple{std::vector<std::string>{"--zoom", "255", "--view", "map"}, vkMap, 255},
+        std::tuple{std::vector<std::string>{"--view", "tiles", "--zoom", "2"}, vkTiles, 2}}) {
     const Parsed parsed = Parse(args);
     EXPECT_EQ(parsed.Code, kContinue);
     EXPECT_EQ(parsed.Options.View, view);
@@ -78,8 +79,8 @@ TEST(ViewOptionsTest, HelpGoesToStdoutAndBadCallsToStderr) {
       {{"--db", ""}, "quillview: option --db needs a value"},
       {{"/data/cache"}, "quillview: unexpected argument: /data/cache"},
       {{"--cache", "x", "--verbose"}, "quillview: unknown option: --verbose"},
-      {{"--view", "tiles"}, "quillview: --view needs one of list|map"},
-      {{"--view", "Map"}, "quillview: --view needs one of list|map"},
+      {{"--view", "grid"}, "quillview: --view needs one of list|map|tiles"},
+      {{"--view", "Map"}, "quillview: --view needs one of list|map|tiles"},
       {{"--zoom", "0"}, "quillview: --zoom needs a number from 1 to 255"},
       {{"--zoom", "256"}, "quillview: --zoom needs a number from 1 to 255"},
       {{"--zoom", "z13"}, "quillview: --zoom needs a number from 1 to 255"},
