@@ -16,6 +16,9 @@
 
 #include "HeapInUse.h"
 #include "u_FileListModel.h"
+#include "u_TestControl.h"
+#include "u_TileRecordsJob.h"
+#include "u_WorkerMain.h"
 
 namespace {
 
@@ -108,6 +111,10 @@ BENCHMARK(BM_MemoryPerRow)->Unit(benchmark::kMillisecond)->Iterations(1);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The tiles view reads its files through workers of this program.
+  const int worker = RunWorkerIfAsked(
+      argc, argv, {{wjTileRecords, MakeTileRecordsJobHandler(TestControlFromEnvironment())}});
+  if (worker != kNotAWorker) return worker;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
