@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "u_RecordChecks.h"
 #include "u_TileRecordsJob.h"
 #include "u_WorkerPool.h"
 
@@ -19,16 +18,8 @@ std::string DescribeWorkerEnd(const TWorkerEnd& AEnd) {
   return "The worker reading the file died (" + how + ")";
 }
 
-std::optional<std::string> FaultOf(const TRecordChecks& AChecks, const TTileRecord& ARecord) {
-  if (ARecord.Failure) return ARecord.Failure->Message;
-  const auto* key = reinterpret_cast<const uint8_t*>(ARecord.Key.data());
-  const auto* value = reinterpret_cast<const uint8_t*>(ARecord.Value.data());
-  return RecordFault(AChecks, key, static_cast<int32_t>(ARecord.Key.size()), value,
-                     static_cast<int32_t>(ARecord.Value.size()));
-}
-
 // Adds the page's tile records to ASheet; returns the key to go on after, "" at the end.
-std::string TakePage(const TWorkerDone& ADone, const TRecordChecks& AChecks, TTileSheet& ASheet) {
+std::string TakePage(const TWorkerDone& ADone, TTileSheet& ASheet) {
   if (!ADone.Answered) {
     ASheet.Error = DescribeWorkerEnd(ADone.End);
     return {};
@@ -37,7 +28,8 @@ std::string TakePage(const TWorkerDone& ADone, const TRecordChecks& AChecks, TTi
   ASheet.Error = page.Error;
   for (TTileRecord& record : page.Records) {
     if (record.IsMeta) continue;
-    std::optional<std::string> fault = FaultOf(AChecks, record);
+    std::optional<std::string> fault;
+    if (record.Failure) fault = record.Failure->Message;
     ASheet.Tiles.push_back({std::move(record), std::move(fault)});
   }
   if (!page.Error.empty() || !page.More || ASheet.Tiles.empty()) return {};
@@ -50,17 +42,18 @@ TTileSheet ReadTileSheet(const std::string& AFileName, const std::string& AExecu
                          const std::atomic<bool>& AStop) {
   TTileSheet sheet;
   sheet.FileName = AFileName;
-  const TRecordChecks checks = RecordChecksOf(AFileName, true, true);
   try {
     TWorkerPool pool(1, AExecutable);
     TTileRecordsRequest request;
     request.FileName = AFileName;
+    // The worker puts every record through the record and content checks.
+    request.Content = true;
     do {
       pool.Start({0, wjTileRecords, EncodeTileRecordsRequest(request)});
       std::vector<TWorkerDone> done;
       while (done.empty() && !AStop.load()) pool.Wait(done, kPageWait);
       if (done.empty()) break;
-      request.After = TakePage(done.front(), checks, sheet);
+      request.After = TakePage(done.front(), sheet);
     } while (!request.After.empty());
   } catch (const Exception& error) {
     sheet.Error = Describe(error).Message;
