@@ -210,7 +210,7 @@ int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOu
     return kExitOk;
   }
   if (error.empty() && line.Version()) {
-    AOut << FProgram << " v" << kQuillVersion << '\n';
+    AOut << FProgram << ' ' << kQuillVersion << '\n';
     return kExitOk;
   }
   if (error.empty()) error = line.TakePositionals();

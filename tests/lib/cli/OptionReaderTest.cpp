@@ -90,7 +90,7 @@ TEST(OptionReader, HelpAndVersionGoToStandardOutputAndEndTheCall) {
   }
   const TRead version = Read({"--version"});
   EXPECT_EQ(version.Code, kExitOk);
-  EXPECT_EQ(version.Out, std::string("tool v") + kQuillVersion + "\n");
+  EXPECT_EQ(version.Out, std::string("tool ") + kQuillVersion + "\n");
 }
 
 TEST(OptionReader, UsageListsEveryOptionOfTheTableOnce) {
