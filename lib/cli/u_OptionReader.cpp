@@ -215,6 +215,6 @@ int TOptionReader::Read(const std::vector<std::string>& AArgs, std::ostream& AOu
   }
   if (error.empty()) error = line.TakePositionals();
   if (error.empty()) return kContinue;
-  AErr << FProgram << ": " << error << '\n' << Usage();
+  AErr << FProgram << ": " << error << "\nTry '" << FProgram << " --help' for more information.\n";
   return kExitUsage;
 }

@@ -53,7 +53,8 @@ class TOptionReader {
   // Reads AArgs (the arguments after the program name) into the table's targets.
   // Returns kContinue for a run; kExitOk after "--help" (the usage on AOut) or
   // "--version" ("PROGRAM VERSION" on AOut, e.g. "quillscan 0.1.0.0"); kExitUsage after a
-  // bad call, with "PROGRAM: MESSAGE" and the usage on AErr.
+  // bad call, with "PROGRAM: MESSAGE" and "Try 'PROGRAM --help' for more information." on
+  // AErr.
   [[nodiscard]] int Read(const std::vector<std::string>& AArgs, std::ostream& AOut,
                          std::ostream& AErr) const;
 

@@ -123,8 +123,7 @@ TEST(QuillScanOptions, BadCallsExitTwoWithOneErrorLineAndTheUsage) {
     std::ostringstream out, err;
     EXPECT_EQ(QuillScanOptionReader(o).Read(c.Args, out, err), kExitUsage) << c.Error;
     const std::string text = err.str();
-    EXPECT_EQ(text.substr(0, text.find('\n')), c.Error);
-    EXPECT_NE(text.find("Usage: quillscan"), std::string::npos);
+    EXPECT_EQ(text, std::string(c.Error) + "\nTry 'quillscan --help' for more information.\n");
     EXPECT_EQ(out.str(), "");
   }
 }

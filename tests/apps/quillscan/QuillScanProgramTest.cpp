@@ -616,8 +616,10 @@ TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {
     int Exit;
     std::string ErrStart;
   } cases[] = {
-      {{"  \t"}, 2, "quillscan: no cache root given\nUsage: quillscan "},
-      {{}, 2, "quillscan: no cache root given\nUsage: quillscan "},
+      {{"  \t"},
+       2,
+       "quillscan: no cache root given\nTry 'quillscan --help' for more information.\n"},
+      {{}, 2, "quillscan: no cache root given\nTry 'quillscan --help' for more information.\n"},
       {{dir / "missing"}, 1, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
   };
   for (const auto& c : cases) {

@@ -144,8 +144,7 @@ TEST(OptionReader, ABadCallIsOneLineAndTheUsageOnStandardErrorWithExitTwo) {
     const TRead read = Read(c.Args);
     EXPECT_EQ(read.Code, kExitUsage) << c.Line;
     EXPECT_EQ(read.Out, "") << c.Line;
-    EXPECT_EQ(read.Err.substr(0, read.Err.find('\n')), c.Line);
-    EXPECT_NE(read.Err.find("\nUsage: tool "), std::string::npos) << c.Line;
+    EXPECT_EQ(read.Err, std::string(c.Line) + "\nTry 'tool --help' for more information.\n");
   }
 }
 
