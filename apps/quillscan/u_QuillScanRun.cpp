@@ -1,18 +1,10 @@
 #include "u_QuillScanRun.h"
 
 #include "u_FileNameIteratorHelper.h"
-#include "u_FileSystem.h"
+#include "u_ProgramOptions.h"
 #include "u_QuillScanHost.h"
-#include "u_StrUtils.h"
 
 namespace {
-
-// Returns whether the root is empty (the scan reports that itself) or an existing folder.
-bool RootIsUsable(const std::string& ARoot) {
-  const std::string root = Trim(ARoot);
-  TFileStatus status;
-  return root.empty() || (QueryFile(root, status) && status.IsFolder);
-}
 
 // Writes one line per folder that could not be listed and one for the failed lookups.
 void WriteProblems(std::ostream& AErr, const TScanProblems& AProblems) {
@@ -28,10 +20,7 @@ void WriteProblems(std::ostream& AErr, const TScanProblems& AProblems) {
 
 int RunQuillScan(const TQuillScanOptions& AOptions, std::ostream& AOut, std::ostream& AErr,
                  bool AShowProgress, const std::atomic<bool>& AStop) {
-  if (!RootIsUsable(AOptions.CacheRoot)) {
-    AErr << kErrorPrefix << "Cache folder not found: " << Trim(AOptions.CacheRoot) << "\n";
-    return kExitFailed;
-  }
+  CheckedCacheRoot(AOptions.CacheRoot);
   TQuillScanHost host(AOptions, AOut, AErr, AShowProgress, AStop);
   TStatRec stat;
   TScanProblems problems;

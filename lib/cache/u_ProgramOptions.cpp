@@ -8,6 +8,7 @@
 #include "u_Exceptions.h"
 #include "u_ExitStatus.h"
 #include "u_FileSystem.h"
+#include "u_StrUtils.h"
 #include "u_Tools.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string CheckedCacheRoot(const std::string& AText) {
   const std::string root = CacheRootFromText(AText);
   TFileStatus status;
   if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
-    throw EInOutError("cache root not found: " + AText);
+    throw EInOutError("cache root not found: " + Trim(AText));
   return root;
 }
 

@@ -17,7 +17,7 @@ TOptionSpec DbFileOption(std::string& ADbFileName);
 TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs);
 
 // Returns the cache root that AText names (CacheRootFromText); raises EInOutError
-// "cache root not found: <AText>" when it is no folder.
+// "cache root not found: <AText without blanks around it>" when it is no folder.
 std::string CheckedCacheRoot(const std::string& AText);
 
 // Returns the exit status of a run whose verification database AFileName did not open:

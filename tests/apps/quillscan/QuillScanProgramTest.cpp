@@ -620,7 +620,9 @@ TEST(QuillScanProgramCalls, AMissingRootIsABadCallARootThatIsNoFolderFails) {
        2,
        "quillscan: no cache root given\nTry 'quillscan --help' for more information.\n"},
       {{}, 2, "quillscan: no cache root given\nTry 'quillscan --help' for more information.\n"},
-      {{dir / "missing"}, 1, "quillscan: Cache folder not found: " + (dir / "missing") + "\n"},
+      {{dir / "missing"},
+       1,
+       "quillscan: [EInOutError] cache root not found: " + (dir / "missing") + "\n"},
   };
   for (const auto& c : cases) {
     const TRun run = RunProgram(dir.Path().string(), c.Args);
