@@ -6,8 +6,9 @@ std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
   return {
       DbFileOption(AOptions.DbFileName),
       JobsOption("repair N files at once (default: the number of cores)", AOptions.Jobs),
-      FlagOption("--dry-run", "salvage and check only: change no file and no record",
-                 AOptions.DryRun),
+      WithShort("-n",
+                FlagOption("--dry-run", "salvage and check only: change no file and no record",
+                           AOptions.DryRun)),
       FlagOption("--aggressive", "salvage aggressively, as db5.3_dump -R", AOptions.Aggressive),
       FlagOption("--content",
                  "also drop the records whose tile's image fails the content checks, in\n"

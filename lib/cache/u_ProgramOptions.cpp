@@ -36,10 +36,12 @@ TOptionSpec DbFileOption(std::string& ADbFileName) {
 }
 
 TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs) {
-  return ValueOption("--jobs", "N", std::move(AHelp), [&AJobs](const std::string& AValue) {
-    return ParseJobs(AValue, AJobs) ? std::string()
-                                    : "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
-  });
+  return WithShort(
+      "-j", ValueOption("--jobs", "N", std::move(AHelp), [&AJobs](const std::string& AValue) {
+        return ParseJobs(AValue, AJobs)
+                   ? std::string()
+                   : "--jobs needs a number from 1 to " + std::to_string(kMaxJobs);
+      }));
 }
 
 std::string CheckedCacheRoot(const std::string& AText) {

@@ -13,7 +13,7 @@ unsigned DefaultJobs();
 // "--db FILE" into ADbFileName, whose default is kVerifyCacheFileName.
 TOptionSpec DbFileOption(std::string& ADbFileName);
 
-// "--jobs N", N from 1 to 1024, into AJobs; AHelp says what N counts.
+// "--jobs N" ("-j N"), N from 1 to 1024, into AJobs; AHelp says what N counts.
 TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs);
 
 // Returns the cache root that AText names (CacheRootFromText); raises EInOutError

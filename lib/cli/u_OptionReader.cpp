@@ -12,12 +12,27 @@ namespace {
 
 constexpr size_t kUsageWidth = 92;
 
-const TOptionSpec kHelpSpec{"--help", "", "show this help", nullptr};
+const TOptionSpec kHelpSpec{"--help", "", "show this help", nullptr, false, false, "-h"};
 const TOptionSpec kVersionSpec{"--version", "", "show the version", nullptr};
 
-// Returns the option as the usage shows it: "--db FILE", "--all".
+// Returns the option as the synopsis shows it: "--db FILE", "--all".
 std::string OptionWord(const TOptionSpec& ASpec) {
   return ASpec.ValueName.empty() ? ASpec.Name : ASpec.Name + ' ' + ASpec.ValueName;
+}
+
+// Returns the option as the list of options shows it. Where a table has short names
+// (AShortWidth 4), "-j, --jobs N" and "    --db FILE", so that the long names line up;
+// else (0) the long name alone.
+std::string ListWord(const TOptionSpec& ASpec, size_t AShortWidth) {
+  if (AShortWidth == 0) return OptionWord(ASpec);
+  std::string lead = ASpec.Short.empty() ? std::string() : ASpec.Short + ", ";
+  lead.resize(AShortWidth, ' ');
+  return lead + OptionWord(ASpec);
+}
+
+// Returns the names of the option as CLI11 takes them: "-j,--jobs".
+std::string CliNames(const TOptionSpec& ASpec) {
+  return ASpec.Short.empty() ? ASpec.Name : ASpec.Short + ',' + ASpec.Name;
 }
 
 // Returns "" or the text of the bad call; calls the taker on the option's last value.
@@ -41,16 +56,16 @@ class TCommandLine {
   explicit TCommandLine(const std::vector<TOptionSpec>& ATable) : FApp("") {
     FApp.set_help_flag();
     FApp.allow_extras();
-    FApp.add_flag("-h,--help", FHelp);
-    FApp.add_flag("--version", FVersion);
+    FApp.add_flag(CliNames(kHelpSpec), FHelp);
+    FApp.add_flag(kVersionSpec.Name, FVersion);
     for (const TOptionSpec& spec : ATable) {
       if (spec.IsPositional) {
         FPositionals.push_back(&spec);
       } else if (spec.ValueName.empty()) {
-        FOptions.emplace_back(&spec, FApp.add_flag(spec.Name));
+        FOptions.emplace_back(&spec, FApp.add_flag(CliNames(spec)));
       } else {
         // A value may be missing, so that the bad call can name its option.
-        CLI::Option* option = FApp.add_option(spec.Name)->expected(0, 1);
+        CLI::Option* option = FApp.add_option(CliNames(spec))->expected(0, 1);
         FOptions.emplace_back(&spec, option->multi_option_policy(CLI::MultiOptionPolicy::TakeAll));
       }
     }
@@ -142,6 +157,11 @@ TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AH
                      });
 }
 
+TOptionSpec WithShort(std::string AShort, TOptionSpec ASpec) {
+  ASpec.Short = std::move(AShort);
+  return ASpec;
+}
+
 TOptionSpec Positional(std::string AName, std::string ALabel, std::string& ATarget,
                        bool ARequired) {
   TOptionSpec spec{std::move(AName), "", std::move(ALabel), [&ATarget](const std::string& AValue) {
@@ -180,16 +200,20 @@ std::string TOptionReader::Usage() const {
   for (const TOptionSpec& spec : FTable) {
     if (!spec.IsPositional) options.push_back(&spec);
   }
+  const bool shorts = std::any_of(options.begin(), options.end(),
+                                  [](const TOptionSpec* ASpec) { return !ASpec->Short.empty(); });
+  const size_t shortWidth = shorts ? 4 : 0;  // "-j, "
   options.push_back(&kHelpSpec);
   options.push_back(&kVersionSpec);
   size_t width = 0;
-  for (const TOptionSpec* spec : options) width = std::max(width, OptionWord(*spec).size());
+  for (const TOptionSpec* spec : options)
+    width = std::max(width, ListWord(*spec, shortWidth).size());
   std::string text = Synopsis();
   if (!FDescription.empty())
     text += '\n' + FDescription + (FDescription.back() == '\n' ? "" : "\n");
   text += '\n';
   for (const TOptionSpec* spec : options) {
-    std::string word = OptionWord(*spec);
+    std::string word = ListWord(*spec, shortWidth);
     word.resize(width, ' ');
     std::string help = spec->Help;
     for (size_t nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', nl + 1)) {

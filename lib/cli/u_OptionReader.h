@@ -1,6 +1,7 @@
 // A program's command line, read from one table: options with a value ("--db FILE" or
-// "--db=FILE"), flags, positional arguments, "--" to end the options, and "--help" ("-h")
-// and "--version", which every table has. The usage text is made from the same table.
+// "--db=FILE"), flags, either of them also by a short name ("-j N", "-j4", "-n"),
+// positional arguments, "--" to end the options, and "--help" ("-h") and "--version",
+// which every table has. The usage text is made from the same table.
 // The reading is CLI11's; the reader gives it ninja's contract: Read returns an exit
 // status, or kContinue when the program is to run.
 #pragma once
@@ -26,6 +27,7 @@ struct TOptionSpec {
   TOptionTaker Take;      // a flag's taker is called with ""
   bool IsPositional = false;
   bool Required = false;  // positionals: missing, empty or blank is a bad call
+  std::string Short{};    // "-j"; empty for none
 };
 
 // A flag: sets ATarget to AValue when given.
@@ -36,6 +38,8 @@ TOptionSpec ValueOption(std::string AName, std::string AValueName, std::string A
 // An option whose value is stored in ATarget as given.
 TOptionSpec TextOption(std::string AName, std::string AValueName, std::string AHelp,
                        std::string& ATarget);
+// Returns ASpec, also taken by the short name AShort ("-j").
+TOptionSpec WithShort(std::string AShort, TOptionSpec ASpec);
 // A positional argument, stored in ATarget; ALabel names it in messages ("cache root").
 // A table's positionals take the plain arguments in their order; one argument more than
 // they take is "more than one <the last one's label>".

@@ -110,6 +110,32 @@ TEST(OptionReader, UsageListsEveryOptionOfTheTableOnce) {
             "Usage: tool [--all] [--db FILE] [--jobs N] [ROOT]");
 }
 
+TEST(OptionReader, ShortNamesTakeTheirOptionsAndTheListShowsThemBeforeTheLongOnes) {
+  bool dry = false;
+  std::string jobs;
+  const TOptionReader reader("prog", "",
+                             {WithShort("-n", FlagOption("--dry-run", "change nothing", dry)),
+                              WithShort("-j", TextOption("--jobs", "N", "workers", jobs)),
+                              FlagOption("--all", "every file", dry)});
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"-n", "-j", "3"}, {"-j3", "-n"}, {"-nj", "3"}}) {
+    dry = false;
+    jobs.clear();
+    std::ostringstream out, err;
+    EXPECT_EQ(reader.Read(args, out, err), kContinue) << args[0] << err.str();
+    EXPECT_TRUE(dry) << args[0];
+    EXPECT_EQ(jobs, "3") << args[0];
+  }
+  EXPECT_EQ(reader.Usage(),
+            "Usage: prog [--dry-run] [--jobs N] [--all]\n"
+            "\n"
+            "  -n, --dry-run  change nothing\n"
+            "  -j, --jobs N   workers\n"
+            "      --all      every file\n"
+            "  -h, --help     show this help\n"
+            "      --version  show the version\n");
+}
+
 TEST(OptionReader, WrapsALongSynopsisUnderTheProgramName) {
   bool flag = false;
   std::vector<TOptionSpec> table;
