@@ -20,12 +20,14 @@ db=$work/db_verify.db3
 rm -rf "$cache" "$db" "$db"-* "$work/dropped.csv"
 
 step() { printf '\n$ %s\n' "$*"; }
+# Runs a program that exits 3 when it finds damage, which the demo is there to show.
+finding() { "$@" || [ $? = 3 ]; }
 
 bash "$root/scripts/make_sample_cache.sh" "$cache" >/dev/null
 cd "$work"
 
 step quillverify --db db_verify.db3 --deep cache
-"$QUILL_BIN/quillverify" --db db_verify.db3 --deep cache
+finding "$QUILL_BIN/quillverify" --db db_verify.db3 --deep cache
 
 step quillscan --db db_verify.db3 cache
 "$QUILL_BIN/quillscan" --db db_verify.db3 cache

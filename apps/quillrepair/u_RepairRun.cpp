@@ -196,5 +196,6 @@ int TRepairRun::Execute() {
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded &&
                         reportWritten && startError.empty() && !FOut.fail() &&
                         plan.Unreadable == 0 && plan.TemporariesLeft == 0 && sink.LeftNoTemporary();
-  return complete ? kExitOk : kExitFailed;
+  if (!complete) return kExitFailed;
+  return sink.Counts().Unrecoverable > 0 ? kExitDamageFound : kExitOk;
 }

@@ -20,11 +20,12 @@ class TRepairRun {
              std::ostream& AErr, const std::atomic<bool>& AStop)
       : FOptions(AOptions), FControl(AControl), FOut(AOut), FErr(AErr), FStop(AStop) {}
 
-  // Returns the exit status: kExitOk when every file was done, kExitInterrupted after
-  // Ctrl-C, kExitFailed when a file failed, a repair could not be recorded, nothing was
-  // recorded for the cache, a folder could not be read, a temporary file could not be
-  // removed or the report could not be written, kExitUsage when the database is not there
-  // (it is never made). Raises on a run-level error (root not found, database unavailable).
+  // Returns the exit status: kExitOk when every file was done, kExitDamageFound when every
+  // file was done and one stays unrecoverable, kExitInterrupted after Ctrl-C, kExitFailed
+  // when a file failed, a repair could not be recorded, nothing was recorded for the
+  // cache, a folder could not be read, a temporary file could not be removed or the report
+  // could not be written, kExitUsage when the database is not there (it is never made).
+  // Raises on a run-level error (root not found, database unavailable).
   int Execute();
 
  private:

@@ -114,6 +114,6 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   if (FStop.load()) return kExitInterrupted;
-  return report.Counts().Unrecorded > 0 || plan.Unreadable > 0 || !reportWritten ? kExitFailed
-                                                                                 : kExitOk;
+  if (report.Counts().Unrecorded > 0 || plan.Unreadable > 0 || !reportWritten) return kExitFailed;
+  return report.Counts().Error > 0 ? kExitDamageFound : kExitOk;
 }

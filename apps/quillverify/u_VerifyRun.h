@@ -29,9 +29,10 @@ class TVerifyRun {
       : FOptions(AOptions), FWorker(std::move(AWorker)), FControl(AControl), FOut(AOut), FErr(AErr),
         FStop(AStop) {}
 
-  // Returns the exit code: kExitOk when the run completed, kExitInterrupted after Ctrl-C,
-  // kExitFailed when it could not run, an outcome could not be recorded, the report could
-  // not be written or standard output could not be written. Raises EInOutError when the
+  // Returns the exit code: kExitOk when the run completed, kExitDamageFound when it
+  // completed and a file it verified is Error, kExitInterrupted after Ctrl-C, kExitFailed
+  // when it could not run, an outcome could not be recorded, the report could not be
+  // written or standard output could not be written. Raises EInOutError when the
   // cache root is no folder or no report can be made where the report file is named.
   int Execute();
 

@@ -57,7 +57,9 @@ fresh() {
   rm -rf "$work"
   mkdir -p "$work"
   cp -r "$data/$1" "$work/cache"
-  "$bin/quillverify" --db "$work/v.db3" --deep --jobs "$(nproc)" "$work/cache" > "$work/verify.txt"
+  # quillverify exits 3 when it finds damaged files, as it does here.
+  "$bin/quillverify" --db "$work/v.db3" --deep --jobs "$(nproc)" "$work/cache" > "$work/verify.txt" ||
+    [ $? = 3 ]
   sed -n 's/: Error: .*//p' "$work/verify.txt" > "$work/errors.txt"
   [ "$(wc -l < "$work/errors.txt")" = "$count" ] || { echo "run.sh: quillverify did not find $count Error files" >&2; exit 1; }
 }

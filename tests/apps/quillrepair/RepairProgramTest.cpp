@@ -19,6 +19,7 @@
 #include "RepairTestSupport.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
+#include "u_ExitStatus.h"
 
 namespace {
 
@@ -66,9 +67,10 @@ class RepairProgramTest : public ::testing::Test {
   TProcessResult Repair(const std::vector<std::string>& AArgs = {}) const {
     return Program("quillrepair", AArgs);
   }
-  void VerifyDeep() const {
+  // AExit: quillverify's exit status, kExitDamageFound where the cache has a damaged file.
+  void VerifyDeep(int AExit = kExitDamageFound) const {
     const TProcessResult run = Program("quillverify", {"--deep"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    ASSERT_EQ(run.ExitCode, AExit) << run.Err;
   }
 
   // Returns every file of the cache with its bytes.
@@ -212,7 +214,7 @@ TEST_F(RepairProgramTest, ContentDropsExactlyTheBrokenTilesThatTheReportNames) {
   ASSERT_TRUE(cache.Make());
   const TKeysByFile expected = cache.ExpectedBad();
   ASSERT_EQ(expected.size(), 3u);
-  ASSERT_EQ(Program("quillverify", {"--content"}).ExitCode, 0);
+  ASSERT_EQ(Program("quillverify", {"--content"}).ExitCode, kExitDamageFound);
   const TFiles before = Files();
   const std::string report = FDir / "dropped.csv";
   const TProcessResult run = Repair({"--content", "--report", report});
@@ -258,6 +260,23 @@ TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
   EXPECT_EQ(ScanStatuses(), statuses);
   const std::string csv = ReadFileText(FDir / "dry.csv");
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 2 + 1 + 1) << csv;
+}
+
+// A file from which no record can be kept stays as it was, Error; the run completed but
+// leaves damage, which its exit status says, dry run or not.
+TEST_F(RepairProgramTest, AFileThatStaysUnrecoverableGivesExitStatusThree) {
+  ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "2", "--bad-checksums", "1,2"}));
+  VerifyDeep();
+  const std::string original = ReadFileText(Path(kDamaged));
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{"--dry-run"}, {}}) {
+    const TProcessResult run = Repair(options);
+    EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
+    EXPECT_NE(run.Out.find(" Unrecoverable: 1 Skipped: 0 Failed: 0 "), std::string::npos)
+        << run.Out;
+  }
+  EXPECT_TRUE(ReadFileText(Path(kDamaged)) == original);
+  EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
 }
 
 // Writing the report replaces the file's bytes: a report that is the database, by
@@ -640,7 +659,7 @@ class RepairLeftTemporaryTest : public RepairProgramTest,
         return {hidden, {}};
       case TLeftFile::LeftOver:
         EXPECT_TRUE(MakeTileFile(Path(kSound)));
-        VerifyDeep();
+        VerifyDeep(kExitOk);
         return {FDir.Write("cache/z13/3/2/.3001.2004.sdb.quillrepair-AbCd12"), {}};
       case TLeftFile::Report:
         MakeDamagedFile();

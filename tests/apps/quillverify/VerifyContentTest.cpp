@@ -22,7 +22,7 @@ TEST_F(VerifyProgramTest, ContentFindsExactlyWhatThePeersRejectAndTheTileSizeCas
   EXPECT_EQ(ReadFileText(FDir / "deep.csv"), "File,Key,Reason\n");
 
   const TProcessResult content = Verify({"--all", "--content", "--report", FDir / "bad.csv"});
-  ASSERT_EQ(content.ExitCode, 0) << content.Err;
+  ASSERT_EQ(content.ExitCode, kExitDamageFound) << content.Err;
   EXPECT_EQ(content.Err, "");
   EXPECT_NE(content.Out.find("Verified: 5 OK: 2 Error: 3 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos)

@@ -106,7 +106,7 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
 
   const TProcessResult run = Verify({"--jobs", "2"});
   close(listener);
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
   for (const std::string& rel : {fifo, socketFile}) {
     EXPECT_NE(run.Err.find("quillverify: not a regular file, not verified: " + Path(rel) + "\n"),
               std::string::npos);
@@ -125,7 +125,7 @@ TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   MakeCache();
   const TProcessResult run =
       Verify({"--jobs", "2"}, {std::string("QUILLVERIFY_TEST_CRASH_ON=") + kTne});
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
   EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) +
                          " ended without an answer (signal 6)\n");
   EXPECT_NE(run.Out.find(Path(kTne) + ": Error: the worker ended by SIGABRT (6): Aborted\n"),
@@ -243,7 +243,7 @@ TEST_F(VerifyHazardsTest, FileSizeLimitFailsTheRunWithOneLine) {
 
 TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
   MakeCache();
-  ASSERT_EQ(Verify({}).ExitCode, 0);  // makes the database
+  ASSERT_EQ(Verify({}).ExitCode, kExitDamageFound);  // makes the database
   sqlite3* locker = nullptr;
   ASSERT_EQ(sqlite3_open(FDb.c_str(), &locker), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
@@ -325,7 +325,7 @@ TEST_F(VerifyHazardsTest, RunThatCannotSeeOtherUsersOpenFilesSaysSoOnce) {
   const TProcessResult run =
       RunProcess(AsUser("65534", {BuiltProgram("quillverify"), "--db", FDb, FRoot}),
                  InFolder(FDir.Path().string()));
-  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
   EXPECT_EQ(run.Err,
             "quillverify: warning: the open files of other users' processes cannot be read, so "
             "busy files of other users may be missed\n");

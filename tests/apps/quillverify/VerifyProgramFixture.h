@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "TileDatabase.h"
 #include "u_BerkeleyDBVerifyCache.h"
+#include "u_ExitStatus.h"
 
 using namespace std::chrono_literals;
 

@@ -11,7 +11,7 @@ namespace {
 TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   MakeCache();
   const TProcessResult run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  ASSERT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
   EXPECT_EQ(run.Out, Path(kDamaged) +
                          ": Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed\n"
                          "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
@@ -61,13 +61,13 @@ TEST_F(VerifyProgramTest, SessionFileThatCannotBeOpenedFailsTheRun) {
 
 TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
   MakeCache();
-  ASSERT_EQ(Verify({}).ExitCode, 0);
+  ASSERT_EQ(Verify({}).ExitCode, kExitDamageFound);
   const auto ids = IDs();
   const TProcessResult second = Verify({});
   EXPECT_EQ(second.ExitCode, 0) << second.Err;
   EXPECT_EQ(second.Out, "Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 5\n");
   const TProcessResult all = Verify({"--all", "--jobs", "1"});
-  EXPECT_EQ(all.ExitCode, 0) << all.Err;
+  EXPECT_EQ(all.ExitCode, kExitDamageFound) << all.Err;
   EXPECT_NE(all.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
   EXPECT_EQ(IDs(), ids);
@@ -76,7 +76,7 @@ TEST_F(VerifyProgramTest, SecondRunVerifiesNothingAndAllVerifiesAgainInPlace) {
 
 TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   MakeCache();
-  ASSERT_EQ(Verify({}).ExitCode, 0);
+  ASSERT_EQ(Verify({}).ExitCode, kExitDamageFound);
   const auto before = Record(kDamaged);
   ASSERT_TRUE(before);
   ASSERT_TRUE(MakeTileFile(Path(kDamaged), {"--records", "20", "--meta"}));
@@ -108,7 +108,7 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
     TFileHolder holder(Path(kSdbv), GetParam());
     ASSERT_TRUE(holder.Holding());
     const TProcessResult run = Verify({});
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
     EXPECT_NE(run.Out.find(Path(kSdbv) +
                            ": Busy: in use by another process, or changed while it was verified\n"),
               std::string::npos);
@@ -161,7 +161,7 @@ TEST_F(VerifyProgramTest, InterruptedRunRecordsAbortedAndTheNextRunVerifiesThose
   EXPECT_EQ(aborted.size(), 2u);
 
   const TProcessResult next = Verify({});
-  EXPECT_EQ(next.ExitCode, 0) << next.Err;
+  EXPECT_EQ(next.ExitCode, kExitDamageFound) << next.Err;
   EXPECT_NE(next.Out.find("Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
   for (const auto& [rel, id] : aborted) EXPECT_EQ(Record(rel)->ID, id) << rel;
@@ -197,7 +197,7 @@ TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
   const TProcessResult plain = Verify({});
   EXPECT_EQ(plain.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
   const TProcessResult deep = Verify({"--deep", "--all"});
-  EXPECT_EQ(deep.ExitCode, 0) << deep.Err;
+  EXPECT_EQ(deep.ExitCode, kExitDamageFound) << deep.Err;
   EXPECT_EQ(deep.Out, Path(sdb) +
                           ": Error: 2 bad records\n"
                           "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
 // tile file is refused before anything is opened, and left as it was.
 TEST_F(VerifyProgramTest, TraceFileThatIsTheDatabaseOrATileFileIsRefused) {
   MakeCache();
-  ASSERT_EQ(Verify({}).ExitCode, 0);
+  ASSERT_EQ(Verify({}).ExitCode, kExitDamageFound);
   FDir.Write("cache/z12/old.bad", "the original of a repaired file");
   std::filesystem::create_symlink(FDb, FDir / "db-link");
   std::filesystem::create_hard_link(FDb, FDir / "db-hard");
