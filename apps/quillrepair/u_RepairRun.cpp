@@ -147,8 +147,10 @@ bool WriteReport(const TRecordReport& AReport, const std::string& AFileName, std
   }
 }
 
-void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, std::ostream& AOut) {
-  AOut << FormatSummary(ACounts) << "\n";
+void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, bool AInterrupted,
+                  std::ostream& AOut) {
+  AOut << FormatSummary(ACounts, ADryRun) << "\n";
+  if (AInterrupted) AOut << FormatInterruption(ACounts) << "\n";
   const std::string reasons = FormatSkipReasons(ACounts.Skipped);
   if (!reasons.empty()) AOut << reasons << "\n";
   if (ADryRun) AOut << "Dry run: no file and no record was changed\n";
@@ -177,6 +179,7 @@ int TRepairRun::Execute() {
   }
   TOutcomeSink sink(root, *cache, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
+  sink.Counts().Planned = static_cast<int64_t>(plan.Jobs.size());
   auto writers = std::make_unique<TOpenForWritingIndex>(kWritersMaxAge);
   if (!plan.Jobs.empty() && writers->MissesSomeProcesses())
     FErr << "quillrepair: " << kHiddenWritersWarning << std::endl;
@@ -190,9 +193,10 @@ int TRepairRun::Execute() {
   const bool reportWritten =
       FOptions.ReportFile.empty() || WriteReport(sink.Report(), FOptions.ReportFile, FErr);
   if (!startError.empty()) FErr << "quillrepair: " << startError << std::endl;
-  PrintSummary(sink.Counts(), FOptions.DryRun, FOut);
+  const bool interrupted = FStop.load();
+  PrintSummary(sink.Counts(), FOptions.DryRun, interrupted, FOut);
   if (FOut.fail()) FErr << "quillrepair: cannot write to standard output" << std::endl;
-  if (FStop.load()) return kExitInterrupted;
+  if (interrupted) return kExitInterrupted;
   const bool complete = sink.Counts().Failed == 0 && sink.AllRecorded() && !nothingRecorded &&
                         reportWritten && startError.empty() && !FOut.fail() &&
                         plan.Unreadable == 0 && plan.TemporariesLeft == 0 && sink.LeftNoTemporary();

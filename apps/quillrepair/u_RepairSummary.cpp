@@ -17,6 +17,7 @@ static_assert(std::size(kSkipTexts) == static_cast<size_t>(TSkipReason::Count));
 }  // namespace
 
 void TRepairCounts::Add(const TRepairOutcome& AOutcome) {
+  if (AOutcome.Result != TRepairResult::Interrupted) ++Reached;
   switch (AOutcome.Result) {
     case TRepairResult::Repaired:
     case TRepairResult::Checked:
@@ -48,13 +49,19 @@ std::string FormatFileLine(const std::string& AFileName, const TRepairOutcome& A
          std::to_string(AOutcome.Salvaged - AOutcome.Kept) + ")";
 }
 
-std::string FormatSummary(const TRepairCounts& ACounts) {
-  return "Repaired: " + std::to_string(ACounts.Repaired) +
+std::string FormatSummary(const TRepairCounts& ACounts, bool ADryRun) {
+  return (ADryRun ? "Would repair: " : "Repaired: ") + std::to_string(ACounts.Repaired) +
          " Unrecoverable: " + std::to_string(ACounts.Unrecoverable) +
          " Skipped: " + std::to_string(ACounts.SkippedTotal()) +
          " Failed: " + std::to_string(ACounts.Failed) +
          " Records kept: " + std::to_string(ACounts.RecordsKept) +
          " Dropped: " + std::to_string(ACounts.Dropped);
+}
+
+std::string FormatInterruption(const TRepairCounts& ACounts) {
+  const int64_t notReached = ACounts.NotReached();
+  return "Interrupted: " + std::to_string(notReached) + (notReached == 1 ? " file" : " files") +
+         " not reached";
 }
 
 std::string FormatSkipReasons(const TSkipCounts& ASkipped) {

@@ -252,7 +252,8 @@ TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
   for (const std::string& rel : kRepaired) {
     EXPECT_NE(run.Out.find(Path(rel) + ": kept "), std::string::npos) << run.Out;
   }
-  EXPECT_NE(run.Out.find("Repaired: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"), std::string::npos)
+  EXPECT_NE(run.Out.find("Would repair: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"),
+            std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("Dry run: no file and no record was changed\n"), std::string::npos)
       << run.Out;
@@ -500,6 +501,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TInterruptCase{"CtrlCRenamed", "renamed", SIGINT, true},
                       TInterruptCase{"KillRenamed", "renamed", SIGKILL, true}),
     TCaseName());
+
+// Ctrl-C while the first of three files is salvaged, with one repair at a time: that
+// file is left as it was and the others are never taken, which the summary says.
+TEST_F(RepairProgramTest, InterruptedRunSaysHowManyFilesItDidNotReach) {
+  MakeCache();
+  VerifyDeep();
+  const TFiles before = Files();
+  TChildProcess program({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot},
+                        Setup({"QUILLREPAIR_TEST_PAUSE=salvaged"}));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (program.ErrSoFar().find("test pause at salvaged: ") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(10ms);
+  }
+  program.Signal(SIGINT);
+  const TProcessResult run = program.Wait();
+  EXPECT_EQ(run.ExitCode, kExitInterrupted) << run.Err;
+  EXPECT_EQ(run.Out,
+            "Repaired: 0 Unrecoverable: 0 Skipped: 3 Failed: 0 Records kept: 0 Dropped: 0\n"
+            "Interrupted: 3 files not reached\n"
+            "Skipped: 3 recorded as not Error\n");
+  EXPECT_EQ(Files(), before);
+}
 
 // A program puts a new version of the file in place, by a temporary file renamed over
 // it, while the repair is paused with the original kept as ".bad"; Ctrl-C lets the swap
