@@ -24,7 +24,8 @@ namespace {
 constexpr auto kWritersMaxAge = std::chrono::seconds(1);
 constexpr auto kResultWait = std::chrono::milliseconds(100);
 
-// Takes the outcomes on the run's thread: records, prints, counts and reports them.
+// Takes the outcomes on the run's thread: records, prints, counts and reports them. Files
+// are named relative to the cache root.
 class TOutcomeSink {
  public:
   TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, std::ostream& AOut,
@@ -32,30 +33,30 @@ class TOutcomeSink {
       : FRoot(ARoot), FCache(ACache), FOut(AOut), FErr(AErr) {}
 
   void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
+    const std::string name = RelativeName(AJob);
     FCounts.Add(AOutcome);
     if (!AOutcome.TemporaryLeft.empty()) {
       FErr << "quillrepair: " << AOutcome.TemporaryLeft << std::endl;
       ++FTemporariesLeft;
     }
     if (AOutcome.Result == TRepairResult::Failed) {
-      FErr << "quillrepair: cannot repair " << AJob.FileName << ": " << AOutcome.Message
-           << std::endl;
+      FErr << "quillrepair: cannot repair " << name << ": " << AOutcome.Message << std::endl;
       return;
     }
     if (AOutcome.Result == TRepairResult::Repaired) Record(AJob, AOutcome.NewState);
-    if (AOutcome.RenamedWithoutExchange) TellRenamedWithoutExchange(AJob.FileName);
+    if (AOutcome.RenamedWithoutExchange) TellRenamedWithoutExchange(name);
     if (AOutcome.ByEarlierRun) {
       const bool recorded = AOutcome.Result == TRepairResult::Repaired;
-      FOut << AJob.FileName << ": repaired by an earlier run, "
+      FOut << name << ": repaired by an earlier run, "
            << (recorded ? "recorded now" : "not recorded yet") << std::endl;
     } else if (AOutcome.Result == TRepairResult::Repaired ||
                AOutcome.Result == TRepairResult::Checked ||
                AOutcome.Result == TRepairResult::Unrecoverable) {
-      FOut << FormatFileLine(AJob.FileName, AOutcome) << std::endl;
-      FReport.Add(AJob.FileName.substr(FRoot.size()), AOutcome.Dropped);
+      FOut << FormatFileLine(name, AOutcome) << std::endl;
+      FReport.Add(name, AOutcome.Dropped);
     }
     if (AOutcome.DroppedNotListed > 0) {
-      FErr << "quillrepair: " << AJob.FileName << ": " << AOutcome.DroppedNotListed
+      FErr << "quillrepair: " << name << ": " << AOutcome.DroppedNotListed
            << " more dropped records are not in the report" << std::endl;
     }
   }
@@ -66,12 +67,16 @@ class TOutcomeSink {
   bool LeftNoTemporary() const { return FTemporariesLeft == 0; }
 
  private:
+  std::string RelativeName(const TRepairJob& AJob) const {
+    return AJob.FileName.substr(FRoot.size());
+  }
+
   // Records the file as OK with the state of the repaired file as it was put in place.
   void Record(const TRepairJob& AJob, const TFileStatus& AState) {
     const TBerkeleyDBFileState state{AState.Size, AState.CreationTime, AState.LastWriteTime};
     if (FCache.UpdateFull(AJob.ID, state, vsOK, 0)) return;
     ++FUnrecorded;
-    FErr << "quillrepair: cannot record the repair of " << AJob.FileName;
+    FErr << "quillrepair: cannot record the repair of " << RelativeName(AJob);
     if (!FCache.LastError().empty()) FErr << ": " << FCache.LastError();
     FErr << std::endl;
   }

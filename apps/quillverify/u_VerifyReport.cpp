@@ -21,15 +21,19 @@ void TVerifyReport::Problem(const std::string& ALine) {
   FErr << "quillverify: " << ALine << std::endl;
 }
 
+std::string TVerifyReport::RelativeName(const TVerifyRecord& ARecord) const {
+  return ARecord.Job.FileName.substr(FRoot.size());
+}
+
 void TVerifyReport::Lines(const TVerifyRecord& ARecord) {
   if (!ARecord.Problem.empty()) Problem(ARecord.Problem);
   const TVerifyOutcome& outcome = ARecord.File.Outcome;
   if (outcome.Status == vsError || outcome.Status == vsBusy)
-    Out(FormatOutcomeLine(ARecord.Job.FileName, outcome));
+    Out(FormatOutcomeLine(RelativeName(ARecord), outcome));
   const TBadRecordList& bad = ARecord.File.Bad;
-  FRecords.Add(ARecord.Job.FileName.substr(FRoot.size()), bad.Listed);
+  FRecords.Add(RelativeName(ARecord), bad.Listed);
   if (bad.NotListed > 0) {
-    Problem(ARecord.Job.FileName + ": " + std::to_string(bad.NotListed) +
+    Problem(RelativeName(ARecord) + ": " + std::to_string(bad.NotListed) +
             " more bad records are not in the report");
   }
 }
@@ -56,7 +60,7 @@ void TVerifyReport::Stored(const TVerifyRecord& ARecord) {
 void TVerifyReport::Unrecorded(const TVerifyRecord& ARecord, const std::string& AWhy) {
   ++FCounts.Unrecorded;
   Lines(ARecord);
-  Problem("cannot record the outcome of " + ARecord.Job.FileName +
+  Problem("cannot record the outcome of " + RelativeName(ARecord) +
           (AWhy.empty() ? "" : ": " + AWhy));
 }
 

@@ -1,6 +1,7 @@
 // What a run reports: the counts of stored outcomes, one line on standard output per file
-// that ends in Error or Busy, problems on standard error, the progress bar while outcomes
-// are stored, the summary, and the rows of the bad records that the workers listed.
+// that ends in Error or Busy (named relative to the cache root, as everything the report
+// names), problems on standard error, the progress bar while outcomes are stored, the
+// summary, and the rows of the bad records that the workers listed.
 // Remembers a failed write on standard output.
 // Thread rule: one thread at a time (the writer while it runs, the run's thread else).
 #pragma once
@@ -46,6 +47,8 @@ class TVerifyReport {
   int OutputError() const { return FOutputError; }
 
  private:
+  // Returns the record's file name relative to the cache root.
+  std::string RelativeName(const TVerifyRecord& ARecord) const;
   void Lines(const TVerifyRecord& ARecord);
   void Out(const std::string& ALine);
 
@@ -61,6 +64,6 @@ class TVerifyReport {
 // Returns "Verified: %d OK: %d Error: %d Busy: %d Aborted: %d Skipped: %d".
 std::string FormatSummary(const TVerifyCounts& ACounts);
 // Returns the line of a file that ends in Error or Busy, its outcome in words, e.g.
-// "/c/z3/0/0/1.2.sdb: Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed"
-// or "/c/z3/0/0/1.3.sdb: Error: 2 bad records".
+// "z3/0/0/1.2.sdb: Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed"
+// or "z3/0/0/1.3.sdb: Error: 2 bad records".
 std::string FormatOutcomeLine(const std::string& AFileName, const TVerifyOutcome& AOutcome);

@@ -60,7 +60,8 @@ fresh() {
   # quillverify exits 3 when it finds damaged files, as it does here.
   "$bin/quillverify" --db "$work/v.db3" --deep --jobs "$(nproc)" "$work/cache" > "$work/verify.txt" ||
     [ $? = 3 ]
-  sed -n 's/: Error: .*//p' "$work/verify.txt" > "$work/errors.txt"
+  # The lines name the files relative to the cache root.
+  sed -n "s|^\(.*\): Error: .*|$work/cache/\1|p" "$work/verify.txt" > "$work/errors.txt"
   [ "$(wc -l < "$work/errors.txt")" = "$count" ] || { echo "run.sh: quillverify did not find $count Error files" >&2; exit 1; }
 }
 pipeline_loop() {

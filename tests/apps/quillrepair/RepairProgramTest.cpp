@@ -157,7 +157,7 @@ TEST_F(RepairProgramTest, RepairsTheErrorFilesAsThePipelineWouldAndTouchesNothin
     const TRecordMap records = DumpedRecords(file);
     EXPECT_EQ(records, ScrubbedSalvage(file + ".bad")) << rel;
     const TRecordMap salvaged = DumpedRecords(file + ".bad", "-r");
-    const std::string line = file + ": kept " + std::to_string(records.size()) + " of " +
+    const std::string line = rel + ": kept " + std::to_string(records.size()) + " of " +
                              std::to_string(salvaged.size()) + " records (dropped " +
                              std::to_string(salvaged.size() - records.size()) + ")\n";
     EXPECT_NE(run.Out.find(line), std::string::npos) << run.Out;
@@ -250,7 +250,7 @@ TEST_F(RepairProgramTest, DryRunChangesNoFileAndNoRecord) {
   const TProcessResult run = Repair({"--dry-run", "--report", FDir / "dry.csv"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   for (const std::string& rel : kRepaired) {
-    EXPECT_NE(run.Out.find(Path(rel) + ": kept "), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find(rel + ": kept "), std::string::npos) << run.Out;
   }
   EXPECT_NE(run.Out.find("Would repair: 3 Unrecoverable: 0 Skipped: 3 Failed: 0"),
             std::string::npos)
@@ -390,7 +390,7 @@ TEST_F(RepairProgramTest, CrashOfTheSalvageCostsOnlyThatFile) {
   const TProcessResult run =
       RunProcess({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, setup);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) +
+  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + std::string(kDamaged) +
                          ": libdb's salvage crashed (signal 6, Aborted)\n");
   EXPECT_NE(run.Out.find("Repaired: 2 Unrecoverable: 0 Skipped: 3 Failed: 1"), std::string::npos)
       << run.Out;
@@ -556,7 +556,7 @@ TEST_P(RepairWriterTest, VersionPutInPlaceDuringTheRepairStays) {
   kill(injection.empty() ? program.Pid() : TracedProcess(program.Pid()), SIGINT);
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 130) << run.Err;
-  EXPECT_NE(run.Err.find("quillrepair: cannot repair " + Path(kDamaged) +
+  EXPECT_NE(run.Err.find("quillrepair: cannot repair " + std::string(kDamaged) +
                          ": it changed during the repair; the file now in its place stays, and "
                          "the original is kept as " +
                          Path(kDamaged) + ".bad\n"),
@@ -618,11 +618,12 @@ TEST_F(RepairProgramTest, VersionPutInPlaceDuringTheRepairIsKeptWhereItCannotBeP
   std::filesystem::rename(writing, Path(kDamaged));
   kill(TracedProcess(program.Pid()), SIGINT);
   const TProcessResult run = program.Wait();
-  EXPECT_NE(run.Err.find("quillrepair: cannot repair " + Path(kDamaged) + ": " + Path(kDamaged) +
-                         " changed during the repair, and the file put in its place could not "
-                         "be put back; it is kept as " +
-                         Path(kDamaged) + ".1.bad: Input/output error\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Err.find("quillrepair: cannot repair " + std::string(kDamaged) + ": " + Path(kDamaged) +
+                   " changed during the repair, and the file put in its place could not "
+                   "be put back; it is kept as " +
+                   Path(kDamaged) + ".1.bad: Input/output error\n"),
+      std::string::npos)
       << run.Err;
   EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".1.bad") == newer) << "the new version is lost";
   EXPECT_TRUE(ReadFileText(Path(kDamaged) + ".bad") == original) << "the original is lost";
@@ -640,7 +641,7 @@ TEST_F(RepairProgramTest, WhereNoNamesCanBeExchangedTheRepairIsRenamedIntoPlaceA
       RunProcess(UnderStrace({"renameat2:error=EINVAL"},
                              {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}));
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err.rfind("quillrepair: the file system of " + FRoot, 0), 0u) << run.Err;
+  EXPECT_EQ(run.Err.rfind("quillrepair: the file system of z", 0), 0u) << run.Err;
   EXPECT_NE(run.Err.find(" cannot exchange two names; repaired files are renamed into place "
                          "after a last check that the original is unchanged\n"),
             std::string::npos)
@@ -745,8 +746,8 @@ TEST_P(RepairUnreadableStateTest, FailsTheFile) {
       UnderStrace({GetParam().Injection},
                   {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}, path));
   EXPECT_EQ(run.ExitCode, 1) << run.Out;
-  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + Path(kDamaged) + ": cannot read " + path +
-                         ": Input/output error\n");
+  EXPECT_EQ(run.Err, "quillrepair: cannot repair " + std::string(kDamaged) + ": cannot read " +
+                         path + ": Input/output error\n");
   EXPECT_TRUE(ReadFileText(Path(kDamaged)) == original) << "the original is not in place";
   EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
 }

@@ -80,7 +80,7 @@ TEST_P(VerifyDamageTest, FileDamagedBeforeItsOutcomeIsStoredShowsChangedAndIsVer
   EXPECT_EQ(ScanStatuses(scan)[kSdb], "Changed") << scan.Out;
 
   const TProcessResult again = Verify({});
-  EXPECT_EQ(again.Out, Path(kSdb) +
+  EXPECT_EQ(again.Out, std::string(kSdb) +
                            ": Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed\n"
                            "Verified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_FALSE(Record(kSdb)->IsChanged);
@@ -110,7 +110,7 @@ TEST_F(VerifyHazardsTest, FifoAndSocketWithTileNamesAreErrorsAndTheRunGoesOn) {
   for (const std::string& rel : {fifo, socketFile}) {
     EXPECT_NE(run.Err.find("quillverify: not a regular file, not verified: " + Path(rel) + "\n"),
               std::string::npos);
-    EXPECT_NE(run.Out.find(Path(rel) + ": Error: system: EINVAL (22): Invalid argument\n"),
+    EXPECT_NE(run.Out.find(std::string(rel) + ": Error: system: EINVAL (22): Invalid argument\n"),
               std::string::npos);
     const auto record = Record(rel);
     ASSERT_TRUE(record) << rel;
@@ -128,7 +128,7 @@ TEST_F(VerifyHazardsTest, WorkerThatCrashesCostsOnlyItsFile) {
   EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
   EXPECT_EQ(run.Err, "quillverify: the worker verifying " + Path(kTne) +
                          " ended without an answer (signal 6)\n");
-  EXPECT_NE(run.Out.find(Path(kTne) + ": Error: the worker ended by SIGABRT (6): Aborted\n"),
+  EXPECT_NE(run.Out.find(std::string(kTne) + ": Error: the worker ended by SIGABRT (6): Aborted\n"),
             std::string::npos);
   EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 2 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
@@ -251,9 +251,9 @@ TEST_F(VerifyHazardsTest, DatabaseThatRefusesEveryWriteNamesEveryOutcome) {
   sqlite3_close(locker);
   EXPECT_EQ(run.ExitCode, 1);
   for (const std::string& rel : kAllFiles) {
-    EXPECT_NE(run.Err.find("quillverify: cannot record the outcome of " + Path(rel) +
-                           ": database is locked"),
-              std::string::npos)
+    EXPECT_NE(
+        run.Err.find("quillverify: cannot record the outcome of " + rel + ": database is locked"),
+        std::string::npos)
         << run.Err;
   }
   EXPECT_NE(run.Out.find("Verified: 0 OK: 0 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n"),

@@ -12,7 +12,7 @@ TEST_F(VerifyProgramTest, RecordsEveryOutcomeThatQuillscanThenShows) {
   MakeCache();
   const TProcessResult run = Verify({"--jobs", "3", "--trace", FDir / "trace.txt"});
   ASSERT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
-  EXPECT_EQ(run.Out, Path(kDamaged) +
+  EXPECT_EQ(run.Out, std::string(kDamaged) +
                          ": Error: libdb: DB_VERIFY_BAD (-30970): Database verification failed\n"
                          "Verified: 5 OK: 4 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_EQ(run.Err, "");
@@ -109,7 +109,7 @@ TEST_P(VerifyBusyProgramTest, FileIsBusyUntilItIsFree) {
     ASSERT_TRUE(holder.Holding());
     const TProcessResult run = Verify({});
     EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
-    EXPECT_NE(run.Out.find(Path(kSdbv) +
+    EXPECT_NE(run.Out.find(std::string(kSdbv) +
                            ": Busy: in use by another process, or changed while it was verified\n"),
               std::string::npos);
     EXPECT_NE(run.Out.find("Verified: 5 OK: 3 Error: 1 Busy: 1 Aborted: 0 Skipped: 0\n"),
@@ -179,7 +179,7 @@ TEST_F(VerifyProgramTest, FileRemovedWhileItIsVerifiedIsRecordedBusyAsItWas) {
   std::filesystem::remove(Path(rel));     // gone while it is verified
   const TProcessResult run = program.Wait();
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Out, Path(rel) +
+  EXPECT_EQ(run.Out, std::string(rel) +
                          ": Busy: in use by another process, or changed while it was verified\n"
                          "Verified: 1 OK: 0 Error: 0 Busy: 1 Aborted: 0 Skipped: 0\n");
   const auto record = Record(rel);
@@ -198,7 +198,7 @@ TEST_F(VerifyProgramTest, DeepCountsTheRecordsThatFailTheChecks) {
   EXPECT_EQ(plain.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
   const TProcessResult deep = Verify({"--deep", "--all"});
   EXPECT_EQ(deep.ExitCode, kExitDamageFound) << deep.Err;
-  EXPECT_EQ(deep.Out, Path(sdb) +
+  EXPECT_EQ(deep.Out, std::string(sdb) +
                           ": Error: 2 bad records\n"
                           "Verified: 2 OK: 1 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n");
   EXPECT_EQ(Record(sdb)->Result, 1'000'000'002);  // two bad records
