@@ -6,6 +6,9 @@ std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
   return {
       DbFileOption(AOptions.DbFileName),
       JobsOption("repair N files at once (default: the number of cores)", AOptions.Jobs),
+      QuietOption("print only the problems and the summary: no line for a repaired file,\n"
+                  "no progress bar",
+                  AOptions.Quiet),
       WithShort("-n",
                 FlagOption("--dry-run", "salvage and check only: change no file and no record",
                            AOptions.DryRun)),

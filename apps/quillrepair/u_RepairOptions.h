@@ -1,6 +1,6 @@
 // quillrepair's command line:
-//   quillrepair [--db FILE] [--jobs N] [--dry-run] [--aggressive] [--content] [--report FILE]
-//               CACHE_ROOT
+//   quillrepair [--db FILE] [--jobs N] [--quiet] [--dry-run] [--aggressive] [--content]
+//               [--report FILE] CACHE_ROOT
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 struct TRepairOptions {
   std::string DbFileName = kVerifyCacheFileName;
   unsigned Jobs = DefaultJobs();  // repairs at once, each with its own salvage worker
+  bool Quiet = false;             // no progress bar, no line for a file that was repaired
   bool DryRun = false;            // salvage and check only; change no file and no record
   bool Aggressive = false;        // libdb's aggressive salvage, as db5.3_dump -R
   bool Content = false;           // drop the records whose tile fails the content checks too

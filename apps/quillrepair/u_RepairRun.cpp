@@ -25,12 +25,13 @@ constexpr auto kWritersMaxAge = std::chrono::seconds(1);
 constexpr auto kResultWait = std::chrono::milliseconds(100);
 
 // Takes the outcomes on the run's thread: records, prints, counts and reports them. Files
-// are named relative to the cache root.
+// are named relative to the cache root. AQuiet: no line for a file that was repaired (or
+// would be), only for one that stays unrecoverable.
 class TOutcomeSink {
  public:
-  TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, std::ostream& AOut,
-               std::ostream& AErr)
-      : FRoot(ARoot), FCache(ACache), FOut(AOut), FErr(AErr) {}
+  TOutcomeSink(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AQuiet,
+               std::ostream& AOut, std::ostream& AErr)
+      : FRoot(ARoot), FCache(ACache), FQuiet(AQuiet), FOut(AOut), FErr(AErr) {}
 
   void Take(const TRepairJob& AJob, const TRepairOutcome& AOutcome) {
     const std::string name = RelativeName(AJob);
@@ -45,16 +46,7 @@ class TOutcomeSink {
     }
     if (AOutcome.Result == TRepairResult::Repaired) Record(AJob, AOutcome.NewState);
     if (AOutcome.RenamedWithoutExchange) TellRenamedWithoutExchange(name);
-    if (AOutcome.ByEarlierRun) {
-      const bool recorded = AOutcome.Result == TRepairResult::Repaired;
-      FOut << name << ": repaired by an earlier run, "
-           << (recorded ? "recorded now" : "not recorded yet") << std::endl;
-    } else if (AOutcome.Result == TRepairResult::Repaired ||
-               AOutcome.Result == TRepairResult::Checked ||
-               AOutcome.Result == TRepairResult::Unrecoverable) {
-      FOut << FormatFileLine(name, AOutcome) << std::endl;
-      FReport.Add(name, AOutcome.Dropped);
-    }
+    TellFile(name, AOutcome);
     if (AOutcome.DroppedNotListed > 0) {
       FErr << "quillrepair: " << name << ": " << AOutcome.DroppedNotListed
            << " more dropped records are not in the report" << std::endl;
@@ -69,6 +61,22 @@ class TOutcomeSink {
  private:
   std::string RelativeName(const TRepairJob& AJob) const {
     return AJob.FileName.substr(FRoot.size());
+  }
+
+  // Prints the line of a file that was salvaged, or repaired by an earlier run, and lists
+  // its dropped records for the report.
+  void TellFile(const std::string& AName, const TRepairOutcome& AOutcome) {
+    const bool unrecoverable = AOutcome.Result == TRepairResult::Unrecoverable;
+    if (AOutcome.ByEarlierRun) {
+      const bool recorded = AOutcome.Result == TRepairResult::Repaired;
+      if (!FQuiet)
+        FOut << AName << ": repaired by an earlier run, "
+             << (recorded ? "recorded now" : "not recorded yet") << std::endl;
+    } else if (AOutcome.Result == TRepairResult::Repaired ||
+               AOutcome.Result == TRepairResult::Checked || unrecoverable) {
+      if (!FQuiet || unrecoverable) FOut << FormatFileLine(AName, AOutcome) << std::endl;
+      FReport.Add(AName, AOutcome.Dropped);
+    }
   }
 
   // Records the file as OK with the state of the repaired file as it was put in place.
@@ -93,6 +101,7 @@ class TOutcomeSink {
 
   const std::string& FRoot;
   TBerkeleyDBVerifyCache& FCache;
+  const bool FQuiet;
   std::ostream& FOut;
   std::ostream& FErr;
   TRepairCounts FCounts;
@@ -103,12 +112,11 @@ class TOutcomeSink {
 };
 
 // Repairs the planned files on the worker threads and hands each outcome to ASink here,
-// with the progress bar on standard error when it is a terminal. Returns the message of
-// a worker that could not be started, "" if none.
+// with the progress bar on standard error when AShowProgress is set. Returns the message
+// of a worker that could not be started, "" if none.
 std::string RepairAll(const TRepairPlan& APlan, const TFileRepair& ARepair, TOutcomeSink& ASink,
-                      unsigned AJobs, const std::atomic<bool>& AStop) {
-  TVerifyProgress progress(static_cast<int64_t>(APlan.Jobs.size()), stderr,
-                           isatty(STDERR_FILENO) == 1);
+                      unsigned AJobs, bool AShowProgress, const std::atomic<bool>& AStop) {
+  TVerifyProgress progress(static_cast<int64_t>(APlan.Jobs.size()), stderr, AShowProgress);
   TRepairThreads threads(APlan.Jobs, AJobs, ARepair, SelfExecutable(), AStop);
   std::vector<TRepairThreads::TDone> done;
   int64_t count = 0;
@@ -182,7 +190,7 @@ int TRepairRun::Execute() {
     FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DbFileName
          << "; run quillverify first" << std::endl;
   }
-  TOutcomeSink sink(root, *cache, FOut, FErr);
+  TOutcomeSink sink(root, *cache, FOptions.Quiet, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
   sink.Counts().Planned = static_cast<int64_t>(plan.Jobs.size());
   auto writers = std::make_unique<TOpenForWritingIndex>(kWritersMaxAge);
@@ -192,7 +200,8 @@ int TRepairRun::Execute() {
   const TRepairTestHook hook(FControl, FStop);
   const TFileRepair repair(busyCheck, {FOptions.DryRun, FOptions.Aggressive, FOptions.Content},
                            hook, FStop);
-  const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs, FStop);
+  const std::string startError = RepairAll(plan, repair, sink, FOptions.Jobs,
+                                           !FOptions.Quiet && isatty(STDERR_FILENO) == 1, FStop);
   // Releasing the front closes the database before the summary.
   cache.reset();
   const bool reportWritten =

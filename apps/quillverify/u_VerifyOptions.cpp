@@ -20,6 +20,7 @@ TOptionReader VerifyOptionReader(TVerifyOptions& AOptions) {
        FlagOption("--content", "also check every tile's image, in every tile file (implies --deep)",
                   AOptions.Content),
        JobsOption("verify in N worker processes (default: the number of cores)", AOptions.Jobs),
+       QuietOption("no progress bar (the lines are the problems and the summary)", AOptions.Quiet),
        TextOption("--trace", "FILE", "write the verification database's trace to FILE",
                   AOptions.TraceFile),
        TextOption("--report", "FILE", "write the bad records' keys to FILE (CSV; implies --deep)",

@@ -1,5 +1,5 @@
 // quillverify's command line:
-//   quillverify [--db FILE] [--all] [--deep] [--content] [--jobs N] [--trace FILE]
+//   quillverify [--db FILE] [--all] [--deep] [--content] [--jobs N] [--quiet] [--trace FILE]
 //               [--report FILE] CACHE_ROOT
 #pragma once
 
@@ -15,6 +15,7 @@ struct TVerifyOptions {
   bool Deep = false;     // also put the records of ".sdb" and ".sdbv" files through the checks
   bool Content = false;  // also the content checks, on every tile file's records
   unsigned Jobs = DefaultJobs();  // worker processes
+  bool Quiet = false;             // no progress bar: only the problems and the summary
   std::string TraceFile;          // empty: no trace
   std::string ReportFile;         // the CSV of bad records; empty: none
   std::string CacheRoot;

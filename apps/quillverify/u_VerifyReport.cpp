@@ -1,13 +1,10 @@
 #include "u_VerifyReport.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 TVerifyReport::TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal,
-                             std::string ARoot)
-    : FOut(AOut), FErr(AErr), FProgress(ATotal, stderr, isatty(STDERR_FILENO) == 1),
-      FRoot(std::move(ARoot)) {}
+                             bool AShowProgress, std::string ARoot)
+    : FOut(AOut), FErr(AErr), FProgress(ATotal, stderr, AShowProgress), FRoot(std::move(ARoot)) {}
 
 void TVerifyReport::Out(const std::string& ALine) {
   FProgress.Hide();

@@ -26,10 +26,12 @@ struct TVerifyCounts {
 
 class TVerifyReport {
  public:
-  // ATotal: the files the run verifies, for the progress bar; ARoot: the cache root, with
-  // its trailing "/", that the report's file names are relative to.
+  // ATotal: the files the run verifies, for the progress bar, which is shown on standard
+  // error when AShowProgress is set; ARoot: the cache root, with its trailing "/", that
+  // the report's file names are relative to.
   // REQUIRES: AOut and AErr outlive the report.
-  TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal, std::string ARoot);
+  TVerifyReport(std::ostream& AOut, std::ostream& AErr, int64_t ATotal, bool AShowProgress,
+                std::string ARoot);
 
   // Counts a stored outcome and writes its lines.
   void Stored(const TVerifyRecord& ARecord);

@@ -1,5 +1,7 @@
 #include "u_VerifyRun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -81,7 +83,8 @@ int TVerifyRun::Execute() {
     return kExitFailed;
   }
   const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop);
-  TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()), root);
+  TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()),
+                       !FOptions.Quiet && isatty(STDERR_FILENO) == 1, root);
   for (const TVerifyPlanProblem& problem : plan.Problems)
     report.Problem(VerifyPlanProblemText(problem));
   report.Counts().Skipped = plan.Skipped;

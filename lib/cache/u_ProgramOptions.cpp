@@ -44,6 +44,10 @@ TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs) {
       }));
 }
 
+TOptionSpec QuietOption(std::string AHelp, bool& AQuiet) {
+  return WithShort("-q", FlagOption("--quiet", std::move(AHelp), AQuiet));
+}
+
 std::string CheckedCacheRoot(const std::string& AText) {
   const std::string root = CacheRootFromText(AText);
   TFileStatus status;

@@ -1,6 +1,6 @@
-// The options the cache programs share: "--db FILE", the verification database, and
-// "--jobs N", how many files are worked on at once; the check of the cache root, and the
-// exit status of a database that did not open.
+// The options the cache programs share: "--db FILE", the verification database,
+// "--jobs N", how many files are worked on at once, and "--quiet"; the check of the cache
+// root, and the exit status of a database that did not open.
 #pragma once
 
 #include <string>
@@ -15,6 +15,10 @@ TOptionSpec DbFileOption(std::string& ADbFileName);
 
 // "--jobs N" ("-j N"), N from 1 to 1024, into AJobs; AHelp says what N counts.
 TOptionSpec JobsOption(std::string AHelp, unsigned& AJobs);
+
+// "--quiet" ("-q") into AQuiet: print only the problems and the summary; AHelp says what
+// that leaves out.
+TOptionSpec QuietOption(std::string AHelp, bool& AQuiet);
 
 // Returns the cache root that AText names (CacheRootFromText); raises EInOutError
 // "cache root not found: <AText without blanks around it>" when it is no folder.

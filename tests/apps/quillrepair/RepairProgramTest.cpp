@@ -280,6 +280,23 @@ TEST_F(RepairProgramTest, AFileThatStaysUnrecoverableGivesExitStatusThree) {
   EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
 }
 
+// A quiet run prints the line of a file that stays unrecoverable and the summary, not the
+// lines of the files it repairs.
+TEST_F(RepairProgramTest, QuietRunNamesOnlyTheFilesThatStayUnrecoverable) {
+  MakeCache();
+  const std::string lost = "z13/3/2/3003.2004.sdb";
+  ASSERT_TRUE(MakeTileFile(Path(lost), {"--records", "2", "--bad-checksums", "1,2"}));
+  VerifyDeep();
+  const TProcessResult run = Repair({"-q", "-n"});
+  EXPECT_EQ(run.ExitCode, kExitDamageFound) << run.Err;
+  EXPECT_EQ(run.Out.rfind(lost + ": kept 0 of 2 records (dropped 2)\n"
+                                 "Would repair: 3 Unrecoverable: 1 Skipped: 3 Failed: 0 ",
+                          0),
+            0u)
+      << run.Out;
+  EXPECT_EQ(run.Out.find(": kept ", lost.size() + 7), std::string::npos) << run.Out;
+}
+
 // Writing the report replaces the file's bytes: a report that is the database, by
 // whichever name, or a tile file is refused before anything is opened, dry run or not.
 TEST_F(RepairProgramTest, ReportFileThatIsTheDatabaseOrATileFileIsRefused) {
