@@ -106,6 +106,23 @@ bool TBerkeleyDBFileNameParser::DoParse(const std::string& AFileName) {
   return true;
 }
 
+std::string CacheRootOfTileFile(const std::string& AFileName) {
+  TBerkeleyDBFileNameParser parser;
+  if (!HasBerkeleyDBFileExt(AFileName) || !parser.DoParse(AFileName)) return std::string();
+  // The tail after the root is ASCII, so it is as long in the path's own letter case.
+  return AFileName.substr(0,
+                          AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
+}
+
+std::string CacheRootAboveFolder(const std::string& AFolder) {
+  // A tile file's name one, two or three levels below the folder has the layout exactly
+  // when the folder ends in z<N>/<n>/<n>/, z<N>/<n>/ or z<N>/; the parser then gives the root.
+  for (const char* tail : {"0.0.sdb", "0/0.0.sdb", "0/0/0.0.sdb"}) {
+    if (std::string root = CacheRootOfTileFile(AFolder + tail); !root.empty()) return root;
+  }
+  return std::string();
+}
+
 TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName) {
   const std::string ext = LowerCaseAscii(ExtractFileExt(AFileName));
   return ext.empty() ? ftUnk : FileTypeByExt(std::string_view(ext).substr(1));

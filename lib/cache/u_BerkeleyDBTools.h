@@ -1,5 +1,6 @@
 // Tile file naming: the parser that takes a tile file's path apart into cache root,
-// zoom, block coordinates and file type, and the known-extension test.
+// zoom, block coordinates and file type, the cache root of a tile file or of a folder
+// inside a cache, and the known-extension test.
 // Layout: <root>z<N>/<n>/<n>/<X>.<Y>.<ext>, zoom = N - 1; "\" and "/" both separate.
 #pragma once
 
@@ -26,6 +27,13 @@ struct TBerkeleyDBFileNameParser {
   // after setting the fields.
   [[nodiscard]] bool DoParse(const std::string& AFileName);
 };
+
+// Returns the cache root of a tile file's path, in the path's own letter case and with its
+// trailing separator; "" when the path has no tile extension or not the layout.
+std::string CacheRootOfTileFile(const std::string& AFileName);
+// Returns the cache root that a folder inside a cache lies in: AFolder (with its trailing
+// "/") without its tail "z<N>/", "z<N>/<n>/" or "z<N>/<n>/<n>/"; "" when it has none.
+std::string CacheRootAboveFolder(const std::string& AFolder);
 
 // Returns the type that the file's extension names (any letter case), ftUnk for another.
 TBerkeleyDBFileType FileTypeOfName(const std::string& AFileName);

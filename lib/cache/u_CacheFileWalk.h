@@ -31,7 +31,8 @@ class ICacheWalkRules {
   virtual void TileFile(const TWalkedTileFile& AFile) = 0;
 };
 
-// Walks the cache under ARoot (with its trailing "/") with ARules, looking the tile files
-// up in ACache. The walk ends early when AStop is set.
-void WalkCacheFiles(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
+// Walks the cache under AStart, a folder with its trailing "/" (the cache root or a folder
+// inside it), with ARules, looking the tile files up in ACache; an AStart without the
+// trailing "/" is one file, the only one met. The walk ends early when AStop is set.
+void WalkCacheFiles(const std::string& AStart, IBerkeleyDBVerifyCache& ACache,
                     ICacheWalkRules& ARules, const std::atomic<bool>& AStop);

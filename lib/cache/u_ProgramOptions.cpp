@@ -4,6 +4,7 @@
 #include <charconv>
 #include <thread>
 
+#include "u_BerkeleyDBTools.h"
 #include "u_CacheScan.h"
 #include "u_Exceptions.h"
 #include "u_ExitStatus.h"
@@ -14,6 +15,30 @@
 namespace {
 
 constexpr unsigned kMaxJobs = 1024;
+
+[[noreturn]] void RaiseRootNotFound(const std::string& AText) {
+  throw EInOutError("cache root not found: " + Trim(AText));
+}
+
+// Returns whether AFolder holds a folder z<N>, as a cache root does.
+bool HoldsZoomFolder(const std::string& AFolder) {
+  TFolderSearch search;
+  TFolderEntry entry;
+  for (bool found = search.First(AFolder, "z*", entry); found; found = search.Next(entry)) {
+    const std::string& name = entry.Name;
+    if (entry.IsFolder && name.size() > 1 &&
+        name.find_first_not_of("0123456789", 1) == std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+// Returns the cache root that the folder AFolder (with its trailing "/") lies in.
+std::string CacheRootOfFolder(const std::string& AFolder) {
+  if (HoldsZoomFolder(AFolder)) return AFolder;
+  const std::string above = CacheRootAboveFolder(AFolder);
+  return above.empty() ? AFolder : above;
+}
 
 bool ParseJobs(const std::string& AText, unsigned& AJobs) {
   unsigned jobs = 0;
@@ -51,11 +76,24 @@ TOptionSpec QuietOption(std::string AHelp, bool& AQuiet) {
 std::string CheckedCacheRoot(const std::string& AText) {
   const std::string root = CacheRootFromText(AText);
   TFileStatus status;
-  if (root.empty() || !QueryFile(root, status) || !status.IsFolder)
-    throw EInOutError("cache root not found: " + Trim(AText));
+  if (root.empty() || !QueryFile(root, status) || !status.IsFolder) RaiseRootNotFound(AText);
   return root;
 }
 
 int UnopenedDatabaseStatus(const std::string& AFileName) {
   return FileExists(AFileName) ? kExitFailed : kExitUsage;
+}
+
+TCacheTarget CheckedCacheTarget(const std::string& AText) {
+  std::string path = CacheRootFromText(AText);
+  TFileStatus status;
+  if (path.size() > 1) path.pop_back();  // a file's name takes no trailing "/"
+  if (path.empty() || !QueryFile(path, status)) RaiseRootNotFound(AText);
+  if (status.IsFolder) {
+    if (path.back() != '/') path += '/';
+    return {CacheRootOfFolder(path), path};
+  }
+  std::string root = CacheRootOfTileFile(path);
+  if (root.empty()) RaiseRootNotFound(AText);
+  return {std::move(root), path};
 }

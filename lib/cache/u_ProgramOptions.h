@@ -1,6 +1,6 @@
 // The options the cache programs share: "--db FILE", the verification database,
-// "--jobs N", how many files are worked on at once, and "--quiet"; the check of the cache
-// root, and the exit status of a database that did not open.
+// "--jobs N", how many files are worked on at once, and "--quiet"; the checks of the cache
+// root and of what a run works on, and the exit status of a database that did not open.
 #pragma once
 
 #include <string>
@@ -29,3 +29,15 @@ std::string CheckedCacheRoot(const std::string& AText);
 // repair records never make one, and the open said "Database not found: FILE"), else
 // kExitFailed.
 int UnopenedDatabaseStatus(const std::string& AFileName);
+
+// What a run works on: a whole cache, a folder inside one, or one tile file.
+struct TCacheTarget {
+  std::string Root;   // the cache root, absolute, with its trailing "/"
+  std::string Start;  // where the walk starts: a folder with its trailing "/", or the file
+};
+
+// Returns the target that AText names, made absolute: a tile file, whose cache root its
+// path gives; or a folder, whose cache root is the folder above its "z<N>/<n>/<n>/" tail
+// (or a shorter one), unless it holds a z<N> folder itself, and else the folder. Raises as
+// CheckedCacheRoot when AText names neither a folder nor a tile file in the cache layout.
+TCacheTarget CheckedCacheTarget(const std::string& AText);

@@ -85,11 +85,11 @@ bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFi
   return false;
 }
 
-TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
+TRepairPlan MakeRepairPlan(const std::string& AStart, IBerkeleyDBVerifyCache& ACache,
                            bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
                            std::ostream& AErr) {
   TRepairPlan plan;
   TRepairPlanRules rules(ARemoveLeftOvers, AErr, plan);
-  WalkCacheFiles(ARoot, ACache, rules, AStop);
+  WalkCacheFiles(AStart, ACache, rules, AStop);
   return plan;
 }

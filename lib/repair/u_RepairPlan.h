@@ -49,12 +49,13 @@ std::optional<TSkipReason> SkipReasonOf(bool AHasRecord, bool AIsChanged,
 // an earlier repair set aside.
 bool HasBadCopyOfRecordedState(const std::string& AFileName, const TBerkeleyDBFileInfoRec& AInfo);
 
-// Walks the cache under ARoot (with its trailing "/") and returns the files to repair in
-// walk order, with the files an earlier, killed run repaired but did not record (changed
-// since their Error record, the recorded state under a ".bad" name). A folder that cannot
+// Walks the cache from AStart (a folder with its trailing "/", or one file: WalkCacheFiles)
+// and returns the files to repair in walk order, with the files an earlier, killed run
+// repaired but did not record (changed since their Error record, the recorded state under
+// a ".bad" name). A folder that cannot
 // be listed is named on AErr and counted as unreadable; the walk goes on. With ARemoveLeftOvers, a
 // temporary file of a repair that no run holds is removed and named on AErr (one that cannot
 // be removed is named and counted). The walk ends early when AStop is set.
-TRepairPlan MakeRepairPlan(const std::string& ARoot, IBerkeleyDBVerifyCache& ACache,
+TRepairPlan MakeRepairPlan(const std::string& AStart, IBerkeleyDBVerifyCache& ACache,
                            bool ARemoveLeftOvers, const std::atomic<bool>& AStop,
                            std::ostream& AErr);

@@ -105,13 +105,10 @@ class TVerifyPlanRules : public ICacheWalkRules {
 
 std::optional<TVerifyPlanProblem> SharedRootProblem(const std::string& AFileName,
                                                     const std::string& AStored) {
-  TBerkeleyDBFileNameParser parser;
-  if (!HasCacheLayout(AFileName, parser)) return std::nullopt;
-  // The tail after the root is ASCII, so it is as long in the file's own letter case.
-  const std::string root =
-      AFileName.substr(0, AFileName.size() - (parser.FFileName.size() - parser.FCachePath.size()));
+  const std::string root = CacheRootOfTileFile(AFileName);
+  if (root.empty()) return std::nullopt;
   const std::string other =
-      !AStored.empty() && AStored != parser.FCachePath ? AStored : LetterCaseTwin(root);
+      !AStored.empty() && AStored != LowerCase(root) ? AStored : LetterCaseTwin(root);
   if (other.empty()) return std::nullopt;
   return TVerifyPlanProblem{TVerifyPlanProblemKind::SharedRoot, root, other};
 }
@@ -137,10 +134,10 @@ bool NeedsVerification(bool AHasRecord, bool AIsChanged, TBerkeleyDBVerifyStatus
   return AStatus != vsOK && AStatus != vsError;
 }
 
-TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
+TVerifyPlan MakeVerifyPlan(const std::string& AStart, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop) {
   TVerifyPlan plan;
   TVerifyPlanRules rules(ACache, AAll, plan);
-  WalkCacheFiles(ARoot, ACache, rules, AStop);
+  WalkCacheFiles(AStart, ACache, rules, AStop);
   return plan;
 }

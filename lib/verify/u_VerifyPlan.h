@@ -56,11 +56,12 @@ std::optional<TVerifyPlanProblem> SharedRootProblem(const std::string& AFileName
 // "not in the cache layout, not recorded: /srv/cache/loose.sdb".
 std::string VerifyPlanProblemText(const TVerifyPlanProblem& AProblem);
 
-// Walks the cache under ARoot (with its trailing "/") and returns the files to verify in
-// walk order, every tile file when AAll is set. Files whose path does not have the cache
-// layout cannot be recorded: each is a problem and counted as skipped. A folder that
+// Walks the cache from AStart (a folder with its trailing "/", or one file: WalkCacheFiles)
+// and returns the files to verify in walk order, every tile file when AAll is set. Files
+// whose path does not have the cache layout cannot be recorded: each is a problem and
+// counted as skipped. A folder that
 // cannot be listed, or a tile name that cannot be looked up, is a problem and counted as
 // unreadable. A cache root that shares its records with another root is a problem once.
 // The walk ends early when AStop is set.
-TVerifyPlan MakeVerifyPlan(const std::string& ARoot, TBerkeleyDBVerifyCache& ACache, bool AAll,
+TVerifyPlan MakeVerifyPlan(const std::string& AStart, TBerkeleyDBVerifyCache& ACache, bool AAll,
                            const std::atomic<bool>& AStop);

@@ -130,6 +130,33 @@ TEST(CacheRoot, OneFormForEverySpellingOfTheRoot) {
   for (const auto& c : cases) EXPECT_EQ(CacheRootFromText(c.Text), c.Root) << c.Text;
 }
 
+TEST(CacheRoot, OfATileFileOrAFolderInsideACacheComesFromTheLayout) {
+  struct TCase {
+    const char* Path;
+    const char* Root;
+  };
+  const TCase files[] = {
+      {"/srv/Maps/z13/3/2/3001.2004.sdb", "/srv/Maps/"},
+      {"/srv/Z1/0/0/1.1.SDBV", "/srv/"},
+      {"/srv/loose.sdb", ""},
+      {"/srv/z1/0/1.1.sdb", ""},
+      {"/srv/z1/0/0/1.1.sdb.bad", ""},
+      {"/srv/z1/0/0/1.1.txt", ""},
+  };
+  for (const auto& c : files) EXPECT_EQ(CacheRootOfTileFile(c.Path), c.Root) << c.Path;
+  const TCase folders[] = {
+      {"/srv/Maps/z13/3/2/", "/srv/Maps/"},
+      {"/srv/Maps/z13/3/", "/srv/Maps/"},
+      {"/srv/Maps/Z13/", "/srv/Maps/"},
+      {"/z1/", "/"},
+      {"/srv/Maps/", ""},
+      {"/srv/z1/cache/", ""},
+      {"/srv/Maps/z13/3/2/x/", ""},
+      {"/srv/Maps/z13/3/2/1/", ""},
+  };
+  for (const auto& c : folders) EXPECT_EQ(CacheRootAboveFolder(c.Path), c.Root) << c.Path;
+}
+
 TEST(IsBerkeleyDBFile, NeedsAKnownExtensionAndAnExistingFile) {
   TempDir dir;
   const struct {
