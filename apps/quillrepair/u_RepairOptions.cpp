@@ -19,7 +19,7 @@ std::vector<TOptionSpec> RepairOptionTable(TRepairOptions& AOptions) {
                  AOptions.Content),
       TextOption("--report", "FILE", "write the dropped records' keys to FILE (CSV)",
                  AOptions.ReportFile),
-      Positional("CACHE_ROOT", "cache root", AOptions.CacheRoot, true),
+      Positional("PATH", "cache root", AOptions.CacheRoot, true),
   };
 }
 
@@ -28,6 +28,7 @@ TOptionReader RepairOptionReader(TRepairOptions& AOptions) {
       "quillrepair",
       "Repairs the tile files of a cache that the verification database records as Error:\n"
       "salvages their records, keeps those that pass the record checks, puts the repaired\n"
-      "file in place and keeps the original as .bad.",
+      "file in place and keeps the original as .bad. PATH is the cache root, a folder inside\n"
+      "the cache or one tile file; the cache root is found from the cache's layout.",
       RepairOptionTable(AOptions));
 }

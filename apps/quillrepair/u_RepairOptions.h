@@ -1,6 +1,6 @@
 // quillrepair's command line:
 //   quillrepair [--db FILE] [--jobs N] [--quiet] [--dry-run] [--aggressive] [--content]
-//               [--report FILE] CACHE_ROOT
+//               [--report FILE] PATH
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ struct TRepairOptions {
   bool Aggressive = false;        // libdb's aggressive salvage, as db5.3_dump -R
   bool Content = false;           // drop the records whose tile fails the content checks too
   std::string ReportFile;         // the CSV of dropped records; empty: none
-  std::string CacheRoot;
+  std::string CacheRoot;          // as given: the cache root, a folder inside it or one tile file
 };
 
 // Returns the option table that reads into AOptions.

@@ -173,7 +173,7 @@ void PrintSummary(const TRepairCounts& ACounts, bool ADryRun, bool AInterrupted,
 }  // namespace
 
 int TRepairRun::Execute() {
-  const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
+  const TCacheTarget target = CheckedCacheTarget(FOptions.CacheRoot);
   // Writing the report replaces the file's bytes, a dry run's too.
   if (const std::string refused =
           RefusedOutputFile(FOptions.ReportFile, FOptions.DbFileName, "report file");
@@ -183,14 +183,14 @@ int TRepairRun::Execute() {
   if (!FOptions.ReportFile.empty()) TRecordReport::CheckWritable(FOptions.ReportFile);
   std::unique_ptr<TBerkeleyDBVerifyCache> cache = OpenVerifyCache(FOptions.DbFileName, FErr);
   if (!cache) return kExitUsage;
-  const TRepairPlan plan = MakeRepairPlan(root, *cache, !FOptions.DryRun, FStop, FErr);
+  const TRepairPlan plan = MakeRepairPlan(target.Start, *cache, !FOptions.DryRun, FStop, FErr);
   const bool nothingRecorded =
       plan.Recorded == 0 && plan.Skipped[static_cast<size_t>(TSkipReason::NotVerified)] > 0;
   if (nothingRecorded) {
-    FErr << "quillrepair: no tile file under " << root << " has a record in " << FOptions.DbFileName
-         << "; run quillverify first" << std::endl;
+    FErr << "quillrepair: no tile file under " << target.Start << " has a record in "
+         << FOptions.DbFileName << "; run quillverify first" << std::endl;
   }
-  TOutcomeSink sink(root, *cache, FOptions.Quiet, FOut, FErr);
+  TOutcomeSink sink(target.Root, *cache, FOptions.Quiet, FOut, FErr);
   sink.Counts().Skipped = plan.Skipped;
   sink.Counts().Planned = static_cast<int64_t>(plan.Jobs.size());
   auto writers = std::make_unique<TOpenForWritingIndex>(kWritersMaxAge);

@@ -6,7 +6,8 @@ namespace {
 
 constexpr const char* kDescription =
     "Verifies the tile files of a cache with Berkeley DB and records the outcomes in the\n"
-    "verification database.";
+    "verification database. PATH is the cache root, a folder inside the cache or one tile\n"
+    "file; the cache root is found from the cache's layout.";
 
 }  // namespace
 
@@ -25,5 +26,5 @@ TOptionReader VerifyOptionReader(TVerifyOptions& AOptions) {
                   AOptions.TraceFile),
        TextOption("--report", "FILE", "write the bad records' keys to FILE (CSV; implies --deep)",
                   AOptions.ReportFile),
-       Positional("CACHE_ROOT", "cache root", AOptions.CacheRoot, true)});
+       Positional("PATH", "cache root", AOptions.CacheRoot, true)});
 }

@@ -1,6 +1,6 @@
 // quillverify's command line:
 //   quillverify [--db FILE] [--all] [--deep] [--content] [--jobs N] [--quiet] [--trace FILE]
-//               [--report FILE] CACHE_ROOT
+//               [--report FILE] PATH
 #pragma once
 
 #include <string>
@@ -18,7 +18,7 @@ struct TVerifyOptions {
   bool Quiet = false;             // no progress bar: only the problems and the summary
   std::string TraceFile;          // empty: no trace
   std::string ReportFile;         // the CSV of bad records; empty: none
-  std::string CacheRoot;
+  std::string CacheRoot;          // as given: the cache root, a folder inside it or one tile file
 };
 
 // Returns the reader of quillverify's command line into AOptions.

@@ -56,7 +56,7 @@ bool WriteRecordReport(TVerifyReport& AReport, const std::string& AFileName) {
 }  // namespace
 
 int TVerifyRun::Execute() {
-  const std::string root = CheckedCacheRoot(FOptions.CacheRoot);
+  const TCacheTarget target = CheckedCacheTarget(FOptions.CacheRoot);
   for (const auto& [file, what] : {std::pair{FOptions.TraceFile, "trace file"},
                                    std::pair{FOptions.ReportFile, "report file"}}) {
     if (const std::string refused = RefusedOutputFile(file, FOptions.DbFileName, what);
@@ -82,9 +82,9 @@ int TVerifyRun::Execute() {
     FErr << "\n";
     return kExitFailed;
   }
-  const TVerifyPlan plan = MakeVerifyPlan(root, *cache, FOptions.All, FStop);
+  const TVerifyPlan plan = MakeVerifyPlan(target.Start, *cache, FOptions.All, FStop);
   TVerifyReport report(FOut, FErr, static_cast<int64_t>(plan.Jobs.size()),
-                       !FOptions.Quiet && isatty(STDERR_FILENO) == 1, root);
+                       !FOptions.Quiet && isatty(STDERR_FILENO) == 1, target.Root);
   for (const TVerifyPlanProblem& problem : plan.Problems)
     report.Problem(VerifyPlanProblemText(problem));
   report.Counts().Skipped = plan.Skipped;

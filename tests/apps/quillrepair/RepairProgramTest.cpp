@@ -280,6 +280,38 @@ TEST_F(RepairProgramTest, AFileThatStaysUnrecoverableGivesExitStatusThree) {
   EXPECT_EQ(ScanStatuses().at(kDamaged), "Error");
 }
 
+// A tile file, or a folder inside the cache, is repaired alone: the cache root is found
+// from the layout, the files are named relative to it, and the rest of the cache is left
+// to a later run.
+TEST_F(RepairProgramTest, ATileFileOrAFolderInsideTheCacheIsRepairedAlone) {
+  MakeCache();
+  VerifyDeep();
+  const struct {
+    std::string Target;
+    std::vector<std::string> Repaired;
+    const char* Summary;
+  } steps[] = {
+      {Path(kDamaged), {kDamaged}, "Repaired: 1 Unrecoverable: 0 Skipped: 0 Failed: 0 "},
+      {Path("z13/3/2"),
+       {kBadRecords, kBadRecordsV},
+       "Repaired: 2 Unrecoverable: 0 Skipped: 2 Failed: 0 "},
+  };
+  std::set<std::string> repaired;
+  for (const auto& step : steps) {
+    const TProcessResult run =
+        RunProcess({BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", step.Target}, Setup());
+    EXPECT_EQ(run.ExitCode, kExitOk) << run.Err;
+    for (const std::string& rel : step.Repaired) {
+      EXPECT_NE(("\n" + run.Out).find("\n" + rel + ": kept "), std::string::npos) << run.Out;
+      repaired.insert(rel);
+    }
+    EXPECT_NE(run.Out.find(step.Summary), std::string::npos) << run.Out;
+    const std::map<std::string, std::string> statuses = ScanStatuses();
+    for (const std::string& rel : kRepaired)
+      EXPECT_EQ(statuses.at(rel), repaired.count(rel) != 0 ? "OK" : "Error") << rel;
+  }
+}
+
 // A quiet run prints the line of a file that stays unrecoverable and the summary, not the
 // lines of the files it repairs.
 TEST_F(RepairProgramTest, QuietRunNamesOnlyTheFilesThatStayUnrecoverable) {

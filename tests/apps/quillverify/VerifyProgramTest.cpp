@@ -98,6 +98,30 @@ TEST_F(VerifyProgramTest, RewrittenFileIsVerifiedAgainAndItsRecordUpdated) {
   EXPECT_EQ(RowCount(), 5);
 }
 
+// A tile file, or a folder inside the cache, is verified alone: the cache root is found
+// from the layout, the files are named relative to it, and their records are the ones a
+// run on the whole cache finds.
+TEST_F(VerifyProgramTest, ATileFileOrAFolderInsideTheCacheIsVerifiedAlone) {
+  MakeCache();
+  const TProcessResult file = RunProcess({BuiltProgram("quillverify"), "--db", FDb, Path(kDamaged)},
+                                         InFolder(FDir.Path().string()));
+  EXPECT_EQ(file.ExitCode, kExitDamageFound) << file.Err;
+  EXPECT_EQ(file.Out.rfind(std::string(kDamaged) + ": Status: Error (2); ", 0), 0u) << file.Out;
+  EXPECT_NE(file.Out.find("\nVerified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
+            std::string::npos)
+      << file.Out;
+  EXPECT_EQ(RowCount(), 1);
+  const TProcessResult folder = RunProcess({BuiltProgram("quillverify"), "--db", FDb, Path("z12/")},
+                                           InFolder(FDir.Path().string()));
+  EXPECT_EQ(folder.ExitCode, kExitOk) << folder.Err;
+  EXPECT_EQ(folder.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
+  EXPECT_EQ(RowCount(), 3);
+  const TProcessResult all = Verify({});
+  EXPECT_EQ(all.ExitCode, kExitOk) << all.Err;
+  EXPECT_EQ(all.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 3\n");
+  EXPECT_EQ(RowCount(), 5);
+}
+
 class VerifyBusyProgramTest : public VerifyProgramTest,
                               public ::testing::WithParamInterface<THold> {};
 
@@ -228,6 +252,7 @@ TEST_P(VerifyProgramCallTest, EndsWithOneClearLine) {
   const TCallCase& c = GetParam();
   TempDir dir;
   dir.Write("cache/z1/0/0/1.1.sdb", "x");
+  dir.Write("cache/notes.txt", "not a tile file");
   std::vector<std::string> args = {BuiltProgram("quillverify")};
   for (const std::string& arg : c.Args)
     args.push_back(arg.rfind("@", 0) == 0 ? dir / arg.substr(1) : arg);
@@ -256,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   "quillverify: [EInOutError] cache root not found: "},
         TCallCase{"RootIsAFile",
-                  {"--db", "@db_verify.db3", "@cache/z1/0/0/1.1.sdb"},
+                  {"--db", "@db_verify.db3", "@cache/notes.txt"},
                   1,
                   "quillverify: [EInOutError] cache root not found: "},
         TCallCase{"DatabaseUnavailable",
