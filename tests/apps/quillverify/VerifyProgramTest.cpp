@@ -106,7 +106,7 @@ TEST_F(VerifyProgramTest, ATileFileOrAFolderInsideTheCacheIsVerifiedAlone) {
   const TProcessResult file = RunProcess({BuiltProgram("quillverify"), "--db", FDb, Path(kDamaged)},
                                          InFolder(FDir.Path().string()));
   EXPECT_EQ(file.ExitCode, kExitDamageFound) << file.Err;
-  EXPECT_EQ(file.Out.rfind(std::string(kDamaged) + ": Status: Error (2); ", 0), 0u) << file.Out;
+  EXPECT_EQ(file.Out.rfind(std::string(kDamaged) + ": Error: libdb: ", 0), 0u) << file.Out;
   EXPECT_NE(file.Out.find("\nVerified: 1 OK: 0 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos)
       << file.Out;
