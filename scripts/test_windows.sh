@@ -13,7 +13,8 @@
 # Skipped, in one line, where the cross compiler or wine cannot be installed.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-release=${1:-$root/build/release}
+# Absolute, as the runs below start the Linux build from other folders.
+release=$(cd "${1:-$root/build/release}" && pwd)
 started=$SECONDS
 if ! "$root/scripts/setup.sh" windows >/dev/null 2>&1 ||
   ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || ! command -v wine >/dev/null; then
