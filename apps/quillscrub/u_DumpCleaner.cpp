@@ -32,7 +32,7 @@ constexpr const char* kUsage =
     "ends with a line that makes db5.3_load fail (use set -o pipefail in a pipeline).\n"
     "\n"
     "Exit status: 0 when the run completed, whether or not records were dropped;\n"
-    "1 when it ended by an error.\n";
+    "1 when it ended by an error; 2 after a bad command line.\n";
 
 // Lengths of the hexadecimal text of an 8-byte key and of a 10-byte versioned key.
 bool IsKeyLength(size_t ALength) { return ALength == 16 || ALength == 20; }
@@ -186,11 +186,11 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
     const std::string arg = LowerCaseAscii(AArgs[i]);
     const bool hasNext = i + 1 < count;
     if (arg == "-fi") {
-      if (!hasNext) throw Exception("Input file name not specified!");
+      if (!hasNext) throw EBadCall("Input file name not specified!");
       ACommandLine.InputFileName = AArgs[i + 1];
     }
     if (arg == "-fo") {
-      if (!hasNext) throw Exception("Output file name not specified!");
+      if (!hasNext) throw EBadCall("Output file name not specified!");
       ACommandLine.OutputFileName = AArgs[i + 1];
     }
     if (arg == "--help" || arg == "-h") {
@@ -205,28 +205,38 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
   return std::nullopt;
 }
 
+namespace {
+
+// Cleans the dump that ACommandLine names into its output; returns the exit status.
+int CleanNamedDump(TDumpCleaner& ACleaner, const TCommandLine& ACommandLine) {
+  TInputReader reader;
+  // Until it is closed, the writer's output counts as failed: a temporary file is
+  // removed, standard output ends with a line that db5.3_load refuses.
+  TOutputWriter writer;
+  // The output file is only a temporary file until the run completes, so a missing
+  // input leaves no output file behind.
+  if (!ACommandLine.OutputFileName.empty()) writer.Open(ACommandLine.OutputFileName);
+  if (!ACommandLine.InputFileName.empty()) reader.Open(ACommandLine.InputFileName);
+  if (writer.IsFileOf(reader.Fd())) throw Exception("Input and output are the same file");
+  ACleaner.CleanDump(&reader, &writer);
+  reader.Close();
+  writer.Close();
+  if (ACleaner.ErrorCount() != 0 && ACleaner.WriteSummary() != 0) return kExitFailed;
+  return kExitOk;
+}
+
+}  // namespace
+
 int RunQuillScrub(const std::vector<std::string>& AArgs) {
   TDumpCleaner cleaner(stderr);
   try {
-    TInputReader reader;
-    // Until it is closed, the writer's output counts as failed: a temporary file is
-    // removed, standard output ends with a line that db5.3_load refuses.
-    TOutputWriter writer;
+    // Read before any output is made, so that a bad call writes nothing there.
     TCommandLine commandLine;
-    if (const auto exitCode = ParseCommandLine(AArgs, commandLine, stdout)) {
-      writer.Close();
-      return *exitCode;
-    }
-    // The output file is only a temporary file until the run completes, so a missing
-    // input leaves no output file behind.
-    if (!commandLine.OutputFileName.empty()) writer.Open(commandLine.OutputFileName);
-    if (!commandLine.InputFileName.empty()) reader.Open(commandLine.InputFileName);
-    if (writer.IsFileOf(reader.Fd())) throw Exception("Input and output are the same file");
-    cleaner.CleanDump(&reader, &writer);
-    reader.Close();
-    writer.Close();
-    if (cleaner.ErrorCount() != 0 && cleaner.WriteSummary() != 0) return kExitFailed;
-    return kExitOk;
+    if (const auto exitCode = ParseCommandLine(AArgs, commandLine, stdout)) return *exitCode;
+    return CleanNamedDump(cleaner, commandLine);
+  } catch (const EBadCall& e) {
+    static_cast<void>(cleaner.LogException(Describe(e)));
+    return kExitUsage;
   } catch (...) {
     // Where standard error takes no line either, the exit status alone tells.
     static_cast<void>(cleaner.LogException(DescribeCurrentException()));

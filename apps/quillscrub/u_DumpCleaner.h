@@ -58,6 +58,13 @@ class TDumpCleaner {
   TByteBuffer FValueBuffer;
 };
 
+// A bad command line: its line on standard error, exit status kExitUsage, and nothing on
+// standard output. Of kind Exception, the kind its lines have always named.
+class EBadCall : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 struct TCommandLine {
   std::string InputFileName;   // empty: standard input
   std::string OutputFileName;  // empty: standard output
@@ -67,13 +74,13 @@ struct TCommandLine {
 // the next argument, compared case-insensitively; a later option overrides an earlier one;
 // other arguments are ignored. "--help"/"-h" writes the usage and "--version" the version
 // to AOut. Returns the exit status when the run ends here, nullopt to go on. Raises
-// Exception when "-fi" or "-fo" is the last argument, EInOutError when AOut cannot be
+// EBadCall when "-fi" or "-fo" is the last argument, EInOutError when AOut cannot be
 // written.
 std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
                                     TCommandLine& ACommandLine, std::FILE* AOut);
 
 // Runs quillscrub on the arguments (without the program name); returns the exit status:
-// kExitOk when the run completed, records dropped or not; kExitFailed when it ended
-// by an error, whose line is on standard error, and when a line for standard error
-// could not be written there.
+// kExitOk when the run completed, records dropped or not; kExitUsage after a bad call,
+// whose line is on standard error; kExitFailed when it ended by an error, whose line is
+// on standard error, and when a line for standard error could not be written there.
 int RunQuillScrub(const std::vector<std::string>& AArgs);

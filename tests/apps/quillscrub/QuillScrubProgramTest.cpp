@@ -428,7 +428,6 @@ TEST(QuillScrubProgram, FailedRunMarksStandardOutput) {
   };
   const TCase cases[] = {
       {ScrubPath() + " < .", kDumpHeader + mark, ErrorLine("[EInOutError] I/O error 21")},
-      {ScrubPath() + " -fi", mark, ErrorLine("[Exception] Input file name not specified!")},
       {ScrubPath() + " -fi missing.txt", mark, ErrorLine("[EInOutError] File not found")},
       {ScrubPath() + " -fi stop.txt", records + mark, stopped},
       // A pipe named by -fo is written directly and marked the same way.
@@ -653,9 +652,6 @@ TEST(QuillScrubProgram, RunLevelErrors) {
     std::string Err;
   };
   const TCase cases[] = {
-      {ScrubPath() + " -fi", ErrorLine("[Exception] Input file name not specified!")},
-      {ScrubPath() + " -FI", ErrorLine("[Exception] Input file name not specified!")},
-      {ScrubPath() + " -fi in.txt -fo", ErrorLine("[Exception] Output file name not specified!")},
       {ScrubPath() + " -fi missing.txt -fo created.txt", ErrorLine("[EInOutError] File not found")},
       {ScrubPath() + " -fi " + longName, ErrorLine("[EInOutError] Invalid filename")},
       {ScrubPath() + " -fi in.txt/x", ErrorLine("[EInOutError] Invalid filename")},
@@ -687,6 +683,32 @@ TEST(QuillScrubProgram, RunLevelErrors) {
   EXPECT_FALSE(std::filesystem::exists(dir / "created.txt"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2)
       << "a file was left";
+}
+
+// A bad command line ends the call with its line and status 2, before any output is
+// made: no file, and no failed run's line on standard output.
+TEST(QuillScrubProgram, BadCallsEndWithTheirLineAndStatus2) {
+  TempDir dir;
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  struct TCase {
+    const char* Args;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"-fi", ErrorLine("[Exception] Input file name not specified!")},
+      {"-FI", ErrorLine("[Exception] Input file name not specified!")},
+      {"-fi in.txt -fo", ErrorLine("[Exception] Output file name not specified!")},
+      {"-fo out.txt -fi", ErrorLine("[Exception] Input file name not specified!")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const auto run = RunScrub(dir, c.Args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
+      << "a file was made";
 }
 
 // Memory that runs out while a record is checked ends the run by an error; the record is
