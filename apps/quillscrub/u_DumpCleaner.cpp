@@ -34,6 +34,31 @@ constexpr const char* kUsage =
     "Exit status: 0 when the run completed, whether or not records were dropped;\n"
     "1 when it ended by an error; 2 after a bad command line.\n";
 
+// An option that takes the next argument as its value, whatever that argument is.
+struct TValueOption {
+  const char* Name;  // in lower case
+  std::string TCommandLine::*Target;
+  const char* Missing;  // the message when the option is the last argument
+};
+
+constexpr TValueOption kValueOptions[] = {
+    {"-fi", &TCommandLine::InputFileName, "Input file name not specified!"},
+    {"-fo", &TCommandLine::OutputFileName, "Output file name not specified!"},
+};
+
+const TValueOption* ValueOptionNamed(std::string_view ALowerName) {
+  for (const TValueOption& option : kValueOptions) {
+    if (ALowerName == option.Name) return &option;
+  }
+  return nullptr;
+}
+
+// The message of an argument that is neither an option nor an option's value.
+std::string StrayArgumentText(const std::string& AArg) {
+  const bool looksLikeOption = AArg.size() > 1 && AArg[0] == '-';
+  return (looksLikeOption ? "Unknown option: " : "Unexpected argument: ") + AArg + "; try --help";
+}
+
 // Lengths of the hexadecimal text of an 8-byte key and of a 10-byte versioned key.
 bool IsKeyLength(size_t ALength) { return ALength == 16 || ALength == 20; }
 
@@ -181,25 +206,19 @@ int TDumpCleaner::WriteSummary() {
 std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
                                     TCommandLine& ACommandLine, std::FILE* AOut) {
   ACommandLine = TCommandLine{};
-  const size_t count = AArgs.size();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < AArgs.size(); ++i) {
     const std::string arg = LowerCaseAscii(AArgs[i]);
-    const bool hasNext = i + 1 < count;
-    if (arg == "-fi") {
-      if (!hasNext) throw EBadCall("Input file name not specified!");
-      ACommandLine.InputFileName = AArgs[i + 1];
-    }
-    if (arg == "-fo") {
-      if (!hasNext) throw EBadCall("Output file name not specified!");
-      ACommandLine.OutputFileName = AArgs[i + 1];
-    }
-    if (arg == "--help" || arg == "-h") {
+    if (const TValueOption* option = ValueOptionNamed(arg)) {
+      if (i + 1 == AArgs.size()) throw EBadCall(option->Missing);
+      ACommandLine.*option->Target = AArgs[++i];
+    } else if (arg == "--help" || arg == "-h") {
       WriteAnswer(AOut, kUsage);
       return kExitOk;
-    }
-    if (arg == "--version") {
+    } else if (arg == "--version") {
       WriteAnswer(AOut, std::string("quillscrub ") + kQuillVersion + "\n");
       return kExitOk;
+    } else {
+      throw EBadCall(StrayArgumentText(AArgs[i]));
     }
   }
   return std::nullopt;

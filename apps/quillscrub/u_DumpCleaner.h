@@ -70,12 +70,14 @@ struct TCommandLine {
   std::string OutputFileName;  // empty: standard output
 };
 
-// Reads the arguments (without the program name) into ACommandLine: "-fi" and "-fo" take
-// the next argument, compared case-insensitively; a later option overrides an earlier one;
-// other arguments are ignored. "--help"/"-h" writes the usage and "--version" the version
-// to AOut. Returns the exit status when the run ends here, nullopt to go on. Raises
-// EBadCall when "-fi" or "-fo" is the last argument, EInOutError when AOut cannot be
-// written.
+// Reads the arguments (without the program name) into ACommandLine, options compared
+// case-insensitively: "-fi" and "-fo" take the next argument, whatever it is ("-fi --help"
+// names the file --help); a later option overrides an earlier one. "--help"/"-h" writes
+// the usage and "--version" the version to AOut, when met before a bad argument. Returns
+// the exit status when the run ends here, nullopt to go on. Raises EBadCall when "-fi" or
+// "-fo" is the last argument and at the first argument that is neither an option nor an
+// option's value ("Unknown option: -x; try --help", "Unexpected argument: x; try
+// --help"); EInOutError when AOut cannot be written.
 std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
                                     TCommandLine& ACommandLine, std::FILE* AOut);
 

@@ -284,6 +284,7 @@ TEST(QuillScrubProgram, FileOptions) {
   const std::string dump = RecordsDump({kGoodKey, kGoodValue});
   dir.Write("in.txt", dump);
   dir.Write("-fo", dump);
+  dir.Write("--help", dump);
   dir.Write("other.txt", RecordsDump({kOtherKey, kOtherValue}));
   struct TCase {
     const char* Args;
@@ -293,9 +294,9 @@ TEST(QuillScrubProgram, FileOptions) {
   const TCase cases[] = {
       {"-fi in.txt -fo out1.txt", "out1.txt", dump},
       {"-FI in.txt -Fo out2.txt", "out2.txt", dump},
-      {"-fi -fo out3.txt", "out3.txt", dump},  // reads the file named -fo
+      {"-fi -fo -fo out3.txt", "out3.txt", dump},  // reads the file named -fo
       {"-fi in.txt -fi other.txt", nullptr, RecordsDump({kOtherKey, kOtherValue})},
-      {"--unknown x -fi in.txt -q", nullptr, dump},
+      {"-fi --help", nullptr, dump},  // reads the file named --help
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);
@@ -699,6 +700,15 @@ TEST(QuillScrubProgram, BadCallsEndWithTheirLineAndStatus2) {
       {"-FI", ErrorLine("[Exception] Input file name not specified!")},
       {"-fi in.txt -fo", ErrorLine("[Exception] Output file name not specified!")},
       {"-fo out.txt -fi", ErrorLine("[Exception] Input file name not specified!")},
+      // An argument that is neither an option nor an option's value.
+      {"in.txt", ErrorLine("[Exception] Unexpected argument: in.txt; try --help")},
+      {"-fi in.txt x", ErrorLine("[Exception] Unexpected argument: x; try --help")},
+      {"-fi -fo out.txt", ErrorLine("[Exception] Unexpected argument: out.txt; try --help")},
+      {"-", ErrorLine("[Exception] Unexpected argument: -; try --help")},
+      {"-fi=in.txt -fo out.txt", ErrorLine("[Exception] Unknown option: -fi=in.txt; try --help")},
+      {"--fi in.txt", ErrorLine("[Exception] Unknown option: --fi; try --help")},
+      {"--unknown x -fi in.txt -q", ErrorLine("[Exception] Unknown option: --unknown; try --help")},
+      {"x --help", ErrorLine("[Exception] Unexpected argument: x; try --help")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args);

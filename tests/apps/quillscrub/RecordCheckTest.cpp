@@ -95,16 +95,20 @@ TEST_F(DumpCleanerTest, CheckRecordCountsAndReportsWithoutRaising) {
 TEST(ParseCommandLine, OptionsAndExitCodes) {
   std::FILE* out = std::tmpfile();
   TCommandLine line;
-  EXPECT_EQ(ParseCommandLine({"-fi", "-fo", "x"}, line, out), std::nullopt);
+  EXPECT_EQ(ParseCommandLine({"-fi", "-fo", "-fo", "x"}, line, out), std::nullopt);
   EXPECT_EQ(line.InputFileName, "-fo");
   EXPECT_EQ(line.OutputFileName, "x");
-  EXPECT_EQ(ParseCommandLine({"-Fo", "a", "-FO", "b", "other"}, line, out), std::nullopt);
+  EXPECT_EQ(ParseCommandLine({"-Fo", "a", "-FO", "b"}, line, out), std::nullopt);
   EXPECT_EQ(line.InputFileName, "");
   EXPECT_EQ(line.OutputFileName, "b");
+  EXPECT_EQ(Outcome([&] {
+              ParseCommandLine({"-fo", "b", "other"}, line, out);
+            }),
+            "[Exception] Unexpected argument: other; try --help");
   EXPECT_EQ(ParseCommandLine({"--HELP"}, line, out), kExitOk);
   EXPECT_EQ(ParseCommandLine({"--version"}, line, out), kExitOk);
   EXPECT_EQ(Outcome([&] {
-              ParseCommandLine({"a", "-fi"}, line, out);
+              ParseCommandLine({"-fo", "a", "-fi"}, line, out);
             }),
             "[Exception] Input file name not specified!");
   EXPECT_EQ(Outcome([&] { ParseCommandLine({"-fo"}, line, out); }),
