@@ -4,6 +4,7 @@
 
 #include "u_ProgramShell.h"
 #include "u_RecordCheck.h"
+#include "u_StandardStreams.h"
 #include "u_StrUtils.h"
 #include "u_Version.h"
 
@@ -22,7 +23,7 @@ constexpr const char* kUsage =
     "record is checked against the tile record formats, the bad ones are dropped and\n"
     "reported on standard error, and a dump that db5.3_load accepts is written.\n"
     "\n"
-    "  -fi INPUT   read the dump from INPUT (default: standard input)\n"
+    "  -fi INPUT   read the dump from INPUT (default: standard input, not a terminal)\n"
     "  -fo OUTPUT  write the clean dump to OUTPUT (default: standard output)\n"
     "  -h, --help  print this help and exit\n"
     "  --version   print the version and exit\n"
@@ -252,6 +253,10 @@ int RunQuillScrub(const std::vector<std::string>& AArgs) {
     // Read before any output is made, so that a bad call writes nothing there.
     TCommandLine commandLine;
     if (const auto exitCode = ParseCommandLine(AArgs, commandLine, stdout)) return *exitCode;
+    // A dump is not typed: a run reading a terminal would wait for what never comes.
+    if (commandLine.InputFileName.empty() && IsTerminal(STDIN_FILENO)) {
+      throw EBadCall("Standard input is a terminal; give the dump with -fi FILE or through a pipe");
+    }
     return CleanNamedDump(cleaner, commandLine);
   } catch (const EBadCall& e) {
     static_cast<void>(cleaner.LogException(Describe(e)));

@@ -83,6 +83,7 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
 
 // Runs quillscrub on the arguments (without the program name); returns the exit status:
 // kExitOk when the run completed, records dropped or not; kExitUsage after a bad call,
-// whose line is on standard error; kExitFailed when it ended by an error, whose line is
-// on standard error, and when a line for standard error could not be written there.
+// whose line is on standard error (reading the dump from a terminal is one); kExitFailed when it
+// ended by an error, whose line is on standard error, and when a line for standard error could not
+// be written there.
 int RunQuillScrub(const std::vector<std::string>& AArgs);

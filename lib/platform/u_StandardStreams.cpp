@@ -15,3 +15,5 @@ void HoldClosedStandardStreams() {
 }
 
 void UseBinaryStandardStreams() {}
+
+bool IsTerminal(int AFd) { return isatty(AFd) == 1; }

@@ -1,7 +1,7 @@
 // Guards a program started with standard input, output or error closed: the descriptor
 // numbers 0 to 2 are held, so that no file opened later takes one of them and is read as
-// standard input or written by what goes to standard output or error. And makes the
-// three streams carry bytes unchanged on every system.
+// standard input or written by what goes to standard output or error. Makes the three
+// streams carry bytes unchanged on every system, and tells a terminal among them.
 #pragma once
 
 // Gives each of descriptors 0 to 2 that is closed a descriptor that cannot be read or
@@ -12,3 +12,7 @@ void HoldClosedStandardStreams();
 // Puts standard input, output and error in binary mode on Windows, where text mode would
 // write CR LF for LF and end the input at a Ctrl-Z; on POSIX they carry bytes as they are.
 void UseBinaryStandardStreams();
+
+// Returns whether AFd is a terminal (on Windows a console), where a user types rather
+// than a file or pipe.
+bool IsTerminal(int AFd);

@@ -20,3 +20,10 @@ void HoldClosedStandardStreams() {
 void UseBinaryStandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) _setmode(fd, _O_BINARY);
 }
+
+bool IsTerminal(int AFd) {
+  // _isatty also holds for NUL and other character devices; only a console has a mode.
+  const intptr_t handle = _get_osfhandle(AFd);
+  DWORD mode = 0;
+  return handle != -1 && GetConsoleMode(reinterpret_cast<HANDLE>(handle), &mode);
+}

@@ -43,6 +43,8 @@ struct TProcessSetup {
   bool Unprivileged = false;     // as root: run as nobody (setpriv); otherwise as we are
   int Out = -1;  // a descriptor (a pipe, say) for the child's standard output instead of
                  // the memory file; TProcessResult::Out is then empty
+  int In = -1;   // a descriptor (a terminal, say) for the child's standard input instead
+                 // of Input
 };
 
 // Returns the setup of a run in AWorkDir with AEnv added to the environment.
@@ -80,7 +82,7 @@ class TChildProcess {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, FIn, 0);
+    posix_spawn_file_actions_adddup2(&actions, ASetup.In >= 0 ? ASetup.In : FIn, 0);
     posix_spawn_file_actions_adddup2(&actions, ASetup.Out >= 0 ? ASetup.Out : FOut, 1);
     posix_spawn_file_actions_adddup2(&actions, FErr, 2);
     if (!ASetup.WorkDir.empty())

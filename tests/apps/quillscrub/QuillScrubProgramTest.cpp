@@ -1,5 +1,6 @@
 // End-to-end tests of the real quillscrub program: its output, its standard-error lines
 // (kind and message) and its exit status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -719,6 +720,53 @@ TEST(QuillScrubProgram, BadCallsEndWithTheirLineAndStatus2) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
       << "a file was made";
+}
+
+// A dump is not read from a terminal: without -fi, the call is refused at once. The
+// terminal holds an end of input, so that a run that reads it ends too.
+TEST(QuillScrubProgram, RefusesToReadTheDumpFromATerminal) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, kGoodValue});
+  dir.Write("in.txt", dump);
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Out;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {{},
+       2,
+       "",
+       ErrorLine("[Exception] Standard input is a terminal; give the dump with -fi FILE or "
+                 "through a pipe")},
+      {{"-fo", "out.txt"},
+       2,
+       "",
+       ErrorLine("[Exception] Standard input is a terminal; give the dump with -fi FILE or "
+                 "through a pipe")},
+      {{"-fi", "in.txt"}, 0, dump, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.size());
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    ASSERT_EQ(write(terminal, "\x04", 1), 1);  // Ctrl-D: the end of input
+    TProcessSetup setup = InFolder(dir.Path().string());
+    setup.In = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+    ASSERT_GE(setup.In, 0);
+    std::vector<std::string> args = {BuiltProgram("quillscrub")};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TProcessResult run = RunProcess(args, setup);
+    close(setup.In);
+    close(terminal);
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Out, c.Out);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
 }
 
 // Memory that runs out while a record is checked ends the run by an error; the record is
