@@ -110,7 +110,8 @@ void TInputReader::Open(const std::string& AFileName) {
   FOpenedFile.Reset(fd);
   FFd = fd;
   FEof = false;
-  FFeedMayFollow = false;
+  FAfterReturn = false;
+  FLoneReturns = 0;
   FInLongLine = false;
   FPos = FEnd = 0;
 }
@@ -151,26 +152,38 @@ bool TInputReader::Fill() {
 }
 
 void TInputReader::ConsumeLine(size_t AEnd) {
-  const bool byReturn = FBuffer.get()[FPos + AEnd] == '\r';
+  FAfterReturn = FBuffer.get()[FPos + AEnd] == '\r';
   FPos += AEnd + 1;
-  if (!byReturn) return;
-  if (FPos == FEnd) {
-    FFeedMayFollow = true;
-  } else if (FBuffer.get()[FPos] == '\n') {
-    ++FPos;
-  }
 }
 
-void TInputReader::SkipFeedAfterReturn() {
-  if (!FFeedMayFollow) return;
-  FFeedMayFollow = false;
-  if ((FPos < FEnd || Fill()) && FBuffer.get()[FPos] == '\n') ++FPos;
+void TInputReader::TakeReturnRun() {
+  if (!FAfterReturn) return;
+  FAfterReturn = false;
+  // Counted rather than kept, so that a run of any length across any number of reads
+  // takes no memory.
+  int64_t returns = 0;
+  for (;;) {
+    while (FPos < FEnd && FBuffer.get()[FPos] == '\r') {
+      ++FPos;
+      ++returns;
+    }
+    if (FPos < FEnd || !Fill()) break;
+  }
+  if (FPos < FEnd && FBuffer.get()[FPos] == '\n') {
+    ++FPos;
+  } else {
+    FLoneReturns = returns;
+  }
 }
 
 std::string_view TInputReader::ReadLine() {
   SkipRestOfLongLine();
-  SkipFeedAfterReturn();
+  TakeReturnRun();
   FLineTooLong = false;
+  if (FLoneReturns > 0) {
+    --FLoneReturns;
+    return {};
+  }
   size_t scanned = 0;  // bytes after FPos known to hold no line end
   for (;;) {
     const char* start = FBuffer.get() + FPos;
@@ -223,8 +236,8 @@ void TInputReader::SkipRestOfLongLine() {
 
 bool TInputReader::IsEof() {
   SkipRestOfLongLine();
-  SkipFeedAfterReturn();
-  return FPos == FEnd && !Fill();
+  TakeReturnRun();
+  return FLoneReturns == 0 && FPos == FEnd && !Fill();
 }
 
 TOutputWriter::TOutputWriter(int AFd, size_t ABlockSize)

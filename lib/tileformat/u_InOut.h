@@ -1,7 +1,8 @@
 // The dump cleaner's line reader and line writer: standard input and output until a file
-// is opened, large blocks read and written with read()/write(). Lines end with LF, CR LF
-// or a lone CR; a line longer than the reader's limit is skipped as it streams by, so
-// memory stays bounded. A file output is written to a temporary file beside it and
+// is opened, large blocks read and written with read()/write(). Lines end with LF, with a
+// run of CRs and an LF (CR LF, and CR CR LF as a text converted twice has), or with a lone
+// CR; a line longer than the reader's limit is skipped as it streams by, so memory stays
+// bounded. A file output is written to a temporary file beside it and
 // renamed over it only by Close, so that a failed or killed run leaves the file as it
 // was (and a run ended by SIGINT, SIGTERM or SIGHUP no temporary file); any other output
 // that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError
@@ -65,10 +66,12 @@ class TInputReader {
  private:
   // Keeps the unread bytes, makes room for a block and reads it; returns false at the end.
   bool Fill();
-  // Consumes the line of AEnd bytes at FPos and its line end.
+  // Consumes the line of AEnd bytes at FPos and the LF or CR that ends it.
   void ConsumeLine(size_t AEnd);
-  // Consumes the LF of a CR LF whose CR ended the last line.
-  void SkipFeedAfterReturn();
+  // After a line ended by a CR, consumes the CRs that follow it: with an LF after them,
+  // they and the LF are part of that line end; otherwise each is a lone CR, the end of
+  // an empty line, counted in FLoneReturns. Reads as far as the run goes.
+  void TakeReturnRun();
   // Keeps the start of the overlong line at FPos and drops what was read of it; the
   // rest is skipped by the next read, so an endless line does not hold up the caller.
   std::string_view SkipLongLine();
@@ -84,7 +87,8 @@ class TInputReader {
   int FFd;
   TFileDescriptor FOpenedFile;  // the file that Open opened, FFd then
   bool FEof = false;
-  bool FFeedMayFollow = false;  // the last line ended with a CR at the end of the bytes read
+  bool FAfterReturn = false;  // the last line ended with a CR; TakeReturnRun is to follow
+  int64_t FLoneReturns = 0;   // lone CRs read: empty lines still to be returned
   bool FLineTooLong = false;
   bool FInLongLine = false;  // the rest of an overlong line is still to be skipped
   size_t FBlockSize;

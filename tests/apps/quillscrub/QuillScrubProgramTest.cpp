@@ -198,6 +198,11 @@ TEST(QuillScrubProgram, ReadsAndWritesTheDumpText) {
       {"two key lines in a row", RecordsDump({kOtherKey, kGoodKey, kGoodValue}),
        RecordsDump({kGoodKey, kGoodValue}),
        ErrorLine("[Exception] Key without a value: " + kOtherKey) + Summary(1)},
+      // As after sed 's/$/\r\r/': the run of CRs and the LF are one line end.
+      {"CR CR LF",
+       "VERSION=3\r\r\nHEADER=END\r\r\n " + kGoodKey + "\r\r\n " + kGoodValue + "\r\r\n " +
+           kOtherKey + "\r\r\r\n " + kOtherValue + "\r\r\nDATA=END\r\r\n",
+       RecordsDump({kGoodKey, kGoodValue, kOtherKey, kOtherValue}), ""},
       {"a lone CR ends a line",
        "HEADER=END\r " + kGoodKey + "\r " + kGoodValue + "\r" + kOtherKey + "\r\n" + kOtherValue +
            "\n",

@@ -50,7 +50,13 @@ TEST(InputReader, SplitsAndTrimsLinesWhateverTheBlockSize) {
       {"in\rside\n", {"in", "side"}},
       {"one\rtwo\r", {"one", "two"}},
       {"a\r\rb", {"a", "", "b"}},
-      {"a\r\r\nb\n\rc", {"a", "", "b", "", "c"}},
+      {"a\r\rb\r\r", {"a", "", "b", ""}},
+      // A run of CRs before an LF is one line end with it.
+      {"a\r\r\nb\n\rc", {"a", "b", "", "c"}},
+      {"a\r\r\r\nb\r\r\n", {"a", "b"}},
+      {"\r\r\n\r\r\n", {"", ""}},
+      {"a" + std::string(200, '\r') + "\nb", {"a", "b"}},
+      {"a" + std::string(3, '\r') + "b", {"a", "", "", "b"}},
       {"lf\ncr lf\r\ncr\r" + longLine + "\r" + longLine, {"lf", "cr lf", "cr", longLine, longLine}},
   };
   TempDir dir;
