@@ -53,6 +53,7 @@ left_out=(
   # As root they run as the user nobody (setpriv), and a wine prefix serves one user; the
   # read-only output file is checked below.
   ReadOnlyOutputFileIsKept UnreadableInputIsAccessDenied
+  FolderThatTakesNoNewFileIsNamedForTheTemporaryFile
   # POSIX signals; the Windows side is the Ctrl-C handler, checked below.
   KilledRunLeavesTheOutputAsItWas
   # A folder as standard input, which Windows has no counterpart of (wine reports EINVAL).

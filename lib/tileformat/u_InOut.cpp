@@ -288,7 +288,14 @@ void TOutputWriter::Open(const std::string& AFileName) {
 void TOutputWriter::OpenTemporary(const std::string& AFileName, const TFileState* AOld) {
   const std::string target = ReplacedPath(AFileName);
   if (target.empty()) RaiseInOutError(errno);
-  if (const int error = FReplacement.CreateFor(target, kTempFileInfix)) RaiseInOutError(error);
+  if (const int error = FReplacement.CreateFor(target, kTempFileInfix)) {
+    // The file may be written, so "File access denied" would not say what failed.
+    if (AOld) {
+      throw EInOutError("cannot make a temporary file beside " + target + ": " +
+                        std::strerror(error));
+    }
+    RaiseInOutError(error);
+  }
   FFd = FReplacement.Fd();
   FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());
   FTargetExisted = AOld != nullptr;

@@ -7,7 +7,8 @@
 // was (and a run ended by SIGINT, SIGTERM or SIGHUP no temporary file); any other output
 // that is not closed ends with kFailedRunLine, which db5.3_load refuses. Failures raise EInOutError
 // with the messages of InOutErrorMessage; that of a folder sync failed after the rename
-// adds that the new file is in place.
+// adds that the new file is in place, and a temporary file that cannot be made beside an
+// existing file says so with the system's reason.
 #pragma once
 
 #include <unistd.h>

@@ -385,6 +385,42 @@ TEST(QuillScrubProgram, ReadOnlyOutputFileIsKept) {
   EXPECT_EQ(ReadFileText(out), "old");
 }
 
+// A folder that takes no new file: an existing file there, which may be written, is
+// refused for the temporary file that would replace it, and the line says so; a new file
+// is refused as making it would be. The run is made as nobody, whom the folder refuses.
+TEST(QuillScrubProgram, FolderThatTakesNoNewFileIsNamedForTheTemporaryFile) {
+  TempDir dir;
+  dir.Write("in.txt", RecordsDump({kGoodKey, kGoodValue}));
+  const std::string out = dir.Write("locked/out.txt", "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0666));
+  if (RunningAsRoot()) {
+    ASSERT_EQ(RunShell(dir, "chown -R 65534:65534 . && chmod 0755 .").ExitCode, 0);
+  }
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms(0555));
+  struct TCase {
+    const char* Output;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"locked/out.txt",
+       ErrorLine("[EInOutError] cannot make a temporary file beside locked/out.txt: Permission "
+                 "denied")},
+      {"locked/new.txt", ErrorLine("[EInOutError] File access denied")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Output);
+    TProcessSetup setup = InFolder(dir.Path().string());
+    setup.Unprivileged = true;
+    const TProcessResult run =
+        RunProcess({BuiltProgram("quillscrub"), "-fi", "in.txt", "-fo", c.Output}, setup);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  EXPECT_EQ(ReadFileText(out), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "locked"), {}), 1);
+  std::filesystem::permissions(dir / "locked", std::filesystem::perms(0755));
+}
+
 // A run ended by a signal while it writes leaves the output as it was. A signal it can
 // catch removes the temporary file too; after kill -9 the file is left, with a name
 // that says what it is.
