@@ -145,7 +145,7 @@ same_run /dev/null -fi Kärtchen-地図.dump -fo sauber-地図.dump
 for args in "-fi x.dump -fo x.dump" "-fi x.dump -fo ./x.dump" "-fi link.dump -fo x.dump" \
   "-fi x.dump -fo hard.dump" "-fi stop.dump" "-fi missing.dump -fo out.dump" "-fi" \
   "-fi in.dump -fo" "-fi in.dump -fo no/out.dump" "-fi in.dump/x" "-fi in.dump -fo x.dump/y" \
-  "-fi in.dump -fo ." "in.dump" "-fi=in.dump -fo out.dump" "--help" "--version"; do
+  "-fi in.dump -fo ." "-fi missing.dump -fo ." "in.dump" "-fi=in.dump -fo out.dump" "--help" "--version"; do
   read -ra words <<<"$args"
   same_run /dev/null "${words[@]}"
 done

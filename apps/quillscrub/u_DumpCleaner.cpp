@@ -233,10 +233,10 @@ int CleanNamedDump(TDumpCleaner& ACleaner, const TCommandLine& ACommandLine) {
   // Until it is closed, the writer's output counts as failed: a temporary file is
   // removed, standard output ends with a line that db5.3_load refuses.
   TOutputWriter writer;
-  // The output file is only a temporary file until the run completes, so a missing
+  // The input first: when both are bad, its fault is the one reported, and a missing
   // input leaves no output file behind.
-  if (!ACommandLine.OutputFileName.empty()) writer.Open(ACommandLine.OutputFileName);
   if (!ACommandLine.InputFileName.empty()) reader.Open(ACommandLine.InputFileName);
+  if (!ACommandLine.OutputFileName.empty()) writer.Open(ACommandLine.OutputFileName);
   if (writer.IsFileOf(reader.Fd())) throw Exception("Input and output are the same file");
   ACleaner.CleanDump(&reader, &writer);
   reader.Close();

@@ -696,6 +696,9 @@ TEST(QuillScrubProgram, RunLevelErrors) {
   };
   const TCase cases[] = {
       {ScrubPath() + " -fi missing.txt -fo created.txt", ErrorLine("[EInOutError] File not found")},
+      // Both bad: the input's fault is told (the output's would be I/O error 21).
+      {ScrubPath() + " -fi missing.txt -fo .", ErrorLine("[EInOutError] File not found")},
+      {ScrubPath() + " -fi in.txt/x -fo .", ErrorLine("[EInOutError] Invalid filename")},
       {ScrubPath() + " -fi " + longName, ErrorLine("[EInOutError] Invalid filename")},
       {ScrubPath() + " -fi in.txt/x", ErrorLine("[EInOutError] Invalid filename")},
       // The record was dropped before the output failed; the summary is left out.
