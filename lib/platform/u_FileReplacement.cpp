@@ -1,56 +1,25 @@
 #include "u_FileReplacement.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string_view>
+#include <cstdio>
 
-#include "u_Exceptions.h"
 #include "u_FileSystem.h"
 
-namespace {
-
-[[noreturn]] void FailToWrite(const std::string& AFileName, int AErrno) {
-  throw EInOutError("cannot write " + AFileName + ": " + std::strerror(AErrno));
-}
-
-// Writes ABytes into a file that is no regular file (a device, a named pipe) as it is:
-// replacing it would put a regular file in its place.
-void WriteThrough(const std::string& AFileName, std::string_view ABytes) {
-  TFileDescriptor fd(open(AFileName.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.IsOpen()) FailToWrite(AFileName, errno);
-  int error = WriteFully(fd.Get(), ABytes) ? 0 : errno;
-  if (!fd.Close() && error == 0) error = errno;
-  if (error != 0) FailToWrite(AFileName, error);
-}
-
-}  // namespace
-
-void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::string_view AMark) {
+bool CanWriteWhole(const std::string& AFileName) {
+  // Written where a link leads; a device or named pipe as it is, else by a new file in
+  // its folder.
   const std::string target = ReplacedPath(AFileName);
-  if (target.empty()) FailToWrite(AFileName, errno);
-  struct stat old;
-  const bool hadOld = stat(target.c_str(), &old) == 0;
-  if (hadOld && !S_ISREG(old.st_mode)) {
-    WriteThrough(target, ABytes);
-    return;
-  }
-  TFileReplacement replacement;
-  int error = replacement.Create(target, AMark, hadOld ? &old : nullptr);
-  if (error == 0) error = WriteFully(replacement.Fd(), ABytes) ? replacement.Commit() : errno;
-  if (error == 0) return;
-  if (replacement.InPlace()) {
-    throw EInOutError("cannot sync the folder of " + AFileName + ": " + std::strerror(error) +
-                      "; " + std::string(kUnsyncedNewFileText));
-  }
-  std::string what = "cannot write " + AFileName + ": " + std::strerror(error);
-  const std::string temporary = replacement.TemporaryName();
-  if (const int left = replacement.Discard(); left != 0)
-    what += "; cannot remove the temporary file " + temporary + ": " + std::strerror(left);
-  throw EInOutError(what);
+  if (target.empty()) return false;
+  struct stat state;
+  const bool direct = stat(target.c_str(), &state) == 0 && !S_ISREG(state.st_mode);
+  const size_t slash = target.rfind('/');
+  const std::string checked = direct                       ? target
+                              : slash == std::string::npos ? "."
+                                                           : target.substr(0, slash + 1);
+  return access(checked.c_str(), direct ? W_OK : W_OK | X_OK) == 0;
 }
 
 int TFileReplacement::CreateFor(const std::string& ATarget, std::string_view AMark) {

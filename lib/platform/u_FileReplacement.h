@@ -26,6 +26,11 @@ inline constexpr std::string_view kUnsyncedNewFileText =
 // "cannot write <AFileName>: <reason>" on failure, the old file then as it was; when only
 // the folder's sync failed, says that the new file is in place (kUnsyncedNewFileText).
 void WriteFileWhole(const std::string& AFileName, std::string_view ABytes, std::string_view AMark);
+// Returns whether WriteFileWhole could put a file at AFileName: a device or named pipe
+// there may be written, or else the folder (that of the file a link leads to) takes a new
+// file; when not, errno tells why. So a run can say so before it changes anything. On
+// Windows an existing file must not be read-only, as the move does not replace one.
+bool CanWriteWhole(const std::string& AFileName);
 
 // Replaces the trailing "XXXXXX" of ATemplate with random letters and digits.
 // REQUIRES: ATemplate ends in "XXXXXX".

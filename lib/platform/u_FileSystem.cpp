@@ -183,21 +183,6 @@ std::string ReplacedPath(const std::string& APath) {
   return "";
 }
 
-bool WriteFully(int AFd, std::string_view ABytes) {
-  while (!ABytes.empty()) {
-    const ssize_t n = write(AFd, ABytes.data(), ABytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    // A write that takes nothing would repeat for ever; it says why no more.
-    if (n == 0) {
-      errno = EIO;
-      return false;
-    }
-    ABytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 bool MatchesMask(std::string_view AName, std::string_view AMask) {
   if (MatchAll(AMask)) return true;
   const std::u16string name = Utf8ToUtf16(LowerCase(AName));
