@@ -61,6 +61,9 @@ left_out=(
   # For the handles wine makes of redirected Unix descriptors it gives no volume serial
   # number; the same-file cases by name are compared below.
   RefusesToWriteOverItsInput
+  # The same for the report, with links and redirections; the cases by name are compared
+  # below.
+  ReportIsNeverWrittenOverTheInputOrTheOutput
   # wine gives a closed Unix descriptor a handle of its own.
   ClosedStandardStreamsStayClosed
   # Unix symbolic links; on Windows a link at the output's name is replaced.
@@ -145,7 +148,10 @@ same_run /dev/null -fi Kärtchen-地図.dump -fo sauber-地図.dump
 for args in "-fi x.dump -fo x.dump" "-fi x.dump -fo ./x.dump" "-fi link.dump -fo x.dump" \
   "-fi x.dump -fo hard.dump" "-fi stop.dump" "-fi missing.dump -fo out.dump" "-fi" \
   "-fi in.dump -fo" "-fi in.dump -fo no/out.dump" "-fi in.dump/x" "-fi in.dump -fo x.dump/y" \
-  "-fi in.dump -fo ." "-fi missing.dump -fo ." "in.dump" "-fi=in.dump -fo out.dump" "--help" "--version"; do
+  "-fi in.dump -fo ." "-fi missing.dump -fo ." "in.dump" "-fi=in.dump -fo out.dump" \
+  "-fi in.dump -fo out.dump --report r.csv" "-fi x.dump -fo out.dump --report x.dump" \
+  "-fi in.dump -fo x.dump --report ./x.dump" "-fi in.dump -fo new.dump --report ./new.dump" \
+  "-fi in.dump -fo out.dump --report no/r.csv" "--help" "--version"; do
   read -ra words <<<"$args"
   same_run /dev/null "${words[@]}"
 done

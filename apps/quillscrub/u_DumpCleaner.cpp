@@ -1,7 +1,11 @@
 #include "u_DumpCleaner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 
+#include "u_CsvReport.h"
+#include "u_FileAccess.h"
 #include "u_ProgramShell.h"
 #include "u_RecordCheck.h"
 #include "u_StandardStreams.h"
@@ -18,15 +22,16 @@ constexpr const char* kHeaderLines[] = {"VERSION=3", "format=bytevalue", "type=b
                                         "db_pagesize=1024", "HEADER=END"};
 
 constexpr const char* kUsage =
-    "Usage: quillscrub [-fi INPUT] [-fo OUTPUT]\n"
+    "Usage: quillscrub [-fi INPUT] [-fo OUTPUT] [--report FILE]\n"
     "Cleans a Berkeley DB dump in hexadecimal form (db5.3_dump's output): every key/value\n"
     "record is checked against the tile record formats, the bad ones are dropped and\n"
     "reported on standard error, and a dump that db5.3_load accepts is written.\n"
     "\n"
-    "  -fi INPUT   read the dump from INPUT (default: standard input, not a terminal)\n"
-    "  -fo OUTPUT  write the clean dump to OUTPUT (default: standard output)\n"
-    "  -h, --help  print this help and exit\n"
-    "  --version   print the version and exit\n"
+    "  -fi INPUT      read the dump from INPUT (default: standard input, not a terminal)\n"
+    "  -fo OUTPUT     write the clean dump to OUTPUT (default: standard output)\n"
+    "  --report FILE  write the dropped records to FILE as CSV: Key,Reason\n"
+    "  -h, --help     print this help and exit\n"
+    "  --version      print the version and exit\n"
     "\n"
     "The digits are written in lower case. OUTPUT is written to a temporary file beside\n"
     "it and replaces it only when the run completed; on standard output a failed run\n"
@@ -45,7 +50,11 @@ struct TValueOption {
 constexpr TValueOption kValueOptions[] = {
     {"-fi", &TCommandLine::InputFileName, "Input file name not specified!"},
     {"-fo", &TCommandLine::OutputFileName, "Output file name not specified!"},
+    {"--report", &TCommandLine::ReportFileName, "Report file name not specified!"},
 };
+
+// The header of the report of dropped records.
+constexpr std::string_view kReportHeader = "Key,Reason";
 
 const TValueOption* ValueOptionNamed(std::string_view ALowerName) {
   for (const TValueOption& option : kValueOptions) {
@@ -100,9 +109,23 @@ int WriteErrorLine(std::FILE* AErrors, std::string ALine) {
   return errno == EBADF ? 0 : errno;
 }
 
+// Writes the line of AError to AErrors: "quillscrub: [<kind>] <message>".
+int WriteFaultLine(std::FILE* AErrors, const TCaughtError& AError) {
+  return WriteErrorLine(AErrors, ErrorLine("quillscrub", AError));
+}
+
+// The key of a dropped record as the report lists it: hexadecimal text in lower case, as
+// db5.3_dump writes keys and the other programs' reports list them; other text as read.
+std::string ReportedKey(std::string_view AKeyText) {
+  const bool hex = std::all_of(AKeyText.begin(), AKeyText.end(),
+                               [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  return hex ? LowerCaseAscii(AKeyText) : std::string(AKeyText);
+}
+
 }  // namespace
 
-TDumpCleaner::TDumpCleaner(std::FILE* AErrors) : FErrors(AErrors) {}
+TDumpCleaner::TDumpCleaner(std::FILE* AErrors, TCsvReport* AReport)
+    : FErrors(AErrors), FReport(AReport) {}
 
 void TDumpCleaner::CleanDump(TInputReader* AReader, TOutputWriter* AWriter) {
   Assert(AReader != nullptr, "quillscrub", kNoReaderLine);
@@ -127,7 +150,7 @@ void TDumpCleaner::CopyRecords(TInputReader& AReader, TOutputWriter& AWriter) {
   while (!AReader.IsEof()) {
     const std::string_view line = AReader.ReadLine();
     if (AReader.LineTooLong()) {
-      DropRecord(LongLineMessage(line));
+      DropRecord({}, LongLineMessage(line));
     } else if (IsKeyLength(line.size())) {
       key.assign(line);
       CopyRecordOf(key, AReader, AWriter);
@@ -144,7 +167,7 @@ void TDumpCleaner::CopyRecordOf(std::string& AKey, TInputReader& AReader, TOutpu
     // Read without an end-of-input test, so that a key on the last line gets an empty value.
     const std::string_view value = AReader.ReadLine();
     if (AReader.LineTooLong()) {
-      DropRecord(LongLineMessage(value));
+      DropRecord(AKey, LongLineMessage(value));
       return;
     }
     // A value of a key's length (such as an empty versioned meta value) is the value
@@ -156,14 +179,14 @@ void TDumpCleaner::CopyRecordOf(std::string& AKey, TInputReader& AReader, TOutpu
       return;
     }
     if (!keyLength) return;
-    DropRecord("Key without a value: " + QuoteText(AKey));
+    DropRecord(AKey, "Key without a value: " + QuoteText(AKey));
     AKey.assign(value);
   }
 }
 
 bool TDumpCleaner::CheckRecord(std::string_view AKeyText, std::string_view AValueText) {
   const std::optional<TCaughtError> fault = RecordFault(AKeyText, AValueText);
-  if (fault) CountDropped(*fault);
+  if (fault) CountDropped(AKeyText, *fault);
   return !fault;
 }
 
@@ -185,18 +208,19 @@ std::optional<TCaughtError> TDumpCleaner::RecordFault(std::string_view AKeyText,
                          FValueBuffer.Size, AKeyText, AValueText);
 }
 
-void TDumpCleaner::DropRecord(const std::string& AMessage) {
-  CountDropped({"Exception", AMessage});
+void TDumpCleaner::DropRecord(std::string_view AKeyText, const std::string& AMessage) {
+  CountDropped(AKeyText, {"Exception", AMessage});
 }
 
-void TDumpCleaner::CountDropped(const TCaughtError& AError) {
+void TDumpCleaner::CountDropped(std::string_view AKeyText, const TCaughtError& AError) {
   ++FErrorCount;
   // The line is part of what the run gives; a run that cannot give it fails.
   if (const int error = LogException(AError)) RaiseInOutError(error);
+  if (FReport) FReport->AddRow({ReportedKey(AKeyText), AError.Message});
 }
 
 int TDumpCleaner::LogException(const TCaughtError& AError) {
-  return WriteErrorLine(FErrors, ErrorLine("quillscrub", AError));
+  return WriteFaultLine(FErrors, AError);
 }
 
 int TDumpCleaner::WriteSummary() {
@@ -227,8 +251,22 @@ std::optional<int> ParseCommandLine(const std::vector<std::string>& AArgs,
 
 namespace {
 
-// Cleans the dump that ACommandLine names into its output; returns the exit status.
-int CleanNamedDump(TDumpCleaner& ACleaner, const TCommandLine& ACommandLine) {
+// Refuses, before the run, a report that would be written over the input or the output,
+// or that cannot be written at all.
+void CheckReportFile(const std::string& AFileName, const TInputReader& AReader,
+                     const TOutputWriter& AWriter) {
+  if (IsOpenFileNamed(AReader.Fd(), AFileName))
+    throw Exception("Input and report are the same file");
+  if (AWriter.WouldBeReplacedBy(AFileName)) throw Exception("Output and report are the same file");
+  TCsvReport::CheckWritable(AFileName);
+}
+
+// Cleans the dump that ACommandLine names into its output, and writes the report it asks
+// for once the output is complete; returns the exit status.
+int CleanNamedDump(const TCommandLine& ACommandLine) {
+  TCsvReport report("quillscrub", kReportHeader);
+  const bool reporting = !ACommandLine.ReportFileName.empty();
+  TDumpCleaner cleaner(stderr, reporting ? &report : nullptr);
   TInputReader reader;
   // Until it is closed, the writer's output counts as failed: a temporary file is
   // removed, standard output ends with a line that db5.3_load refuses.
@@ -238,17 +276,18 @@ int CleanNamedDump(TDumpCleaner& ACleaner, const TCommandLine& ACommandLine) {
   if (!ACommandLine.InputFileName.empty()) reader.Open(ACommandLine.InputFileName);
   if (!ACommandLine.OutputFileName.empty()) writer.Open(ACommandLine.OutputFileName);
   if (writer.IsFileOf(reader.Fd())) throw Exception("Input and output are the same file");
-  ACleaner.CleanDump(&reader, &writer);
+  if (reporting) CheckReportFile(ACommandLine.ReportFileName, reader, writer);
+  cleaner.CleanDump(&reader, &writer);
   reader.Close();
   writer.Close();
-  if (ACleaner.ErrorCount() != 0 && ACleaner.WriteSummary() != 0) return kExitFailed;
+  if (reporting) report.Write(ACommandLine.ReportFileName);
+  if (cleaner.ErrorCount() != 0 && cleaner.WriteSummary() != 0) return kExitFailed;
   return kExitOk;
 }
 
 }  // namespace
 
 int RunQuillScrub(const std::vector<std::string>& AArgs) {
-  TDumpCleaner cleaner(stderr);
   try {
     // Read before any output is made, so that a bad call writes nothing there.
     TCommandLine commandLine;
@@ -257,13 +296,13 @@ int RunQuillScrub(const std::vector<std::string>& AArgs) {
     if (commandLine.InputFileName.empty() && IsTerminal(STDIN_FILENO)) {
       throw EBadCall("Standard input is a terminal; give the dump with -fi FILE or through a pipe");
     }
-    return CleanNamedDump(cleaner, commandLine);
+    return CleanNamedDump(commandLine);
   } catch (const EBadCall& e) {
-    static_cast<void>(cleaner.LogException(Describe(e)));
+    static_cast<void>(WriteFaultLine(stderr, Describe(e)));
     return kExitUsage;
   } catch (...) {
     // Where standard error takes no line either, the exit status alone tells.
-    static_cast<void>(cleaner.LogException(DescribeCurrentException()));
+    static_cast<void>(WriteFaultLine(stderr, DescribeCurrentException()));
     return kExitFailed;
   }
 }

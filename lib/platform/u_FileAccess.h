@@ -41,6 +41,13 @@ struct TFileState {
 inline bool IsSameFile(const TFileState& A, const TFileState& B) {
   return A.Volume == B.Volume && A.Index == B.Index;
 }
+// Returns whether AFd is open on the regular file that APath names (links followed).
+inline bool IsOpenFileNamed(int AFd, const std::string& APath) {
+  TFileState open;
+  TFileState named;
+  return QueryOpenFileState(AFd, open) && open.Regular && QueryFileState(APath, named) &&
+         IsSameFile(open, named);
+}
 
 // Starts writing back the ALength bytes at AOffset of the file AFd is open on, without
 // waiting, so that a later sync waits for little. Windows writes back on its own; the

@@ -298,6 +298,7 @@ void TOutputWriter::OpenTemporary(const std::string& AFileName, const TFileState
   }
   FFd = FReplacement.Fd();
   FTempGuard = std::make_unique<TTempFileSignalGuard>(FReplacement.TemporaryName());
+  FTarget = target;
   FTargetExisted = AOld != nullptr;
   if (AOld) FTargetState = *AOld;
 }
@@ -332,6 +333,18 @@ bool TOutputWriter::IsFileOf(int AFd) const {
     return false;
   }
   return output.Regular && IsSameFile(output, input);
+}
+
+bool TOutputWriter::WouldBeReplacedBy(const std::string& APath) const {
+  if (!Replacing()) return IsOpenFileNamed(FFd, APath);
+  TFileState named;
+  if (FTargetExisted && QueryFileState(APath, named) && IsSameFile(named, FTargetState))
+    return true;
+  // The temporary file's name is the target's and an ending; a name that leads to the
+  // temporary file with that ending is the target's, however it is written.
+  const std::string target = ReplacedPath(APath);
+  const std::string ending = FReplacement.TemporaryName().substr(FTarget.size());
+  return !target.empty() && IsOpenFileNamed(FFd, target + ending);
 }
 
 void TOutputWriter::Write(std::string_view AText) {

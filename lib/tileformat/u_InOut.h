@@ -134,6 +134,10 @@ class TOutputWriter {
   void Flush();
   // Returns true when the output is the regular file that AFd reads.
   bool IsFileOf(int AFd) const;
+  // Returns true when a file put at APath (links followed) would take the output's
+  // place: APath names the regular file the output writes or is to replace, or the name
+  // that its new file is to take.
+  bool WouldBeReplacedBy(const std::string& APath) const;
 
  private:
   void OpenTemporary(const std::string& AFileName, const TFileState* AOld);
@@ -156,6 +160,7 @@ class TOutputWriter {
 
   TFileReplacement FReplacement;  // the temporary file, when writing one
   std::unique_ptr<TTempFileSignalGuard> FTempGuard;
+  std::string FTarget;      // the name the temporary file is to take
   TFileState FTargetState;  // the file the temporary file replaces, when it existed
   bool FTargetExisted = false;
   int64_t FWritten = 0;

@@ -563,7 +563,8 @@ TEST(QuillScrubProgram, HelpAndVersion) {
   for (const char* args : {"--help", "-h", "-H", "-fi in.txt --help"}) {
     const auto run = RunScrub(dir, args);
     EXPECT_EQ(run.ExitCode, 0) << args;
-    EXPECT_EQ(run.Out.rfind("Usage: quillscrub [-fi INPUT] [-fo OUTPUT]\n", 0), 0u) << args;
+    EXPECT_EQ(run.Out.rfind("Usage: quillscrub [-fi INPUT] [-fo OUTPUT] [--report FILE]\n", 0), 0u)
+        << args;
     EXPECT_EQ(run.Err, "") << args;
   }
   const auto run = RunScrub(dir, "--version");
@@ -745,6 +746,7 @@ TEST(QuillScrubProgram, BadCallsEndWithTheirLineAndStatus2) {
       {"-FI", ErrorLine("[Exception] Input file name not specified!")},
       {"-fi in.txt -fo", ErrorLine("[Exception] Output file name not specified!")},
       {"-fo out.txt -fi", ErrorLine("[Exception] Input file name not specified!")},
+      {"-fi in.txt --report", ErrorLine("[Exception] Report file name not specified!")},
       // An argument that is neither an option nor an option's value.
       {"in.txt", ErrorLine("[Exception] Unexpected argument: in.txt; try --help")},
       {"-fi in.txt x", ErrorLine("[Exception] Unexpected argument: x; try --help")},
@@ -764,6 +766,96 @@ TEST(QuillScrubProgram, BadCallsEndWithTheirLineAndStatus2) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1)
       << "a file was made";
+}
+
+// --report FILE lists every dropped record, its key and the message of its line, once the
+// run has completed; the lines on standard error are those of a run without it. A run
+// that does not complete, or that cannot make the report, leaves an old report as it was.
+TEST(QuillScrubProgram, ReportListsTheDroppedRecords) {
+  TempDir dir;
+  const std::string upperKey = "00000000000000AB";
+  const std::string bad = RecordsDump(
+      {kGoodKey, "zz", upperKey, "a,b\"c", kOtherKey, kOtherValue, "format=bytevalue", kGoodValue});
+  dir.Write("bad.txt", bad);
+  dir.Write("clean.txt", RecordsDump({kGoodKey, kGoodValue}));
+  dir.Write("stop.txt", RecordsDump({kGoodKey, "zz"}) + "\n" + std::string(kFailedRunLine) + "\n");
+  const std::string badErr = RunScrub(dir, "-fi bad.txt").Err;
+  struct TCase {
+    const char* Args;
+    int Status;
+    std::string Err;
+    std::string Report;  // report.csv afterwards
+  };
+  const TCase cases[] = {
+      {"-fi bad.txt -fo out.txt --report report.csv", 0, badErr,
+       "Key,Reason\n" + kGoodKey + ",Can't convert str to binary: zz\n" +
+           "00000000000000ab,\"Invalid hex string: a,b\"\"c\"\n" +
+           "format=bytevalue,Can't convert str to binary: format=bytevalue\n"},
+      {"-fi clean.txt --REPORT report.csv", 0, "", "Key,Reason\n"},
+      {"-fi stop.txt -fo out.txt --report report.csv", 1,
+       ErrorLine("[Exception] Can't convert str to binary: zz") +
+           ErrorLine("[Exception] The input is the incomplete output of a failed run"),
+       "old"},
+  };
+  ASSERT_EQ(badErr, ErrorLine("[Exception] Can't convert str to binary: zz") +
+                        ErrorLine("[Exception] Invalid hex string: a,b\"c") +
+                        ErrorLine("[Exception] Can't convert str to binary: format=bytevalue") +
+                        Summary(3));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    dir.Write("report.csv", "old");
+    const auto run = RunScrub(dir, c.Args);
+    EXPECT_EQ(run.ExitCode, c.Status);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(ReadFileText(dir / "report.csv"), c.Report);
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 5)
+      << "a file was left";
+  // A report that cannot be made is refused before the run makes anything.
+  const auto run = RunScrub(dir, "-fi bad.txt -fo new.txt --report missing/report.csv");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, ErrorLine("[EInOutError] cannot write the report missing/report.csv: No "
+                               "such file or directory"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+}
+
+// The report is never put over the input or the output, by whichever name: the run is
+// refused and both files kept.
+TEST(QuillScrubProgram, ReportIsNeverWrittenOverTheInputOrTheOutput) {
+  TempDir dir;
+  const std::string dump = RecordsDump({kGoodKey, "zz"});
+  dir.Write("x.txt", dump);
+  dir.Write("out.txt", "old");
+  std::filesystem::create_symlink("out.txt", dir / "link.txt");
+  std::filesystem::create_symlink("new.txt", dir / "to-new.txt");
+  const std::string input = ErrorLine("[Exception] Input and report are the same file");
+  const std::string output = ErrorLine("[Exception] Output and report are the same file");
+  struct TCase {
+    const char* Args;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"-fi x.txt -fo out.txt --report x.txt", input},
+      {"-fi x.txt -fo out.txt --report ./x.txt", input},
+      {"-fo out.txt --report x.txt < x.txt", input},
+      {"-fi x.txt -fo out.txt --report out.txt", output},
+      {"-fi x.txt -fo out.txt --report link.txt", output},
+      {"-fi x.txt -fo new.txt --report new.txt", output},
+      {"-fi x.txt -fo new.txt --report ./new.txt", output},
+      {"-fi x.txt -fo to-new.txt --report new.txt", output},
+      {"-fi x.txt --report out.txt >> out.txt", output},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const auto run = RunScrub(dir, c.Args);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(ReadFileText(dir / "x.txt"), dump);
+    EXPECT_EQ(ReadFileText(dir / "out.txt").substr(0, 3), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.txt"));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 4)
+      << "a file was left";
 }
 
 // A dump is not read from a terminal: without -fi, the call is refused at once. The

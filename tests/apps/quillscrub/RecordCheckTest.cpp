@@ -92,6 +92,30 @@ TEST_F(DumpCleanerTest, CheckRecordCountsAndReportsWithoutRaising) {
             "quillscrub: Found 2 errors due cleaning\n");
 }
 
+// Every dropped record is a row of the report, also those the record check never sees:
+// an overlong line, in a key's place (no key) or a value's, and a key without a value.
+TEST_F(DumpCleanerTest, ListsEveryDroppedRecordInTheReport) {
+  TempDir dir;
+  const std::string key = Hex(PlainKey({1, 1}));
+  const std::string longLine(300, 'a');
+  const std::string path =
+      dir.Write("in.txt", RecordsDump({longLine, key, longLine, "00000000000000AB", key, "0x"}));
+  TCsvReport report("quillscrub", "Key,Reason");
+  TDumpCleaner cleaner(FErrors, &report);
+  TInputReader reader(STDIN_FILENO, 64, 200);
+  reader.Open(path);
+  TOutputWriter writer;
+  writer.Open(dir / "out.txt");
+  cleaner.CleanDump(&reader, &writer);
+  writer.Close();
+  const std::string tooLong = "Line too long (over " + std::to_string(kMaxLineLength) +
+                              " characters): " + std::string(64, 'a') + "...";
+  EXPECT_EQ(report.Text(), "Key,Reason\n," + tooLong + "\n" + key + "," + tooLong +
+                               "\n00000000000000ab,Key without a value: 00000000000000AB\n" + key +
+                               ",Can't convert str to binary: 0x\n");
+  EXPECT_EQ(cleaner.ErrorCount(), 4);
+}
+
 TEST(ParseCommandLine, OptionsAndExitCodes) {
   std::FILE* out = std::tmpfile();
   TCommandLine line;
@@ -101,6 +125,9 @@ TEST(ParseCommandLine, OptionsAndExitCodes) {
   EXPECT_EQ(ParseCommandLine({"-Fo", "a", "-FO", "b"}, line, out), std::nullopt);
   EXPECT_EQ(line.InputFileName, "");
   EXPECT_EQ(line.OutputFileName, "b");
+  EXPECT_EQ(line.ReportFileName, "");
+  EXPECT_EQ(ParseCommandLine({"--Report", "-fi"}, line, out), std::nullopt);
+  EXPECT_EQ(line.ReportFileName, "-fi");
   EXPECT_EQ(Outcome([&] {
               ParseCommandLine({"-fo", "b", "other"}, line, out);
             }),
