@@ -195,10 +195,12 @@ bool MatchesMask(std::string_view AName, std::string_view AMask) {
 
 namespace {
 
-// The listing that a sharing search kept, for the next sharing search of the same folder.
+// The listing that a sharing search kept, for the next sharing search of the same folder:
+// its entries and, when an error stopped it, that error after them.
 struct TKeptListing {
   std::string Folder;
   std::vector<TFolderEntry> Entries;
+  int Error = 0;
 };
 thread_local TKeptListing gKeptListing;
 
@@ -217,17 +219,20 @@ bool TFolderSearch::First(const std::string& AFolder, const std::string& AMask,
   if (FFromKept) return Next(AEntry);
   FKeep = FSharing == TSharing::Keep && MatchAll(FMask);
   FDir = opendir(FFolder.c_str());
-  FError = FDir ? 0 : errno;
+  if (!FDir) return End(errno);
   return Next(AEntry);
 }
 
 bool TFolderSearch::Next(TFolderEntry& AEntry) {
-  while (FFromKept && FNext < FEntries.size()) {
-    if (MatchesMask(FEntries[FNext].Name, FMask)) {
-      AEntry = FEntries[FNext++];
-      return true;
+  if (FFromKept) {
+    for (; FNext < FEntries.size(); ++FNext) {
+      if (MatchesMask(FEntries[FNext].Name, FMask)) {
+        AEntry = FEntries[FNext++];
+        return true;
+      }
     }
-    ++FNext;
+    FError = FKeptError;
+    return false;
   }
   if (!FDir) return false;
   for (;;) {
@@ -247,8 +252,12 @@ bool TFolderSearch::Next(TFolderEntry& AEntry) {
     if (FKeep) FEntries.push_back(AEntry);
     return true;
   }
-  FError = errno;
-  if (FKeep && FError == 0) gKeptListing = {FFolder, std::move(FEntries)};
+  return End(errno);
+}
+
+bool TFolderSearch::End(int AError) {
+  FError = AError;
+  if (FKeep) gKeptListing = {FFolder, std::move(FEntries), FError};
   FKeep = false;
   return false;
 }
@@ -258,6 +267,7 @@ bool TFolderSearch::TakeKept() {
   gKeptListing = TKeptListing();
   if (kept.Folder != FFolder) return false;
   FEntries = std::move(kept.Entries);
+  FKeptError = kept.Error;
   return true;
 }
 

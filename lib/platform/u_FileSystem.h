@@ -92,9 +92,11 @@ struct TFolderEntry {
 class TFolderSearch {
  public:
   // How a search shares its listing: a walk lists each folder for its subfolders and, at
-  // once after, for its files. A keeping search keeps its complete listing under a mask
-  // that matches every name; the next taking search takes it when it is for the same
-  // folder, instead of listing again, and drops it otherwise. Per thread.
+  // once after, for its files. A keeping search keeps its listing under a mask that
+  // matches every name, with the error that stopped it, if one did; the next taking search
+  // takes it when it is for the same folder, instead of listing again, and drops it
+  // otherwise. So a folder that fails once fails for both: the walk that finds no
+  // subfolders there is told why, as the folder's files are listed. Per thread.
   enum class TSharing { None, Keep, Take };
   explicit TFolderSearch(TSharing ASharing = TSharing::None) : FSharing(ASharing) {}
   TFolderSearch(const TFolderSearch&) = delete;
@@ -115,6 +117,9 @@ class TFolderSearch {
  private:
   // Takes the kept listing when it is of FFolder; returns whether it did.
   bool TakeKept();
+  // Ends the listing with AError (0: at its end), keeping it when the search keeps; returns
+  // false.
+  bool End(int AError);
 
   const TSharing FSharing;
   DIR* FDir = nullptr;
@@ -125,4 +130,5 @@ class TFolderSearch {
   std::vector<TFolderEntry> FEntries;  // what is kept, or the kept listing being read
   size_t FNext = 0;                    // the next kept entry to read
   bool FFromKept = false;
+  int FKeptError = 0;  // what stopped the kept listing being read
 };

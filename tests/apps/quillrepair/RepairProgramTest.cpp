@@ -17,6 +17,7 @@
 #include "ContentCache.h"
 #include "FileHolder.h"
 #include "RepairTestSupport.h"
+#include "StraceFault.h"
 #include "TempDir.h"
 #include "TileDatabase.h"
 #include "u_ExitStatus.h"
@@ -412,6 +413,29 @@ TEST_F(RepairProgramTest, RunThatCannotSeeOtherUsersOpenFilesSaysSoOnce) {
             "quillrepair: warning: the open files of other users' processes cannot be read, so "
             "busy files of other users may be missed\n");
   EXPECT_NE(run.Out.find("Repaired: 3 "), std::string::npos) << run.Out;
+}
+
+// A folder whose open or first read fails once (an I/O error injected there) is named and
+// fails the run, as an unreadable one does; its Error files stay as they are.
+TEST_F(RepairProgramTest, FolderThatFailsOnceIsNamedAndTheRunFails) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeCache();
+  VerifyDeep();
+  const TFiles before = Files();
+  for (const TStraceFault& fault : kFolderListingFaults) {
+    SCOPED_TRACE(fault.Call);
+    const TProcessResult run =
+        RunProcess(UnderStrace(FRoot + "z13/", fault,
+                               {BuiltProgram("quillrepair"), "--db", FDb, "--jobs", "1", FRoot}),
+                   InFolder(FDir.Path().string(), {kStraceEnv}));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(WithoutStraceNotes(run.Err),
+              "quillrepair: cannot read folder " + FRoot + "z13: Input/output error\n");
+    for (const char* rel : {kSound, kSoundV, kBadRecords, kBadRecordsV})
+      EXPECT_EQ(ReadFileText(Path(rel)), before.at(rel)) << rel;
+    EXPECT_FALSE(std::filesystem::exists(Path(kBadRecords) + ".bad"));
+  }
+  EXPECT_EQ(ScanStatuses().at(kBadRecords), "Error");
 }
 
 TEST_F(RepairProgramTest, FileChangedSinceItsVerificationIsLeftAlone) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "StraceFault.h"
 #include "TempDir.h"
 #include "u_BerkeleyDBVerifyCacheImplDirect.h"
 #include "u_DateTime.h"
@@ -586,6 +587,24 @@ TEST_F(QuillScanProgram, UnreadableFolderIsNamedAndTheRestListed) {
   EXPECT_EQ(run.Exit, 1);
   EXPECT_EQ(run.Err, "quillscan: cannot read folder " + Root + "/locked: Permission denied\n");
   EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
+}
+
+// A folder whose open or first read fails once (an I/O error injected there) is named and
+// fails the run, as an unreadable one does.
+TEST_F(QuillScanProgram, FolderThatFailsOnceIsNamedAndTheRestListed) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  RecordWithStore(Dir / "db_verify.db3");
+  Dir.Write("cache/flaky/z3/1/2/7.20.sdb");
+  for (const TStraceFault& fault : kFolderListingFaults) {
+    SCOPED_TRACE(fault.Call);
+    TProcessSetup setup = InFolder(Dir.Path().string(), {kStraceEnv});
+    const TProcessResult run =
+        RunProcess(UnderStrace(Root + "/flaky/", fault, {BuiltProgram("quillscan"), Root}), setup);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(WithoutStraceNotes(run.Err),
+              "quillscan: cannot read folder " + Root + "/flaky: Input/output error\n");
+    EXPECT_EQ(TTextResult(run.Out).StatusByName(), kStatuses);
+  }
 }
 
 // 19 folders, each holding a tile file and two links to the next.

@@ -14,6 +14,7 @@
 
 #include "FileHolder.h"
 #include "FileOpenWatch.h"
+#include "StraceFault.h"
 #include "VerifyProgramFixture.h"
 
 namespace {
@@ -311,6 +312,25 @@ TEST_F(VerifyHazardsTest, UnreadableFolderIsNamedTheRestVerifiedAndTheRunFails) 
   EXPECT_NE(run.Out.find("Verified: 3 OK: 2 Error: 1 Busy: 0 Aborted: 0 Skipped: 0\n"),
             std::string::npos);
   EXPECT_EQ(RowCount(), 3);
+}
+
+// A folder whose open or first read fails once (an I/O error injected there) is named and
+// fails the run, as an unreadable one does; the rest is verified.
+TEST_F(VerifyHazardsTest, FolderThatFailsOnceIsNamedTheRestVerifiedAndTheRunFails) {
+  if (!HasStrace()) GTEST_SKIP() << "needs strace";
+  MakeCache();
+  for (const TStraceFault& fault : kFolderListingFaults) {
+    SCOPED_TRACE(fault.Call);
+    std::filesystem::remove(FDb);
+    const TProcessResult run = RunProcess(
+        UnderStrace(FRoot + "z13/", fault, {BuiltProgram("quillverify"), "--db", FDb, FRoot}),
+        InFolder(FDir.Path().string(), {kStraceEnv}));
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(WithoutStraceNotes(run.Err),
+              "quillverify: cannot read folder " + FRoot + "z13: Input/output error\n");
+    EXPECT_EQ(run.Out, "Verified: 2 OK: 2 Error: 0 Busy: 0 Aborted: 0 Skipped: 0\n");
+    EXPECT_EQ(RowCount(), 2);
+  }
 }
 
 // A user other than root cannot read which files root's processes hold open: the run says
