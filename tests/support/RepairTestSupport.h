@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "StraceFault.h"
 
 using TRecordMap = std::map<std::string, std::string>;  // key text to value text
 
@@ -53,9 +54,6 @@ inline TRecordMap ScrubbedSalvage(const std::string& AFile) {
   setup.Input = RunProcess({"db5.3_dump", "-r", AFile}).Out;
   return RecordsOfDump(RunProcess({BuiltProgram("quillscrub")}, setup).Out);
 }
-
-// Returns whether strace is installed, which the tests that inject faults need.
-inline bool HasStrace() { return RunProcess({"strace", "-V"}).ExitCode == 0; }
 
 // Returns the command that runs AArgs under strace, which makes the system calls of
 // AInjections fail as they say (e.g. "renameat2:error=EINVAL", "unlink:error=EIO:when=1",
